@@ -1,0 +1,35 @@
+# The two commands of the README:
+#   make run    install what is missing, build, start the application
+#   make test   install what is missing, build, run every test
+BUILD ?= build
+PRESET ?= dev
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build run test test-asan bench clean
+
+all: build
+
+deps:
+	@./scripts/deps.sh
+
+configure: deps
+	@cmake --preset $(PRESET) -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@./scripts/run.sh $(BUILD)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+test-asan:
+	@$(MAKE) test BUILD=build-asan PRESET=asan
+
+bench: build
+	@./bench/run_all.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD) build-asan

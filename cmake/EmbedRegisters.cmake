@@ -1,0 +1,37 @@
+# The four SMPTE registers are build inputs: they are assembled into the binary with .incbin
+# from VESK_REGISTERS_DIR (default: ../shared/registers beside the checkout) and are never
+# copied into the source tree.
+set(_default_registers "${CMAKE_SOURCE_DIR}/../shared/registers")
+if(DEFINED ENV{VESK_REGISTERS_DIR} AND NOT "$ENV{VESK_REGISTERS_DIR}" STREQUAL "")
+  set(_default_registers "$ENV{VESK_REGISTERS_DIR}")
+endif()
+set(VESK_REGISTERS_DIR "${_default_registers}" CACHE PATH "Folder holding Elements.xml, Groups.xml, Types.xml, Labels.xml")
+get_filename_component(VESK_REGISTERS_DIR "${VESK_REGISTERS_DIR}" ABSOLUTE)
+
+set(VESK_REGISTER_FILES "")
+foreach(name Elements Groups Types Labels)
+  set(file "${VESK_REGISTERS_DIR}/${name}.xml")
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "SMPTE register ${file} not found; set VESK_REGISTERS_DIR to the folder holding the registers")
+  endif()
+  list(APPEND VESK_REGISTER_FILES "${file}")
+endforeach()
+
+set(_asm "${CMAKE_BINARY_DIR}/generated/embedded_registers.S")
+set(_content "")
+foreach(name Elements Groups Types Labels)
+  string(TOLOWER "${name}" lower)
+  string(APPEND _content
+    "    .section .rodata.vesk_${lower},\"a\",@progbits\n"
+    "    .balign 16\n"
+    "    .globl vesk_register_${lower}_begin\n"
+    "vesk_register_${lower}_begin:\n"
+    "    .incbin \"${VESK_REGISTERS_DIR}/${name}.xml\"\n"
+    "    .globl vesk_register_${lower}_end\n"
+    "vesk_register_${lower}_end:\n"
+    "    .byte 0\n")
+endforeach()
+string(APPEND _content "    .section .note.GNU-stack,\"\",@progbits\n")
+file(GENERATE OUTPUT "${_asm}" CONTENT "${_content}")
+set(VESK_REGISTERS_ASM "${_asm}")
+set_source_files_properties("${_asm}" PROPERTIES LANGUAGE ASM OBJECT_DEPENDS "${VESK_REGISTER_FILES}")

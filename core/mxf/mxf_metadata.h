@@ -1,0 +1,40 @@
+#pragma once
+// What one OP-Atom file's header metadata says. Absent optionals mean the header did not say.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+struct PictureInfo {
+    std::optional<double> sample_rate;
+    std::optional<std::uint32_t> width;
+    std::optional<std::uint32_t> height;
+    std::optional<std::uint32_t> component_depth;
+
+    bool operator==(const PictureInfo&) const = default;
+};
+
+struct MxfMetadata {
+    // Every distinct PackageName of the material and source packages, joined with " / ".
+    std::string package_name;
+    // "OP-Atom", "OP1a", …, a label symbol, "Unknown", or empty when the header names none.
+    std::string operational_pattern;
+    std::optional<std::uint64_t> bit_rate;
+    std::optional<std::uint64_t> audio_bit_rate;
+    std::optional<PictureInfo> picture;
+    std::optional<std::string> codec;
+    // "2024-03-14 10:22:33.000"
+    std::optional<std::string> last_modified;
+    // "10002312": hours, minutes, seconds, frames, two digits each.
+    std::optional<std::string> timecode;
+    std::optional<std::string> material_package_id;
+    std::vector<std::string> source_package_ids;
+    std::optional<std::string> file_package_id;
+    std::vector<std::string> referenced_package_ids;
+
+    bool operator==(const MxfMetadata&) const = default;
+};
+
+}  // namespace vesk
