@@ -1,0 +1,305 @@
+#include "core/mxf/parser.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "core/mxf/codec.h"
+#include "core/mxf/regxml/regxml_writer.h"
+#include "core/mxf/regxml_fields.h"
+#include "core/mxf/shared_dictionary.h"
+#include "core/mxf/timecode.h"
+#include "core/mxf/track.h"
+#include "core/mxf/utf8.h"
+
+namespace vesk {
+
+namespace {
+
+// ---- Reading the file -------------------------------------------------------------------
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+Result<std::string> convert_header(const std::filesystem::path& path, const MetadataDictionary& dictionary) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return fail(Error::io(errno));
+    regxml::FdReader reader(fd.get());
+    std::string xml;
+    if (auto written = regxml::write_regxml(reader, *dictionary.dictionary, xml); !written)
+        return fail(Error::mxf_native("MXF to RegXML conversion: " + written.error()));
+    return xml;
+}
+
+// ---- Interpreting the document ----------------------------------------------------------
+
+constexpr std::string_view ul_prefix = "urn:smpte:ul:";
+
+std::string operational_pattern(const pugi::xml_node& root) {
+    const auto label = child_text(root, "OperationalPattern");
+    if (!label) return "";
+    if (std::string_view(*label).starts_with(ul_prefix)) {
+        // Groups of the label after the prefix: 060e2b34.04010101.0d010201.10000000
+        std::string_view rest = std::string_view(*label).substr(ul_prefix.size());
+        for (int skip = 0; skip < 3 && !rest.empty(); ++skip) {
+            const auto dot = rest.find('.');
+            rest = dot == std::string_view::npos ? std::string_view{} : rest.substr(dot + 1);
+        }
+        const std::string_view fourth = rest.substr(0, rest.find('.'));
+        if (fourth.size() >= 4) {
+            // Item complexity then package complexity: 10 is OP-Atom, 01 0x is OP1x.
+            if (fourth.starts_with("10")) return "OP-Atom";
+            if (fourth.starts_with("01")) {
+                const std::string_view package = fourth.substr(2, 2);
+                if (package == "01") return "OP1a";
+                if (package == "02") return "OP1b";
+                if (package == "03") return "OP1c";
+                return "OP1";
+            }
+        }
+    }
+    return label_name(*label).value_or("Unknown");
+}
+
+bool is_null_reference(std::string_view id) {
+    const auto colon = id.rfind(':');
+    const std::string_view tail = colon == std::string_view::npos ? id : id.substr(colon + 1);
+    return tail.find_first_not_of("0.") == std::string_view::npos;
+}
+
+template <typename T>
+void append_unique(std::vector<T>& list, T value) {
+    for (const auto& existing : list)
+        if (existing == value) return;
+    list.push_back(std::move(value));
+}
+
+// The descriptor held by an EssenceDescription, unless it describes a tape or an import
+// source (those packages document where the essence came from, not the file itself).
+pugi::xml_node file_descriptor(const pugi::xml_node& description) {
+    const pugi::xml_node first = first_child_element(description);
+    if (!first) return {};
+    const std::string_view name = local_name(first);
+    if (name == "TapeDescriptor" || name == "ImportDescriptor") return {};
+    return first;
+}
+
+pugi::xml_node first_file_descriptor(const pugi::xml_node& root) {
+    for (pugi::xml_node n = first_child_element(root); n; n = next_element(n, root))
+        if (local_name(n) == "EssenceDescription")
+            if (pugi::xml_node descriptor = file_descriptor(n)) return descriptor;
+    return {};
+}
+
+struct PackageWalk {
+    std::vector<std::string> names;
+    std::optional<std::string> material_package_id;
+    std::optional<std::string> material_modified;
+    std::vector<std::string> source_package_ids;
+    std::optional<std::string> file_package_id;
+    std::optional<std::string> file_modified;
+    std::vector<std::string> referenced_package_ids;
+};
+
+void walk_material_package(const pugi::xml_node& package, PackageWalk& walk) {
+    // The last material package decides, even when it lacks the property.
+    walk.material_package_id = child_text(package, "PackageID");
+    walk.material_modified = child_text(package, "PackageLastModified");
+    for (pugi::xml_node n = first_child_element(package); n; n = next_element(n, package)) {
+        if (local_name(n) != "SourcePackageID") continue;
+        const std::string_view id = element_text(n);
+        if (id.empty() || is_null_reference(id)) continue;
+        append_unique(walk.referenced_package_ids, std::string(id));
+    }
+}
+
+void walk_source_package(const pugi::xml_node& package, PackageWalk& walk) {
+    auto id = child_text(package, "PackageID");
+    if (id) walk.source_package_ids.push_back(*id);
+    for (pugi::xml_node n = first_child_element(package); n; n = next_element(n, package)) {
+        if (local_name(n) != "EssenceDescription" || !file_descriptor(n)) continue;
+        if (id) walk.file_package_id = std::move(id);
+        walk.file_modified = child_text(package, "PackageLastModified");
+        return;
+    }
+}
+
+PackageWalk walk_packages(const pugi::xml_node& root) {
+    PackageWalk walk;
+    for (pugi::xml_node n = first_child_element(root); n; n = next_element(n, root)) {
+        const std::string_view name = local_name(n);
+        const bool material = name == "MaterialPackage";
+        if (!material && name != "SourcePackage") continue;
+        if (auto package_name = child_text(n, "PackageName")) append_unique(walk.names, std::move(*package_name));
+        if (material)
+            walk_material_package(n, walk);
+        else
+            walk_source_package(n, walk);
+    }
+    return walk;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+// Doubles to bit rates: truncation, with NaN and negatives at 0 and huge values at the maximum.
+std::uint64_t to_u64_saturating(double value) {
+    if (!(value > 0)) return 0;
+    if (value >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(value);
+}
+
+std::uint64_t saturating_times_8(std::uint64_t value) {
+    return value > std::numeric_limits<std::uint64_t>::max() / 8 ? std::numeric_limits<std::uint64_t>::max()
+                                                                   : value * 8;
+}
+
+std::optional<std::uint64_t> rate_over(std::uint64_t file_size, double duration_seconds) {
+    if (!(duration_seconds > 0)) return std::nullopt;
+    return to_u64_saturating(static_cast<double>(file_size) * 8.0 / duration_seconds);
+}
+
+// The whole file's bits over the essence duration: from the descriptor's EssenceLength when it
+// has one with a usable sample rate, else from the first track of the material package.
+std::optional<std::uint64_t> estimate_bit_rate(const pugi::xml_node& root, const pugi::xml_node& descriptor,
+                                               std::optional<double> sample_rate, std::uint64_t file_size) {
+    if (descriptor) {
+        const auto length = parse_u64_field(descriptor, "EssenceLength");
+        if (length && sample_rate && *sample_rate > 0)
+            return rate_over(file_size, static_cast<double>(*length) / *sample_rate);
+    }
+    const pugi::xml_node material = find_descendant(root, "MaterialPackage");
+    if (!material) return std::nullopt;
+    pugi::xml_node track;
+    for (pugi::xml_node n = first_child_element(material); n; n = next_element(n, material))
+        if (local_name(n).ends_with("Track")) {
+            track = n;
+            break;
+        }
+    if (!track) return std::nullopt;
+    const pugi::xml_node edit_rate_node = find_descendant(track, "EditRate");
+    const pugi::xml_node length_node = find_descendant(track, "ComponentLength");
+    if (!edit_rate_node || !length_node) return std::nullopt;
+    const double edit_rate = parse_rational(element_text(edit_rate_node)).value_or(0.0);
+    const auto length = parse_u64(element_text(length_node));
+    if (!(edit_rate > 0) || !length) return std::nullopt;
+    return rate_over(file_size, static_cast<double>(*length) / edit_rate);
+}
+
+std::optional<std::string> normalise_timestamp(std::optional<std::string> stamp) {
+    if (!stamp) return std::nullopt;
+    std::string text = std::move(*stamp);
+    while (!text.empty() && text.back() == 'Z') text.pop_back();
+    if (const auto t = text.find('T'); t != std::string::npos) text[t] = ' ';
+    if (text.find('.') == std::string::npos) text += ".000";
+    return text;
+}
+
+std::optional<std::uint32_t> first_u32(const pugi::xml_node& node, std::string_view name, std::string_view fallback) {
+    if (auto value = parse_u32_field(node, name)) return value;
+    return parse_u32_field(node, fallback);
+}
+
+}  // namespace
+
+Result<MxfMetadata> parse_regxml(std::string_view xml, std::uint64_t file_size) {
+    if (const auto bad = utf8_error(xml)) return fail(Error::mxf_native("RegXML is not UTF-8: " + bad->message()));
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed)
+        return fail(Error::mxf_native("RegXML parse: " + std::string(parsed.description()) + " at offset " +
+                                      std::to_string(parsed.offset)));
+    const pugi::xml_node root = document.document_element();
+
+    MxfMetadata metadata;
+    metadata.operational_pattern = operational_pattern(root);
+
+    PackageWalk walk = walk_packages(root);
+    if (walk.names.empty()) return fail(Error::missing_field("PackageName"));
+    metadata.package_name = join(walk.names, " / ");
+
+    const pugi::xml_node descriptor = first_file_descriptor(root);
+    std::optional<double> sample_rate;
+    std::optional<std::string> coding_label;
+    std::optional<std::string> family;
+    if (descriptor) {
+        coding_label = child_text(descriptor, "PictureCompression");
+        if (!coding_label) coding_label = child_text(descriptor, "PictureEssenceCoding");
+        if (const auto rate = child_text(descriptor, "SampleRate")) sample_rate = parse_rational(*rate);
+        if (coding_label) {
+            metadata.picture = PictureInfo{
+                .sample_rate = sample_rate,
+                .width = first_u32(descriptor, "StoredWidth", "SampledWidth"),
+                .height = first_u32(descriptor, "StoredHeight", "SampledHeight"),
+                .component_depth = parse_u32_field(descriptor, "ComponentDepth"),
+            };
+            family = codec_family(*coding_label, label_name(*coding_label).value_or(""));
+        }
+    }
+
+    const auto bit_rate = estimate_bit_rate(root, descriptor, sample_rate, file_size);
+    if (family) {
+        metadata.bit_rate = bit_rate;
+        metadata.codec = codec_profile(*family, *coding_label, metadata.bit_rate, metadata.picture);
+    } else {
+        const auto bytes_per_second =
+            descriptor ? parse_u64_field(descriptor, "AverageBytesPerSecond") : std::nullopt;
+        metadata.audio_bit_rate = bytes_per_second ? std::optional(saturating_times_8(*bytes_per_second)) : bit_rate;
+    }
+
+    metadata.last_modified = normalise_timestamp(walk.material_modified ? std::move(walk.material_modified)
+                                                                        : std::move(walk.file_modified));
+    metadata.timecode = find_timecode(root, "MaterialPackage");
+    if (!metadata.timecode) metadata.timecode = find_timecode(root, "SourcePackage");
+    metadata.material_package_id = std::move(walk.material_package_id);
+    metadata.source_package_ids = std::move(walk.source_package_ids);
+    metadata.file_package_id = std::move(walk.file_package_id);
+    metadata.referenced_package_ids = std::move(walk.referenced_package_ids);
+    return metadata;
+}
+
+Result<std::string> header_regxml(const std::filesystem::path& path) {
+    const MetadataDictionary* dictionary = VESK_TRY(shared_dictionary());
+    return convert_header(path, *dictionary);
+}
+
+Result<MxfFile> extract_metadata_native(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return fail(Error::io(errno));
+    const auto file_size = static_cast<std::uint64_t>(info.st_size);
+    const MetadataDictionary* dictionary = VESK_TRY(shared_dictionary());
+    const std::string xml = VESK_TRY(convert_header(path, *dictionary));
+    MxfMetadata metadata = VESK_TRY(parse_regxml(xml, file_size));
+
+    std::string file_name = path.filename().native();
+    if (file_name.empty() || file_name == "." || file_name == ".." || !is_utf8(file_name))
+        return fail(Error::metadata_parse("Invalid filename"));
+    TrackInfo track = VESK_TRY(parse_track_from_filename(file_name));
+    return MxfFile{path, std::move(metadata), std::move(track), std::move(file_name)};
+}
+
+}  // namespace vesk

@@ -1,0 +1,26 @@
+#pragma once
+// Reading one OP-Atom file: its header metadata as RegXML (through the platform reader and the
+// shared dictionary), interpreted into MxfMetadata, plus the track from its file name.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/mxf/mxf_file.h"
+#include "core/mxf/mxf_metadata.h"
+#include "core/result.h"
+
+namespace vesk {
+
+// The whole extraction of one file. Errors: Io (size, open), MxfNative (dictionary, reader,
+// RegXML), MissingField "PackageName", MetadataParse (file name not UTF-8, no track in it).
+Result<MxfFile> extract_metadata_native(const std::filesystem::path& path);
+
+// The RegXML document of the file's header metadata, as the reader writes it. Errors: Io when
+// the file cannot be opened, MxfNative for the dictionary and the reader.
+Result<std::string> header_regxml(const std::filesystem::path& path);
+
+// Interprets a RegXML document; `file_size` (bytes) feeds the bit-rate estimate.
+Result<MxfMetadata> parse_regxml(std::string_view xml, std::uint64_t file_size);
+
+}  // namespace vesk

@@ -1,0 +1,47 @@
+#include "core/mxf/shared_dictionary.h"
+
+#include "core/mxf/regxml/embedded_registers.h"
+
+namespace vesk {
+
+Result<MetadataDictionary> build_metadata_dictionary(std::string_view elements_xml,
+                                                     std::string_view groups_xml,
+                                                     std::string_view types_xml,
+                                                     std::string_view labels_xml) {
+    auto dictionary = regxml::build_dictionary(elements_xml, groups_xml, types_xml);
+    if (!dictionary) return fail(Error::mxf_native("loading SMPTE registers: " + dictionary.error()));
+    auto labels = regxml::build_labels(labels_xml);
+    if (!labels) return fail(Error::mxf_native("loading SMPTE labels: " + labels.error()));
+    return MetadataDictionary{std::move(*dictionary), std::move(*labels)};
+}
+
+Result<const MetadataDictionary*> OnceDictionary::get() {
+    std::call_once(once_, [this] {
+        auto built = builder_();
+        if (built)
+            dictionary_ = std::move(*built);
+        else
+            failure_ = built.error().payload();
+    });
+    if (!dictionary_) return fail(Error::mxf_native(failure_));
+    return &*dictionary_;
+}
+
+Result<const MetadataDictionary*> shared_dictionary() {
+    using regxml::Register;
+    static OnceDictionary shared([] {
+        return build_metadata_dictionary(regxml::embedded_register(Register::Elements),
+                                         regxml::embedded_register(Register::Groups),
+                                         regxml::embedded_register(Register::Types),
+                                         regxml::embedded_register(Register::Labels));
+    });
+    return shared.get();
+}
+
+std::optional<std::string> label_name(std::string_view urn) {
+    const auto dictionary = shared_dictionary();
+    if (!dictionary) return std::nullopt;
+    return regxml::label_symbol(*(*dictionary)->labels, urn);
+}
+
+}  // namespace vesk

@@ -1,0 +1,101 @@
+#include "core/mxf/track.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+namespace {
+
+std::string pcre2_message(int code) {
+    PCRE2_UCHAR buffer[256];
+    if (pcre2_get_error_message(code, buffer, sizeof buffer) < 0) return "error " + std::to_string(code);
+    return reinterpret_cast<const char*>(buffer);
+}
+
+// A pattern compiled once per process. Compiled code is read-only and may be shared between
+// threads; each match gets its own match data.
+class Pattern {
+public:
+    explicit Pattern(const char* source) {
+        int code = 0;
+        PCRE2_SIZE offset = 0;
+        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source), PCRE2_ZERO_TERMINATED,
+                              PCRE2_UTF | PCRE2_UCP, &code, &offset, nullptr);
+        if (!code_) error_ = pcre2_message(code);
+    }
+    ~Pattern() { pcre2_code_free(code_); }
+    Pattern(const Pattern&) = delete;
+    Pattern& operator=(const Pattern&) = delete;
+
+    // The capture groups of the leftmost match (group 0 first), nothing when there is none.
+    Result<std::optional<std::vector<std::string_view>>> search(std::string_view subject) const {
+        if (!code_) return fail(Error::metadata_parse("Regex error: " + error_));
+        std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+            pcre2_match_data_create_from_pattern(code_, nullptr), &pcre2_match_data_free);
+        if (!data) return fail(Error::metadata_parse("Regex error: out of memory"));
+        const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
+                                   0, data.get(), nullptr);
+        if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
+        // Names reach us as UTF-8 (extraction checks that); anything else is the engine's word.
+        if (rc < 0) return fail(Error::metadata_parse("Regex error: " + pcre2_message(rc)));
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+        std::vector<std::string_view> groups;
+        for (int g = 0; g < rc; ++g)
+            groups.push_back(subject.substr(ovector[2 * g], ovector[2 * g + 1] - ovector[2 * g]));
+        return groups;
+    }
+
+private:
+    pcre2_code* code_ = nullptr;
+    std::string error_;
+};
+
+const Pattern& track_pattern() {
+    static const Pattern pattern(R"(([VA])(\d{2}))");
+    return pattern;
+}
+
+const Pattern& uuid_pattern() {
+    static const Pattern pattern(R"(([0-9A-Fa-f]{8,11})\.mxf$)");
+    return pattern;
+}
+
+// Two characters that the pattern took for decimal digits; only ASCII digits make a number.
+Result<std::uint8_t> parse_track_number(std::string_view digits) {
+    unsigned value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return fail(Error::metadata_parse("Invalid track number: invalid digit found in string"));
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+}  // namespace
+
+Result<TrackInfo> parse_track_from_filename(std::string_view file_name) {
+    auto track = VESK_TRY(track_pattern().search(file_name));
+    if (!track)
+        return fail(Error::metadata_parse("Cannot parse track info from filename: " + std::string(file_name)));
+    const std::string_view letter = (*track)[1];
+    TrackInfo info;
+    if (letter == "V")
+        info.track_type = TrackType::Video;
+    else if (letter == "A")
+        info.track_type = TrackType::Audio;
+    else
+        return fail(Error::metadata_parse("Invalid track type"));
+    info.track_number = VESK_TRY(parse_track_number((*track)[2]));
+
+    auto uuid = VESK_TRY(uuid_pattern().search(file_name));
+    if (uuid) info.uuid = std::string((*uuid)[1]);
+    return info;
+}
+
+}  // namespace vesk
