@@ -3,6 +3,7 @@
 // bit rate, in that order of trust.
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,5 +29,8 @@ public:
 private:
     Value value_;
 };
+
+// Writes the display text.
+std::ostream& operator<<(std::ostream& out, Resolution resolution);
 
 }  // namespace vesk

@@ -1,0 +1,27 @@
+// vesk-cli regxml FILE: the RegXML document of one file's header metadata.
+#include <cstdio>
+
+#include "core/mxf/parser.h"
+#include "tools/vesk-cli/command.h"
+
+namespace vesk::cli {
+
+namespace {
+
+int run_regxml(const std::vector<std::string>& args) {
+    if (args.size() != 1) return usage_error("regxml", args.empty() ? "no file given" : "one file only");
+    auto xml = header_regxml(args.front());
+    if (!xml) {
+        std::fprintf(stderr, "%s\n", xml.error().display().c_str());
+        return 1;
+    }
+    std::fwrite(xml->data(), 1, xml->size(), stdout);
+    if (!xml->empty() && xml->back() != '\n') std::fputc('\n', stdout);
+    return 0;
+}
+
+const Registration registration{"regxml", "FILE", run_regxml};
+
+}  // namespace
+
+}  // namespace vesk::cli
