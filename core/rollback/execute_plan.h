@@ -1,0 +1,43 @@
+#pragma once
+// Carrying out a checked rename plan: the run is journalled before any file is touched, the
+// files are moved or copied one after the other with progress after each, the outcomes are
+// saved and the disk is checked against the journal.
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/naming/plan_item.h"
+#include "core/result.h"
+
+namespace vesk {
+
+struct FileProgress {
+    std::filesystem::path source;
+    std::filesystem::path target;
+    std::optional<std::string> error;  // absent on success
+    std::size_t done = 0;              // the file's position in the plan, from 1
+    std::size_t total = 0;             // the number of plan items
+};
+
+struct ExecutionReport {
+    std::filesystem::path rollback_path;
+    std::string operation;  // "move" or "copy"
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> succeeded;  // (source, target)
+    std::vector<std::pair<std::filesystem::path, std::string>> failed;  // (source, error text)
+    std::vector<std::string> verification;  // where the disk disagrees with the saved run
+};
+
+using ProgressCallback = std::function<void(const FileProgress&)>;
+
+// Runs the plan with "move" or "copy", journalled in the rollback file of `folder`. A per-file
+// failure is recorded and the run goes on; an error is returned when the journal cannot be
+// read or written (before the run: nothing touched; after it: the files were processed).
+Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, const std::string& operation,
+                                     const std::filesystem::path& folder,
+                                     const ProgressCallback& progress);
+
+}  // namespace vesk

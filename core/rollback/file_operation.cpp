@@ -1,0 +1,146 @@
+#include "core/rollback/file_operation.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "core/error.h"
+
+namespace vesk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// 0 when every byte was copied, else the errno value. Tries copy_file_range first and falls
+// back to read/write where the kernel or file system does not offer it for this pair.
+int copy_content(int in, int out, off_t size) {
+    bool kernel_copy = true;
+    off_t copied = 0;
+    while (kernel_copy) {
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+        if (n > 0) {
+            copied += n;
+            continue;
+        }
+        if (n == 0 && copied >= size) return 0;
+        if (n < 0 && errno == EINTR) continue;
+        // Not offered (ENOSYS, EXDEV, EINVAL, EOPNOTSUPP…), or a file system that reports
+        // nothing to copy for a file with content: finish the job the plain way. Any real
+        // I/O error is met again by read/write and returned from there.
+        if (n < 0 && errno != ENOSYS && errno != EXDEV && errno != EINVAL && errno != EOPNOTSUPP &&
+            errno != ENOTSUP && errno != EPERM && errno != EBADF)
+            return errno;
+        kernel_copy = false;
+    }
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (;;) {
+        ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            done += w;
+        }
+    }
+}
+
+// Removes a partial copy, but only while the name still holds the file this copy created.
+void remove_own_target(const fs::path& target, const struct stat& created) {
+    struct stat now {};
+    if (::lstat(target.c_str(), &now) == 0 && now.st_dev == created.st_dev && now.st_ino == created.st_ino)
+        ::unlink(target.c_str());
+}
+
+}  // namespace
+
+int rename_by_link(const fs::path& from, const fs::path& to) {
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    if (::unlink(from.c_str()) != 0) {
+        int error = errno;
+        ::unlink(to.c_str());  // the link just made; the file stays under its old name
+        return error;
+    }
+    return 0;
+}
+
+int rename_no_replace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    int error = errno;
+    if (error == EINVAL) {
+        // The file system does not take the flag (NFS): a hard link refuses a taken name as
+        // atomically. A file system without hard links keeps the original refusal.
+        int linked = rename_by_link(from, to);
+        if (linked == EPERM || linked == EOPNOTSUPP || linked == ENOSYS) return error;
+        return linked;
+    }
+    if (error == EEXIST && same_file(from, to)) {
+        // The "other" name is this very file (a case-only change on a case-insensitive card,
+        // or a second hard link): nothing can be lost, so let the plain rename do it.
+        if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+        return errno;
+    }
+    return error;
+}
+
+int copy_file_exclusive(const fs::path& source, const fs::path& target) {
+    Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0) return errno;
+    struct stat source_stat {};
+    if (::fstat(in.fd, &source_stat) != 0) return errno;
+    if (S_ISDIR(source_stat.st_mode)) return EISDIR;
+    Fd out{::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+    if (out.fd < 0) return errno;
+    struct stat created {};
+    if (::fstat(out.fd, &created) != 0) {
+        int error = errno;
+        ::unlink(target.c_str());
+        return error;
+    }
+    int error = copy_content(in.fd, out.fd, source_stat.st_size);
+    if (error == 0 && ::fchmod(out.fd, source_stat.st_mode & 07777) != 0) error = errno;
+    if (error == 0 && ::fsync(out.fd) != 0) error = errno;
+    if (error == 0) {
+        int fd = std::exchange(out.fd, -1);
+        if (::close(fd) != 0) error = errno;
+    }
+    if (error != 0) remove_own_target(target, created);
+    return error;
+}
+
+FileOperationResult execute_file_operation(const fs::path& source, const fs::path& target,
+                                           const std::string& operation) {
+    if (operation != "move" && operation != "copy") return std::unexpected("Invalid operation: " + operation);
+    // Same path: a move changes nothing, and a copy onto itself would destroy the only file.
+    if (source == target) return {};
+    int error = operation == "move" ? rename_no_replace(source, target) : copy_file_exclusive(source, target);
+    if (error != 0) return std::unexpected(os_error_text(error));
+    return {};
+}
+
+}  // namespace vesk

@@ -1,0 +1,141 @@
+#include "core/rollback/history_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "core/rollback/whole_file.h"
+#include "core/rollback/history_json.h"
+
+namespace vesk::rollback {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Equal as paths (component by component) <=> equal keys: every component length-prefixed, so
+// no choice of names can make two different pairs meet.
+void append_components(std::string& key, const fs::path& p) {
+    std::size_t count = 0;
+    std::string body;
+    for (const auto& component : p) {
+        body += std::to_string(component.native().size()) + ':' + component.native();
+        ++count;
+    }
+    key += std::to_string(count) + '#' + body;
+}
+
+std::string pair_key(const fs::path& original, const fs::path& new_path) {
+    std::string key;
+    append_components(key, original);
+    append_components(key, new_path);
+    return key;
+}
+
+void set_result(RollbackEntry& entry, const std::optional<std::string>& error) {
+    entry.status = error ? EntryStatus::Failed : EntryStatus::Done;
+    entry.error = error;
+}
+
+}  // namespace
+
+bool is_history_file_name(std::string_view name) {
+    // Only ASCII is compared, so reading the name with invalid UTF-8 replaced gives the same answer.
+    return name == history_file_name ||
+           (name.size() >= 9 && name.starts_with("rollback-") && name.ends_with(".vesk"));
+}
+
+Result<std::vector<fs::path>> find_in_folder(const fs::path& folder) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return fail(Error::io(ec));
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) return fail(Error::io(ec));
+        if (is_history_file_name(it->path().filename().native())) found.push_back(it->path());
+    }
+    if (ec) return fail(Error::io(ec));
+    std::ranges::sort(found);
+    return found;
+}
+
+Result<RollbackHistory> load_history(const fs::path& folder) {
+    RollbackHistory history;
+    for (const auto& path : VESK_TRY(find_in_folder(folder))) {
+        std::string text = VESK_TRY(read_whole_file(path));
+        if (path.filename() == history_file_name) {
+            auto main = VESK_TRY(history_from_json(text));
+            std::ranges::move(main.runs, std::back_inserter(history.runs));
+        } else {
+            history.runs.push_back(VESK_TRY(run_from_json(text)));
+        }
+    }
+    return history;
+}
+
+Result<fs::path> save_history(const fs::path& folder, const RollbackHistory& history) {
+    std::string text = VESK_TRY(history_to_json(history));
+    fs::path written = folder / history_file_name;
+    VESK_TRY_VOID(write_file_durably(written, text));
+    for (const auto& path : VESK_TRY(find_in_folder(folder))) {
+        if (path == written) continue;
+        std::error_code ignored;  // an older file that stays is merged again next time
+        fs::remove(path, ignored);
+    }
+    return written;
+}
+
+Result<void> save(const fs::path& path, const RollbackRecord& run) {
+    return write_file_durably(path, VESK_TRY(run_to_json(run)));
+}
+
+Result<fs::path> append_run(const fs::path& folder,
+                            const std::vector<std::pair<fs::path, fs::path>>& pairs,
+                            const std::string& operation) {
+    RollbackHistory history = VESK_TRY(load_history(folder));
+    RollbackRecord run{current_utc_text(), operation, {}};
+    run.entries.reserve(pairs.size());
+    for (const auto& [original, target] : pairs)
+        run.entries.push_back({original, target, EntryStatus::Planned, std::nullopt});
+    history.runs.push_back(std::move(run));
+    return save_history(folder, history);
+}
+
+void record_result(RollbackRecord& run, const fs::path& original, const fs::path& new_path,
+                   const std::optional<std::string>& error) {
+    auto it = std::ranges::find_if(run.entries, [&](const RollbackEntry& e) {
+        return e.original_path == original && e.new_path == new_path;
+    });
+    if (it != run.entries.end()) set_result(*it, error);
+}
+
+EntryIndex::EntryIndex(const RollbackRecord& run) {
+    first_.reserve(run.entries.size());
+    for (std::size_t i = 0; i < run.entries.size(); ++i) {
+        const auto& e = run.entries[i];
+        first_.try_emplace(pair_key(e.original_path, e.new_path), i);
+    }
+}
+
+std::optional<std::size_t> EntryIndex::find(const fs::path& original, const fs::path& new_path) const {
+    auto it = first_.find(pair_key(original, new_path));
+    if (it == first_.end()) return std::nullopt;
+    return it->second;
+}
+
+void record_result(RollbackRecord& run, const EntryIndex& index, const fs::path& original,
+                   const fs::path& new_path, const std::optional<std::string>& error) {
+    if (auto i = index.find(original, new_path); i && *i < run.entries.size())
+        set_result(run.entries[*i], error);
+}
+
+std::string current_utc_text() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return std::string(text, n);
+}
+
+}  // namespace vesk::rollback

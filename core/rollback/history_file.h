@@ -1,0 +1,71 @@
+#pragma once
+// The rollback file of one folder: "rollback.vesk", plus the older per-run files
+// "rollback-….vesk" that are read along with it and merged into it on the next save.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/result.h"
+#include "core/rollback/rollback_record.h"
+
+namespace vesk::rollback {
+
+inline constexpr std::string_view history_file_name = "rollback.vesk";
+
+// "rollback.vesk", or "rollback-" + anything + ".vesk" (case-sensitive).
+bool is_history_file_name(std::string_view name);
+
+// The history files directly in the folder, sorted by path.
+Result<std::vector<std::filesystem::path>> find_in_folder(const std::filesystem::path& folder);
+
+// Every run of the folder: the older per-run files first (in name order), then the runs of
+// "rollback.vesk". A folder without history files has an empty history.
+Result<RollbackHistory> load_history(const std::filesystem::path& folder);
+
+// Writes the whole history to the folder's "rollback.vesk" (atomically: a crash leaves the old
+// or the new file) and then deletes the older per-run files it has absorbed. Returns the path
+// written.
+Result<std::filesystem::path> save_history(const std::filesystem::path& folder,
+                                           const RollbackHistory& history);
+
+// Writes one run in the older per-run layout to exactly that path (atomically too).
+Result<void> save(const std::filesystem::path& path, const RollbackRecord& run);
+
+// Records a new run with every entry Planned, before any of its files is touched, and returns
+// the path of the rollback file. A history that cannot be read blocks the run.
+Result<std::filesystem::path> append_run(
+    const std::filesystem::path& folder,
+    const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& pairs,
+    const std::string& operation);
+
+// Marks the first entry of the pair Done (no error) or Failed (with the error). Paths are
+// compared component by component. A pair that is not in the run changes nothing.
+void record_result(RollbackRecord& run, const std::filesystem::path& original,
+                   const std::filesystem::path& new_path, const std::optional<std::string>& error);
+
+// The first entry of every (original, new) pair of a run, so that recording thousands of
+// results costs one lookup each instead of a walk over the run. Build it after the run's
+// paths are final; it refers to entries by index.
+class EntryIndex {
+public:
+    explicit EntryIndex(const RollbackRecord& run);
+    std::optional<std::size_t> find(const std::filesystem::path& original,
+                                    const std::filesystem::path& new_path) const;
+
+private:
+    std::unordered_map<std::string, std::size_t> first_;
+};
+
+// record_result with the lookup done by the index; the same outcome as the plain form.
+void record_result(RollbackRecord& run, const EntryIndex& index, const std::filesystem::path& original,
+                   const std::filesystem::path& new_path, const std::optional<std::string>& error);
+
+// The current moment as "%Y-%m-%dT%H:%M:%SZ" in UTC.
+std::string current_utc_text();
+
+}  // namespace vesk::rollback

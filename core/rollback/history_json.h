@@ -1,0 +1,21 @@
+#pragma once
+// The text of the rollback file: a pretty-printed JSON document, two-space indentation, keys in
+// a fixed order, no newline after the final brace. Reading is strict about what it knows
+// (required keys, no key twice, the four status names) and ignores keys it does not know.
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "core/rollback/rollback_record.h"
+
+namespace vesk::rollback {
+
+// {"runs": [run, …]}. Fails with a Json error when a path is not valid UTF-8.
+Result<std::string> history_to_json(const RollbackHistory& history);
+// One run object at top level: the older per-run layout.
+Result<std::string> run_to_json(const RollbackRecord& run);
+
+Result<RollbackHistory> history_from_json(std::string_view text);
+Result<RollbackRecord> run_from_json(std::string_view text);
+
+}  // namespace vesk::rollback

@@ -1,0 +1,49 @@
+#pragma once
+// A JSON document read into a plain tree that keeps what typed reading needs and a DOM drops:
+// every object member in document order (a key given twice stays twice, so a duplicate can be
+// reported instead of silently overwritten) and the line and column where each key and value
+// ended, so an error can say where it is.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+
+namespace vesk {
+
+struct JsonPosition {
+    std::size_t line = 1;    // from 1
+    std::size_t column = 0;  // from 1: the column of the last character read
+};
+
+struct JsonMember;
+
+struct JsonValue {
+    enum class Kind { Null, Boolean, Integer, Float, String, Array, Object };
+    Kind kind = Kind::Null;
+    // A string's content; the literal as written for numbers and booleans.
+    std::string text;
+    std::vector<JsonValue> elements;  // Array
+    std::vector<JsonMember> members;  // Object, document order, duplicates kept
+    // Where the value ended: its last character (the closing quote, brace or bracket).
+    JsonPosition end;
+};
+
+struct JsonMember {
+    std::string key;
+    JsonPosition key_end;
+    JsonValue value;
+};
+
+// Parses a whole document. A syntax error is a Json error with the parser's message, which
+// names the line and column ("parse error at line 3, column 5: syntax error while …").
+Result<JsonValue> read_json(std::string_view text);
+
+// " at line L column C", appended to messages about a place in a document.
+std::string position_suffix(const JsonPosition& position);
+
+// How a value is named in "invalid type" messages: `string "x"`, `integer 5`, `array`, …
+std::string describe(const JsonValue& value);
+
+}  // namespace vesk

@@ -1,0 +1,58 @@
+#pragma once
+// The journal of rename runs kept beside the media in "rollback.vesk": every run, and every
+// file of a run with what became of it. A run's index in RollbackHistory::runs names it as a
+// rename point (0 is the oldest).
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesk {
+
+// The order is the in-memory discriminant, 0 to 3.
+enum class EntryStatus {
+    Planned,     // recorded before the file operation; nothing done to the file yet
+    Done,        // the file operation succeeded
+    Failed,      // the file operation failed; `error` says why
+    RolledBack,  // the operation was undone
+};
+
+// "Planned", "Done", "Failed", "RolledBack": the names written to the file.
+std::string_view status_name(EntryStatus status);
+// The status of a name as written in the file; nullopt for anything else (case-sensitive).
+std::optional<EntryStatus> status_from_name(std::string_view name);
+
+struct RollbackEntry {
+    std::filesystem::path original_path;
+    std::filesystem::path new_path;
+    EntryStatus status = EntryStatus::Planned;
+    // Reason of the last failure, of the operation or of an undo attempt.
+    std::optional<std::string> error;
+
+    bool operator==(const RollbackEntry&) const = default;
+};
+
+struct RollbackRecord {
+    // UTC, "%Y-%m-%dT%H:%M:%SZ".
+    std::string created_utc;
+    // "move" or "copy"; "rename" for runs recorded without an operation.
+    std::string operation;
+    // The run's files in plan order.
+    std::vector<RollbackEntry> entries;
+
+    // The number of entries with that status.
+    std::size_t count_status(EntryStatus status) const;
+
+    bool operator==(const RollbackRecord&) const = default;
+};
+
+struct RollbackHistory {
+    // Oldest first; only ever appended to.
+    std::vector<RollbackRecord> runs;
+
+    bool operator==(const RollbackHistory&) const = default;
+};
+
+}  // namespace vesk

@@ -1,0 +1,105 @@
+#include "core/rollback/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+namespace vesk::rollback {
+
+namespace {
+
+// Closes a descriptor on every path out of a function.
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    int release() { return std::exchange(fd, -1); }
+};
+
+std::string random_suffix() {
+    static thread_local std::mt19937_64 engine{std::random_device{}()};
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string s(6, 'x');
+    for (char& c : s) c = alphabet[engine() % (sizeof alphabet - 1)];
+    return s;
+}
+
+// Creates the temporary file exclusively, retrying on the unlikely clash of names.
+Result<std::pair<int, std::filesystem::path>> create_temporary(const std::filesystem::path& folder) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto path = folder / (".rollback.vesk.tmp-" + random_suffix());
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return std::pair{fd, path};
+        if (errno != EEXIST) return fail(Error::io(errno));
+    }
+    return fail(Error::io(EEXIST));
+}
+
+Result<void> write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(Error::io(errno));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+Result<void> fill_and_sync(int fd, const std::filesystem::path& target, std::string_view bytes) {
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
+        return fail(Error::io(errno));
+    VESK_TRY_VOID(write_all(fd, bytes));
+    if (::fsync(fd) != 0) return fail(Error::io(errno));
+    return {};
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+    // Best effort: the new content is already safe in the file; this makes the rename last.
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+Result<std::string> read_whole_file(const std::filesystem::path& path) {
+    Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (fd.fd < 0) return fail(Error::io(errno));
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(Error::io(errno));
+        }
+        if (n == 0) return content;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+Result<void> write_file_durably(const std::filesystem::path& target, std::string_view bytes) {
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    auto [raw_fd, temporary] = VESK_TRY(create_temporary(folder));
+    Fd fd{raw_fd};
+    auto written = fill_and_sync(fd.fd, target, bytes);
+    if (written && ::close(fd.release()) != 0) written = fail(Error::io(errno));
+    if (written && ::rename(temporary.c_str(), target.c_str()) != 0) written = fail(Error::io(errno));
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return written;
+    }
+    sync_folder(folder);
+    return {};
+}
+
+}  // namespace vesk::rollback
