@@ -1,0 +1,124 @@
+#pragma once
+// The metadata dictionary built from the Elements, Groups and Types registers: what a local
+// set's key, a property's label and a property's type mean, and how each is named in RegXML.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/mxf/regxml/klv.h"
+#include "core/mxf/regxml/regxml_writer.h"
+
+namespace vesk::regxml {
+
+enum class TypeKind {
+    Unknown,
+    Integer,
+    Rename,
+    Record,
+    FixedArray,
+    VariableArray,
+    Set,
+    Enumeration,
+    Character,
+    String,
+    StrongReference,
+    WeakReference,
+    Indirect,
+    Opaque,
+    Stream,
+};
+
+// Types whose RegXML form is not the generic one of their kind.
+enum class SpecialType {
+    None,
+    Auid,        // urn:smpte:ul:… or, byte-swapped, urn:uuid:…
+    Uuid,        // urn:uuid:…
+    PackageId,   // urn:smpte:umid:…
+    Rational,    // num/den
+    TimeStamp,   // YYYY-MM-DDThh:mm:ss.mmmZ
+    Version,     // major.minor
+    Boolean,     // True / False
+    Float32,
+    Float16,
+    Utf16String,
+    Utf8String,
+    Iso7String,
+};
+
+struct Facet {
+    std::string qname;           // record member or enumeration symbol, prefixed
+    std::string symbol;
+    int ns = 0;
+    int type = -1;               // record members
+    std::int64_t value = 0;      // integer enumerations
+    std::optional<Ul> label;     // label enumerations
+    std::string text;            // text enumerations
+};
+
+struct TypeDef {
+    TypeKind kind = TypeKind::Unknown;
+    SpecialType special = SpecialType::None;
+    std::string qname;
+    int ns = 0;
+    std::uint32_t size = 0;      // Integer bytes, FixedArray element count
+    bool is_signed = false;
+    int base = -1;               // Rename, arrays, sets, enumerations, strings
+    std::vector<Facet> facets;   // record members, enumeration values
+};
+
+struct ElementDef {
+    std::string qname;
+    std::string symbol;
+    int type = -1;
+    int ns = 0;
+};
+
+struct GroupDef {
+    std::string qname;
+    std::string symbol;
+    int ns = 0;
+    int parent = -1;
+    std::vector<std::pair<std::uint16_t, int>> static_tags;  // local tag → element
+};
+
+class Dictionary {
+public:
+    // Index of the element with this label (version byte ignored), or -1.
+    int element_index(const Ul& label) const;
+    // Index of the group a set key names (set coding and version bytes ignored), or -1.
+    int group_index(const Ul& key) const;
+    // Element of a static local tag in this group or one of its ancestors, or -1.
+    int element_for_tag(int group, std::uint16_t tag) const;
+    // Index of the type with this label (version byte ignored), or -1.
+    int type_index(const Ul& label) const;
+    // A type with its renames followed, or -1.
+    int resolve_type(int type) const;
+
+    const ElementDef& element(int i) const { return elements_[static_cast<std::size_t>(i)]; }
+    const GroupDef& group(int i) const { return groups_[static_cast<std::size_t>(i)]; }
+    const TypeDef& type(int i) const { return types_[static_cast<std::size_t>(i)]; }
+    std::size_t type_count() const { return types_.size(); }
+    // Namespace URIs; prefix "r<i>" stands for namespaces()[i] in every qname.
+    const std::vector<std::string>& namespaces() const { return namespaces_; }
+    int preface_group() const { return preface_group_; }
+    // Whether the group is the given one or derives from it.
+    bool derives_from(int group, int ancestor) const;
+    // Bytes a value of the type always takes, or absent for variable sizes.
+    std::optional<std::size_t> fixed_size(int type) const;
+
+private:
+    friend class DictionaryBuilder;
+    std::vector<ElementDef> elements_;
+    std::vector<GroupDef> groups_;
+    std::vector<TypeDef> types_;
+    std::vector<std::string> namespaces_;
+    std::unordered_map<Ul, int, UlHash> element_by_label_;
+    std::unordered_map<Ul, int, UlHash> group_by_key_;
+    std::unordered_map<Ul, int, UlHash> type_by_label_;
+    std::vector<std::optional<std::size_t>> fixed_sizes_;
+    int preface_group_ = -1;
+};
+
+}  // namespace vesk::regxml

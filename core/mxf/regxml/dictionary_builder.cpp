@@ -1,0 +1,323 @@
+// Building the Dictionary from the Elements, Groups and Types registers.
+#include <charconv>
+#include <cstring>
+#include <fmt/format.h>
+
+#include "core/mxf/regxml/dictionary.h"
+#include "core/mxf/regxml/register_document.h"
+
+namespace vesk::regxml {
+
+namespace {
+
+Ul type_ul(std::uint8_t b9, std::uint8_t b10, std::uint8_t b11, std::uint8_t b12) {
+    return {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x04, 0x01, 0x00, b9, b10, b11, b12, 0, 0, 0, 0};
+}
+
+SpecialType special_for(const Ul& key) {
+    struct Row {
+        Ul ul;
+        SpecialType special;
+    };
+    static const Row rows[] = {
+        {type_ul(0x01, 0x03, 0x01, 0x00), SpecialType::Auid},
+        {type_ul(0x01, 0x03, 0x02, 0x00), SpecialType::PackageId},
+        {type_ul(0x01, 0x03, 0x03, 0x00), SpecialType::Uuid},
+        {type_ul(0x03, 0x01, 0x01, 0x00), SpecialType::Rational},
+        {type_ul(0x03, 0x01, 0x07, 0x00), SpecialType::TimeStamp},
+        {type_ul(0x03, 0x01, 0x03, 0x00), SpecialType::Version},
+        {type_ul(0x01, 0x04, 0x01, 0x00), SpecialType::Boolean},
+        {type_ul(0x01, 0x02, 0x01, 0x00), SpecialType::Float32},
+        {type_ul(0x01, 0x02, 0x05, 0x00), SpecialType::Float32},
+        {type_ul(0x01, 0x02, 0x03, 0x00), SpecialType::Float16},
+        {type_ul(0x01, 0x02, 0x04, 0x00), SpecialType::Float16},
+        {type_ul(0x01, 0x10, 0x02, 0x00), SpecialType::Utf16String},
+        {type_ul(0x01, 0x10, 0x04, 0x00), SpecialType::Iso7String},
+        {type_ul(0x01, 0x10, 0x06, 0x00), SpecialType::Utf8String},
+    };
+    for (const Row& r : rows)
+        if (r.ul == key) return r.special;
+    return SpecialType::None;
+}
+
+TypeKind kind_from_text(std::string_view k) {
+    static const std::pair<std::string_view, TypeKind> kinds[] = {
+        {"Integer", TypeKind::Integer},
+        {"Rename", TypeKind::Rename},
+        {"Record", TypeKind::Record},
+        {"FixedArray", TypeKind::FixedArray},
+        {"VariableArray", TypeKind::VariableArray},
+        {"Set", TypeKind::Set},
+        {"Enumeration", TypeKind::Enumeration},
+        {"Character", TypeKind::Character},
+        {"String", TypeKind::String},
+        {"StrongReference", TypeKind::StrongReference},
+        {"WeakReference", TypeKind::WeakReference},
+        {"Indirect", TypeKind::Indirect},
+        {"Opaque", TypeKind::Opaque},
+        {"Stream", TypeKind::Stream},
+    };
+    for (const auto& [text, kind] : kinds)
+        if (text == k) return kind;
+    return TypeKind::Unknown;
+}
+
+std::optional<std::int64_t> parse_integer(std::string_view s) {
+    std::int64_t v = 0;
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        s.remove_prefix(2);
+        base = 16;
+    }
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::uint16_t parse_tag(std::string_view s) {
+    unsigned v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+    if (ec != std::errc() || end != s.data() + s.size() || v > 0xffff) return 0;
+    return static_cast<std::uint16_t>(v);
+}
+
+const char* child_text(pugi::xml_node n, std::string_view name) {
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && local_name(c.name()) == name) return c.child_value();
+    return "";
+}
+
+template <typename F>
+void for_each_child(pugi::xml_node n, std::string_view name, F&& f) {
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && local_name(c.name()) == name) f(c);
+}
+
+}  // namespace
+
+class DictionaryBuilder {
+public:
+    std::expected<std::shared_ptr<const Dictionary>, std::string> build(std::string_view elements_xml,
+                                                                        std::string_view groups_xml,
+                                                                        std::string_view types_xml) {
+        // Types first: elements name their type, groups name their elements.
+        {
+            pugi::xml_document doc;
+            auto entries = load_register(doc, types_xml, "TypesRegister", "Types");
+            if (!entries) return std::unexpected(entries.error());
+            add_types(*entries);
+        }
+        {
+            pugi::xml_document doc;
+            auto entries = load_register(doc, elements_xml, "ElementsRegister", "Elements");
+            if (!entries) return std::unexpected(entries.error());
+            add_elements(*entries);
+        }
+        {
+            pugi::xml_document doc;
+            auto entries = load_register(doc, groups_xml, "GroupsRegister", "Groups");
+            if (!entries) return std::unexpected(entries.error());
+            add_groups(*entries);
+        }
+        compute_fixed_sizes();
+        if (d_->elements_.empty() || d_->types_.empty())
+            return std::unexpected("registers define no elements or no types");
+        auto preface = parse_ul_urn("urn:smpte:ul:060e2b34.027f0101.0d010101.01012f00");
+        d_->preface_group_ = d_->group_index(*preface);
+        if (d_->preface_group_ < 0) return std::unexpected("Groups register: no Preface group");
+        return std::shared_ptr<const Dictionary>(std::move(d_));
+    }
+
+private:
+    std::unique_ptr<Dictionary> d_ = std::make_unique<Dictionary>();
+    std::unordered_map<std::string, int> namespace_index_;
+
+    int intern_namespace(const char* uri) {
+        auto [it, inserted] = namespace_index_.try_emplace(uri, static_cast<int>(d_->namespaces_.size()));
+        if (inserted) d_->namespaces_.emplace_back(uri);
+        return it->second;
+    }
+
+    std::string qname(int ns, std::string_view symbol) { return fmt::format("r{}:{}", ns, symbol); }
+
+    int type_index(const char* ul_text) {
+        auto ul = parse_ul_urn(ul_text);
+        if (!ul) return -1;
+        auto it = d_->type_by_label_.find(label_key(*ul));
+        return it == d_->type_by_label_.end() ? -1 : it->second;
+    }
+
+    static bool usable_symbol(const char* s) { return s[0] != '\0' && std::strpbrk(s, " <>&\"'/:") == nullptr; }
+
+    void add_types(pugi::xml_node entries) {
+        struct Pending {
+            int index;
+            const char* base;
+            pugi::xml_node facets;
+            int ns;
+        };
+        std::vector<Pending> pending;
+        for_each_child(entries, "Entry", [&](pugi::xml_node node) {
+            RegisterEntry e = read_entry(node);
+            if (!e.is_leaf() || !usable_symbol(e.symbol)) return;
+            auto ul = parse_ul_urn(e.ul);
+            if (!ul) return;
+            Ul key = label_key(*ul);
+            if (d_->type_by_label_.contains(key)) return;
+            TypeDef t;
+            t.kind = kind_from_text(e.type_kind);
+            t.special = special_for(key);
+            int ns = intern_namespace(e.namespace_name);
+            t.qname = qname(ns, e.symbol);
+            t.ns = ns;
+            if (auto size = parse_integer(e.type_size); size && *size > 0 && *size < (1 << 20))
+                t.size = static_cast<std::uint32_t>(*size);
+            t.is_signed = std::strstr(e.type_qualifiers, "isSigned") != nullptr;
+            int index = static_cast<int>(d_->types_.size());
+            d_->types_.push_back(std::move(t));
+            d_->type_by_label_.emplace(key, index);
+            pending.push_back({index, e.base_type, e.facets, ns});
+        });
+        for (const Pending& p : pending) {
+            TypeDef& t = d_->types_[static_cast<std::size_t>(p.index)];
+            t.base = type_index(p.base);
+            if (!p.facets) continue;
+            for_each_child(p.facets, "Facet", [&](pugi::xml_node f) {
+                Facet facet;
+                const char* symbol = child_text(f, "Symbol");
+                if (symbol[0] == '\0') return;  // weak reference target lists carry no symbol
+                facet.symbol = symbol;
+                facet.qname = qname(p.ns, symbol);
+                facet.ns = p.ns;
+                if (t.kind == TypeKind::Record) {
+                    facet.type = type_index(child_text(f, "Type"));
+                } else {
+                    std::string_view value = child_text(f, "Value");
+                    if (auto v = parse_integer(value)) facet.value = *v;
+                    facet.label = parse_ul_urn(value);
+                    facet.text = value;
+                }
+                t.facets.push_back(std::move(facet));
+            });
+        }
+    }
+
+    void add_elements(pugi::xml_node entries) {
+        for_each_child(entries, "Entry", [&](pugi::xml_node node) {
+            RegisterEntry e = read_entry(node);
+            if (!e.is_leaf() || !usable_symbol(e.symbol)) return;
+            auto ul = parse_ul_urn(e.ul);
+            if (!ul) return;
+            int type = type_index(e.type);
+            if (type < 0) return;
+            Ul key = label_key(*ul);
+            if (d_->element_by_label_.contains(key)) return;
+            int ns = intern_namespace(e.namespace_name);
+            d_->element_by_label_.emplace(key, static_cast<int>(d_->elements_.size()));
+            d_->elements_.push_back({qname(ns, e.symbol), e.symbol, type, ns});
+        });
+    }
+
+    void add_groups(pugi::xml_node entries) {
+        struct Pending {
+            int index;
+            const char* parent;
+            pugi::xml_node contents;
+        };
+        std::vector<Pending> pending;
+        for_each_child(entries, "Entry", [&](pugi::xml_node node) {
+            RegisterEntry e = read_entry(node);
+            if (!e.is_leaf() || !usable_symbol(e.symbol)) return;
+            auto ul = parse_ul_urn(e.ul);
+            if (!ul) return;
+            Ul key = group_key(*ul);
+            if (d_->group_by_key_.contains(key)) return;
+            int ns = intern_namespace(e.namespace_name);
+            int index = static_cast<int>(d_->groups_.size());
+            d_->group_by_key_.emplace(key, index);
+            d_->groups_.push_back({qname(ns, e.symbol), e.symbol, ns, -1, {}});
+            pending.push_back({index, e.parent, e.contents});
+        });
+        for (const Pending& p : pending) {
+            GroupDef& g = d_->groups_[static_cast<std::size_t>(p.index)];
+            if (auto parent = parse_ul_urn(p.parent)) {
+                int pi = d_->group_index(*parent);
+                if (pi != p.index) g.parent = pi;
+            }
+            if (!p.contents) continue;
+            for_each_child(p.contents, "Record", [&](pugi::xml_node r) {
+                std::uint16_t tag = parse_tag(child_text(r, "LocalTag"));
+                auto ul = parse_ul_urn(child_text(r, "UL"));
+                if (tag == 0 || !ul) return;
+                int element = d_->element_index(*ul);
+                if (element >= 0) g.static_tags.emplace_back(tag, element);
+            });
+        }
+    }
+
+    void compute_fixed_sizes() {
+        d_->fixed_sizes_.assign(d_->types_.size(), std::nullopt);
+        std::vector<char> state(d_->types_.size(), 0);  // 0 new, 1 in progress, 2 done
+        for (std::size_t i = 0; i < d_->types_.size(); ++i) fixed_size_of(static_cast<int>(i), state, 0);
+    }
+
+    std::optional<std::size_t> fixed_size_of(int i, std::vector<char>& state, int depth) {
+        if (i < 0 || depth > 32) return std::nullopt;
+        auto u = static_cast<std::size_t>(i);
+        if (state[u] == 2) return d_->fixed_sizes_[u];
+        if (state[u] == 1) return std::nullopt;  // a cycle in the register: treat as variable
+        state[u] = 1;
+        const TypeDef& t = d_->types_[u];
+        std::optional<std::size_t> size;
+        switch (t.special) {
+            case SpecialType::Auid:
+            case SpecialType::Uuid: size = 16; break;
+            case SpecialType::PackageId: size = 32; break;
+            case SpecialType::Rational:
+            case SpecialType::TimeStamp: size = 8; break;
+            case SpecialType::Version: size = 2; break;
+            case SpecialType::Boolean: size = 1; break;
+            case SpecialType::Float32: size = 4; break;
+            case SpecialType::Float16: size = 2; break;
+            default:
+                switch (t.kind) {
+                    case TypeKind::Integer:
+                        if (t.size > 0 && t.size <= 8) size = t.size;
+                        break;
+                    case TypeKind::Character: size = 2; break;
+                    case TypeKind::StrongReference: size = 16; break;
+                    case TypeKind::Rename:
+                    case TypeKind::Enumeration: size = fixed_size_of(t.base, state, depth + 1); break;
+                    case TypeKind::FixedArray:
+                        if (auto e = fixed_size_of(t.base, state, depth + 1); e && t.size > 0) size = *e * t.size;
+                        break;
+                    case TypeKind::Record: {
+                        std::size_t sum = 0;
+                        bool all = !t.facets.empty();
+                        for (const Facet& f : t.facets) {
+                            auto m = fixed_size_of(f.type, state, depth + 1);
+                            if (!m) {
+                                all = false;
+                                break;
+                            }
+                            sum += *m;
+                        }
+                        if (all) size = sum;
+                        break;
+                    }
+                    default: break;
+                }
+        }
+        d_->fixed_sizes_[u] = size;
+        state[u] = 2;
+        return size;
+    }
+};
+
+std::expected<std::shared_ptr<const Dictionary>, std::string> build_dictionary(std::string_view elements_xml,
+                                                                               std::string_view groups_xml,
+                                                                               std::string_view types_xml) {
+    return DictionaryBuilder().build(elements_xml, groups_xml, types_xml);
+}
+
+}  // namespace vesk::regxml

@@ -1,0 +1,49 @@
+#pragma once
+// The header metadata of an MXF file as read from its header partition: the primer's local
+// tags and every local set in file order, with its properties still as raw bytes.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/mxf/regxml/klv.h"
+#include "core/mxf/regxml/regxml_writer.h"
+
+namespace vesk::regxml {
+
+// One (tag, value) item of a local set; the value lives in HeaderMetadata::bytes.
+struct LocalItem {
+    std::uint16_t tag = 0;
+    std::uint16_t length = 0;
+    std::uint32_t offset = 0;
+};
+
+struct LocalSet {
+    Ul key{};
+    std::vector<LocalItem> items;
+    std::optional<Ul> instance_uid;  // the InstanceUID property, when present and 16 bytes
+};
+
+struct HeaderMetadata {
+    std::string bytes;  // the values of every set, back to back
+    std::unordered_map<std::uint16_t, Ul> primer;
+    std::vector<LocalSet> sets;
+
+    const std::uint8_t* value(const LocalItem& item) const {
+        return reinterpret_cast<const std::uint8_t*>(bytes.data()) + item.offset;
+    }
+};
+
+// Upper bound of the header metadata read from one file; real headers are a few KiB to a few
+// MiB, so anything larger is treated as damage rather than allocated.
+inline constexpr std::uint64_t kMaxHeaderBytes = 64ull << 20;
+// How far into the file the header partition pack may start (the run-in).
+inline constexpr std::size_t kMaxRunIn = 65536;
+
+// Reads the header partition pack, the primer pack and the header metadata sets, skipping
+// fill, stopping at HeaderByteCount or at the first key that is neither fill nor a set.
+std::expected<HeaderMetadata, std::string> read_header_metadata(ByteReader& in);
+
+}  // namespace vesk::regxml

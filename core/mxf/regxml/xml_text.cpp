@@ -1,0 +1,69 @@
+#include "core/mxf/regxml/xml_text.h"
+
+#include <fmt/format.h>
+
+namespace vesk::regxml {
+
+namespace {
+
+bool forbidden_byte(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+// U+FFFE and U+FFFF are EF BF BE and EF BF BF in UTF-8.
+bool forbidden_nonchar(std::string_view t, std::size_t i) {
+    return i + 2 < t.size() && static_cast<unsigned char>(t[i]) == 0xef &&
+           static_cast<unsigned char>(t[i + 1]) == 0xbf &&
+           (static_cast<unsigned char>(t[i + 2]) == 0xbe || static_cast<unsigned char>(t[i + 2]) == 0xbf);
+}
+
+}  // namespace
+
+bool needs_escape(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (forbidden_byte(static_cast<unsigned char>(text[i])) || forbidden_nonchar(text, i)) return true;
+    return false;
+}
+
+void append_xml_text(std::string& out, std::string_view text, bool escaped) {
+    std::size_t run = 0;  // start of the pending run of plain characters
+    auto flush = [&](std::size_t i) {
+        out.append(text.data() + run, i - run);
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        const char* entity = nullptr;
+        switch (c) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            case '\r': entity = "&#xD;"; break;  // a literal CR would be read back as LF
+            default: break;
+        }
+        if (entity) {
+            flush(i);
+            out += entity;
+            run = i + 1;
+            continue;
+        }
+        if (forbidden_byte(c)) {
+            flush(i);
+            if (escaped) out += fmt::format("$#x{:X};", static_cast<unsigned>(c));
+            run = i + 1;  // dropped when not escaping: the text must stay well-formed
+            continue;
+        }
+        if (forbidden_nonchar(text, i)) {
+            flush(i);
+            if (escaped) out += static_cast<unsigned char>(text[i + 2]) == 0xbe ? "$#xFFFE;" : "$#xFFFF;";
+            i += 2;
+            run = i + 1;
+            continue;
+        }
+        if (c == '$' && escaped) {
+            flush(i);
+            out += "$#x24;";
+            run = i + 1;
+        }
+    }
+    flush(text.size());
+}
+
+}  // namespace vesk::regxml
