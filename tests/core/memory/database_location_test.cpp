@@ -1,0 +1,180 @@
+// Where the project database lives, the move from the older location, and how paths reach
+// SQLite. Each test sets HOME / VESK_MEMORY_DB itself and restores them afterwards.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "core/memory/memory_store.h"
+#include "tests/core/memory/memory_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::EnvGuard;
+using test::TempDir;
+
+TEST(DatabasePath, FollowsOverrideThenHome) {
+    struct Case {
+        std::optional<std::string> override_path;
+        std::optional<std::string> home;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"/data/shows/vesk.db", "/home/ae", "/data/shows/vesk.db"},
+        {"relative/db", std::nullopt, "relative/db"},
+        {"", "/home/ae", ""},  // set but empty is still an override, taken as given
+        {std::nullopt, "/home/ae", "/home/ae/.config/Quorelworks/Vesk/vesk.db"},
+        {std::nullopt, std::nullopt, "./Quorelworks/Vesk/vesk.db"},
+    };
+    for (const auto& c : cases) {
+        EnvGuard db("VESK_MEMORY_DB", c.override_path);
+        EnvGuard home("HOME", c.home);
+        EXPECT_EQ(database_path(), c.expected) << c.expected;
+    }
+}
+
+TEST(DatabasePath, LegacyLocationNeedsHome) {
+    {
+        EnvGuard home("HOME", "/home/ae");
+        EXPECT_EQ(legacy_database_path(), fs::path("/home/ae/.config/vesk/vesk.db"));
+    }
+    EnvGuard home("HOME", std::nullopt);
+    EXPECT_EQ(legacy_database_path(), std::nullopt);
+}
+
+TEST(MemoryStoreOpen, CreatesMissingFoldersForOverride) {
+    TempDir dir;
+    const fs::path path = dir / "a" / "b" / "vesk.db";
+    EnvGuard db("VESK_MEMORY_DB", path.string());
+    {
+        auto store = MemoryStore::open();
+        ASSERT_TRUE(store) << store.error().display();
+        ASSERT_TRUE(store->save("Show", ProjectSettings::defaults()));
+    }
+    ASSERT_TRUE(fs::is_regular_file(path));
+    test::RawDb raw(path);
+    EXPECT_EQ(raw.rows("SELECT name FROM sqlite_master WHERE type IN ('table','index') "
+                       "AND name NOT LIKE 'sqlite_%' ORDER BY name"),
+              (std::vector<std::string>{"app_state", "idx_project_folders_project", "project_folders", "projects"}));
+    EXPECT_EQ(raw.columns_of("projects").size(), 14u);
+    EXPECT_EQ(raw.rows("SELECT project FROM projects"), std::vector<std::string>{"Show"});
+}
+
+TEST(MemoryStoreOpen, UsesConfigFolderUnderHome) {
+    TempDir home_dir;
+    EnvGuard db("VESK_MEMORY_DB", std::nullopt);
+    EnvGuard home("HOME", home_dir.path().string());
+    ASSERT_TRUE(MemoryStore::open());
+    EXPECT_TRUE(fs::is_regular_file(home_dir / ".config/Quorelworks/Vesk/vesk.db"));
+}
+
+TEST(MemoryStoreOpen, WithoutHomeUsesWorkingDirectory) {
+    TempDir dir;
+    test::CwdGuard cwd(dir.path());
+    EnvGuard db("VESK_MEMORY_DB", std::nullopt);
+    EnvGuard home("HOME", std::nullopt);
+    ASSERT_TRUE(MemoryStore::open());
+    EXPECT_TRUE(fs::is_regular_file(dir / "Quorelworks/Vesk/vesk.db"));
+}
+
+TEST(MemoryStoreOpen, MovesDatabaseFromOlderLocation) {
+    TempDir home_dir;
+    EnvGuard db("VESK_MEMORY_DB", std::nullopt);
+    EnvGuard home("HOME", home_dir.path().string());
+    const fs::path legacy = home_dir / ".config/vesk/vesk.db";
+    fs::create_directories(legacy.parent_path());
+    {
+        auto old_store = MemoryStore::open_at(legacy);
+        ASSERT_TRUE(old_store);
+        ASSERT_TRUE(old_store->set_last_project("Old show"));
+    }
+    auto store = MemoryStore::open();
+    ASSERT_TRUE(store) << store.error().display();
+    EXPECT_FALSE(fs::exists(legacy));
+    EXPECT_TRUE(fs::is_regular_file(home_dir / ".config/Quorelworks/Vesk/vesk.db"));
+    EXPECT_EQ(store->last_project().value(), "Old show");
+}
+
+TEST(MemoryStoreOpen, OlderDatabaseNeverReplacesCurrentOne) {
+    TempDir home_dir;
+    EnvGuard db("VESK_MEMORY_DB", std::nullopt);
+    EnvGuard home("HOME", home_dir.path().string());
+    const fs::path legacy = home_dir / ".config/vesk/vesk.db";
+    fs::create_directories(legacy.parent_path());
+    ASSERT_TRUE(MemoryStore::open_at(legacy)->set_last_project("Old show"));
+    ASSERT_TRUE(MemoryStore::open()->set_last_project("Current show"));  // moves it once
+    ASSERT_TRUE(MemoryStore::open_at(legacy)->set_last_project("Recreated"));
+
+    auto store = MemoryStore::open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->last_project().value(), "Current show");
+    EXPECT_TRUE(fs::exists(legacy));  // left alone once a current database exists
+}
+
+TEST(MemoryStoreOpen, OverrideSkipsTheOlderLocation) {
+    TempDir home_dir;
+    const fs::path legacy = home_dir / ".config/vesk/vesk.db";
+    fs::create_directories(legacy.parent_path());
+    ASSERT_TRUE(MemoryStore::open_at(legacy));
+    EnvGuard home("HOME", home_dir.path().string());
+    EnvGuard db("VESK_MEMORY_DB", (home_dir / "override.db").string());
+    ASSERT_TRUE(MemoryStore::open());
+    EXPECT_TRUE(fs::exists(legacy));
+    EXPECT_FALSE(fs::exists(home_dir / ".config/Quorelworks"));
+}
+
+TEST(MemoryStoreOpen, UncreatableFolderIsIoError) {
+    TempDir dir;
+    test::write_file(dir / "plain-file", "x");
+    EnvGuard db("VESK_MEMORY_DB", (dir / "plain-file" / "sub" / "vesk.db").string());
+    auto store = MemoryStore::open();
+    ASSERT_FALSE(store);
+    EXPECT_EQ(store.error().kind(), ErrorKind::Io);
+    EXPECT_EQ(store.error().display(), "IO error: Not a directory (os error 20)");
+}
+
+TEST(MemoryStoreOpen, NotADatabaseIsDatabaseError) {
+    TempDir dir;
+    test::write_file(dir / "vesk.db", std::string(4096, 'x'));
+    EnvGuard db("VESK_MEMORY_DB", (dir / "vesk.db").string());
+    auto store = MemoryStore::open();
+    ASSERT_FALSE(store);
+    EXPECT_EQ(store.error().display(), "Project memory database error: file is not a database");
+    EXPECT_EQ(test::read_file(dir / "vesk.db"), std::string(4096, 'x'));
+}
+
+TEST(MemoryStoreOpen, UnopenableFileIsDatabaseError) {
+    TempDir dir;
+    fs::create_directories(dir / "is-a-folder");
+    auto store = MemoryStore::open_at(dir / "is-a-folder");
+    ASSERT_FALSE(store);
+    EXPECT_EQ(store.error().kind(), ErrorKind::Database);
+}
+
+// Names that SQLite would otherwise read as a URI or as its in-memory database are plain
+// files relative to the working directory: the settings must land on disk, in that file.
+TEST(MemoryStoreOpen, RelativeNamesAreNeverInterpretedBySqlite) {
+    const char* names[] = {"file:vesk.db?mode=memory", "file:shows.db", ":memory:", "plain.db"};
+    for (const char* name : names) {
+        TempDir dir;
+        test::CwdGuard cwd(dir.path());
+        EnvGuard db("VESK_MEMORY_DB", name);
+        ASSERT_TRUE(MemoryStore::open()->set_last_project("Show")) << name;
+        ASSERT_TRUE(fs::is_regular_file(dir / name)) << name;
+        EXPECT_EQ(MemoryStore::open()->last_project().value(), "Show") << name;
+    }
+}
+
+TEST(MemoryStoreOpen, EmptyOverrideFailsInsteadOfUsingATemporaryDatabase) {
+    TempDir dir;
+    test::CwdGuard cwd(dir.path());
+    EnvGuard db("VESK_MEMORY_DB", "");
+    auto store = MemoryStore::open();
+    ASSERT_FALSE(store);
+    EXPECT_EQ(store.error().kind(), ErrorKind::Database);
+}
+
+}  // namespace
+}  // namespace vesk
