@@ -1,0 +1,102 @@
+#include "gui/host/gtk/gtk_host.h"
+
+#include "gui/host/gtk/folder_chooser.h"
+#include "gui/host/gtk/locked_web_view.h"
+#include "gui/host/gtk/page_script.h"
+
+namespace vesk::gtk {
+
+namespace {
+
+// The page's bridge sends through window.veskTransport; here that is WebKit's script message
+// handler "vesk". Incoming messages arrive as direct calls of window.vesk.receive.
+constexpr const char* transport_script = R"js(
+window.veskTransport = Object.freeze({
+  send(text) { window.webkit.messageHandlers.vesk.postMessage(String(text)); }
+});
+)js";
+
+using Callback = std::function<void()>;
+
+gboolean run_once(gpointer data) {
+    (*static_cast<Callback*>(data))();
+    return G_SOURCE_REMOVE;
+}
+
+void delete_callback(gpointer data) { delete static_cast<Callback*>(data); }
+
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer host) {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;  // the bridge only ever sends text
+    gchar* text = jsc_value_to_string(value);
+    static_cast<GtkHost*>(host)->on_page_message(text ? std::string_view(text) : std::string_view());
+    g_free(text);
+}
+
+}  // namespace
+
+GtkHost::GtkHost(GtkWindow* window, WebKitWebView* view) : window_(window), view_(view) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+    // Connect before registering, so that no early message is missed.
+    g_signal_connect(content, "script-message-received::vesk", G_CALLBACK(on_script_message),
+                     this);
+    webkit_user_content_manager_register_script_message_handler(content, "vesk");
+}
+
+GtkHost::~GtkHost() {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+    g_signal_handlers_disconnect_by_data(content, this);
+}
+
+void GtkHost::attach_page(ui::Page& page) {
+    page_ = &page;
+    file_drop_ = std::make_unique<FileDrop>(
+        view_, [this](std::vector<std::filesystem::path> folders) {
+            if (page_) page_->on_drop(std::move(folders));
+        });
+    ui::DocumentOptions options;
+    options.transport_script = transport_script;
+    std::string html = page.document_html(options);
+    load_document(view_, html.c_str());
+}
+
+void GtkHost::post(std::function<void()> fn) {
+    // g_idle_add_full attaches to the default context, which is safe from any thread; the
+    // default priority puts wake-ups ahead of the idle-time render they lead to.
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new Callback(std::move(fn)), delete_callback);
+}
+
+void GtkHost::when_idle(std::function<void()> fn) {
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_once, new Callback(std::move(fn)),
+                    delete_callback);
+}
+
+void GtkHost::send_to_page(std::string message) {
+    if (!page_alive_) {
+        pending_.push_back(std::move(message));
+        return;
+    }
+    evaluate(message);
+}
+
+void GtkHost::evaluate(const std::string& message) {
+    run_script(view_, "window.vesk.receive(" + js_string_literal(message) + ");");
+}
+
+void GtkHost::on_page_message(std::string_view text) {
+    if (!page_alive_) {
+        page_alive_ = true;
+        while (!pending_.empty()) {
+            evaluate(pending_.front());
+            pending_.pop_front();
+        }
+    }
+    if (page_) page_->on_message(text);
+}
+
+void GtkHost::choose_folders(bool multiple,
+                             std::function<void(std::vector<std::filesystem::path>)> done) {
+    choose_folders_natively(window_, multiple, std::move(done));
+}
+
+}  // namespace vesk::gtk
