@@ -1,0 +1,25 @@
+#pragma once
+// Text rules shared by every generated file name: the date layout and the sanitising that keeps
+// a name a single, portable path component.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vesk {
+
+// Replaces, in this order, every "YYYY" by year and every "YY" by its last two characters (both
+// only when a year is given), then every "MM" by month and every "DD" by day.
+//   apply_date_format("YYMMDD", "2024", "03", "14") == "240314"
+std::string apply_date_format(std::string_view format, std::optional<std::string_view> year,
+                              std::string_view month, std::string_view day);
+
+// ':' '/' '\' -> '-';  '*' '?' '<' '>' '|' and NUL -> '_';  '"' -> '\''. Nothing else changes.
+// NUL is replaced because the system call would cut the name there and the file would land
+// under another name than the plan shows.
+std::string sanitize_filename(std::string_view name);
+
+// Replaces every occurrence of `from` in text, left to right, without re-scanning what was
+// inserted. Returns whether anything was replaced.
+bool replace_all(std::string& text, std::string_view from, std::string_view to);
+
+}  // namespace vesk

@@ -1,0 +1,28 @@
+#pragma once
+// The rename plan of a job and its conflict check.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/analysis/file_group.h"
+#include "core/naming/naming_engine.h"
+#include "core/naming/plan_item.h"
+#include "core/result.h"
+
+namespace vesk {
+
+// One item per file, groups in the given order, files in their stored order. In place, a file
+// keeps its own folder; otherwise every target is in `destination`. Fails as a whole (no
+// partial plan) on the first file that cannot be named or placed:
+// "No parent folder for <path>", "Destination required unless in-place", or the engine's error.
+Result<std::vector<PlanItem>> build_plan(const std::vector<FileGroup>& groups, const NamingEngine& engine,
+                                         const std::optional<std::filesystem::path>& destination,
+                                         bool in_place);
+
+// Problems in plan order: "target exists: <path>" when something other than the file itself is
+// at its target (links followed), "duplicate target: <path>" for every item after the first
+// with one target. Paths are compared component by component; never fails.
+std::vector<std::string> check_conflicts(const std::vector<PlanItem>& plan);
+
+}  // namespace vesk

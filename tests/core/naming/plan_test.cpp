@@ -1,0 +1,167 @@
+#include "core/naming/plan.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/core/naming/naming_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace vesk {
+namespace {
+
+using test::make_file;
+using test::make_group;
+namespace fs = std::filesystem;
+
+NamingEngine package_engine() {
+    NamingConfig config;
+    config.res_marker = false;
+    return *NamingEngine::create(config);
+}
+
+TEST(BuildPlan, EmptyGroupsGiveAnEmptyPlanWithoutConflicts) {
+    auto plan = build_plan({}, package_engine(), std::nullopt, true);
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(plan->empty());
+    EXPECT_TRUE(check_conflicts({}).empty());
+}
+
+TEST(BuildPlan, KeepsGroupThenFileOrderAndChoosesTheFolder) {
+    const std::vector<FileGroup> groups = {
+        make_group({make_file("/m/a.mxf", "B", TrackType::Video, 1), make_file("/n/b.mxf", "B", TrackType::Audio, 1)}),
+        make_group({make_file("/m/c.mxf", "A", TrackType::Video, 1)}, Resolution::LoRes)};
+    auto in_place = build_plan(groups, package_engine(), fs::path("/out"), true);
+    ASSERT_TRUE(in_place);
+    ASSERT_EQ(in_place->size(), 3u);
+    EXPECT_EQ((*in_place)[0].target, fs::path("/m/B_V01.mxf"));
+    EXPECT_EQ((*in_place)[0].file, groups[0].files[0]);
+    EXPECT_EQ((*in_place)[1].target, fs::path("/n/B_A01.mxf"));
+    EXPECT_EQ((*in_place)[2].target, fs::path("/m/A_V01.mxf"));
+
+    auto copied = build_plan(groups, package_engine(), fs::path("/out"), false);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ((*copied)[0].target, fs::path("/out/B_V01.mxf"));
+    EXPECT_EQ((*copied)[1].target, fs::path("/out/B_A01.mxf"));
+
+    // The group's resolution reaches the engine.
+    auto marked = build_plan(groups, *NamingEngine::create(NamingConfig{}), std::nullopt, true);
+    ASSERT_TRUE(marked);
+    EXPECT_EQ((*marked)[0].target, fs::path("/m/B_Hi_V01.mxf"));
+    EXPECT_EQ((*marked)[2].target, fs::path("/m/A_Lo_V01.mxf"));
+}
+
+struct PlanErrorCase {
+    std::string label;
+    fs::path path;
+    bool in_place;
+    std::string payload;
+};
+
+class PlanErrorTest : public ::testing::TestWithParam<PlanErrorCase> {};
+
+TEST_P(PlanErrorTest, FailsWithoutPartialPlan) {
+    const auto& c = GetParam();
+    const std::vector<FileGroup> groups = {make_group({make_file("/m/ok.mxf", "A")}),
+                                           make_group({make_file(c.path, "B")})};
+    auto plan = build_plan(groups, package_engine(), std::nullopt, c.in_place);
+    ASSERT_FALSE(plan);
+    EXPECT_EQ(plan.error(), Error::invalid_pattern(c.payload));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanErrorTest,
+    ::testing::Values(PlanErrorCase{"no_destination", "/m/b.mxf", false, "Destination required unless in-place"},
+                      PlanErrorCase{"root", "/", true, "No parent folder for /"},
+                      PlanErrorCase{"empty", "", true, "No parent folder for "}),
+    [](const auto& info) { return info.param.label; });
+
+TEST(BuildPlan, EngineErrorEndsTheCall) {
+    NamingConfig config;
+    config.mode = "variables";
+    auto plan = build_plan({make_group({make_file("/m/a.mxf", "A")})}, *NamingEngine::create(config),
+                           std::nullopt, true);
+    ASSERT_FALSE(plan);
+    EXPECT_EQ(plan.error().display(), "Invalid naming pattern: Pattern required for variables mode");
+}
+
+TEST(BuildPlan, BareFileNameStaysInTheCurrentFolder) {
+    auto plan = build_plan({make_group({make_file("a.mxf", "B")})}, package_engine(), std::nullopt, true);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ((*plan)[0].target, fs::path("B_V01.mxf"));
+}
+
+PlanItem item(const fs::path& source, const fs::path& target) {
+    return PlanItem{make_file(source, "P"), target};
+}
+
+TEST(CheckConflicts, ExistingTargetsAndDuplicatesInPlanOrder) {
+    test::TempDir dir;
+    test::write_file(dir / "taken.mxf", "x");
+    test::write_file(dir / "self.mxf", "x");
+    fs::create_directory(dir / "folder.mxf");
+    const auto taken = (dir / "taken.mxf").string();
+    const auto free = (dir / "free.mxf").string();
+
+    const std::vector<PlanItem> plan = {
+        item(dir / "a.mxf", dir / "taken.mxf"),
+        item(dir / "self.mxf", dir / "self.mxf"),     // already carries its name
+        item(dir / "b.mxf", dir / "taken.mxf"),
+        item(dir / "c.mxf", dir / "free.mxf"),
+        item(dir / "d.mxf", dir / "./free.mxf"),      // same target only when spelled the same way
+        item(dir / "e.mxf", fs::path(free.substr(0, free.rfind('/'))) / "" / "free.mxf"),
+        item(dir / "f.mxf", dir / "taken.mxf"),
+        item(dir / "g.mxf", dir / "folder.mxf"),      // a directory counts as existing
+    };
+    EXPECT_EQ(check_conflicts(plan), (std::vector<std::string>{
+                                         "target exists: " + taken,
+                                         "target exists: " + taken,
+                                         "duplicate target: " + taken,
+                                         "duplicate target: " + (dir.path() / "" / "free.mxf").string(),
+                                         "target exists: " + taken,
+                                         "duplicate target: " + taken,
+                                         "target exists: " + (dir / "folder.mxf").string(),
+                                     }));
+}
+
+TEST(CheckConflicts, FollowsLinksAndTreatsFailedQueriesAsNothing) {
+    test::TempDir dir;
+    test::write_file(dir / "real.mxf", "x");
+    fs::create_symlink(dir / "real.mxf", dir / "link.mxf");
+    fs::create_symlink(dir / "missing.mxf", dir / "dangling.mxf");
+    fs::create_directory(dir / "locked");
+    test::write_file(dir / "locked" / "hidden.mxf", "x");
+    const bool can_lock = ::geteuid() != 0;
+    fs::permissions(dir / "locked", fs::perms::owner_write, fs::perm_options::replace);
+
+    const std::vector<PlanItem> plan = {item(dir / "a.mxf", dir / "link.mxf"),
+                                        item(dir / "b.mxf", dir / "dangling.mxf"),
+                                        item(dir / "c.mxf", dir / "locked" / "hidden.mxf")};
+    std::vector<std::string> expected = {"target exists: " + (dir / "link.mxf").string()};
+    if (!can_lock) expected.push_back("target exists: " + (dir / "locked" / "hidden.mxf").string());
+    EXPECT_EQ(check_conflicts(plan), expected);
+}
+
+TEST(CheckConflicts, WritesInvalidUtf8Replaced) {
+    const fs::path bad = fs::path("/nonexistent-vesk") / std::string("caf\xE9.mxf");
+    const std::vector<PlanItem> plan = {item("/x/a.mxf", bad), item("/x/b.mxf", bad)};
+    EXPECT_EQ(check_conflicts(plan),
+              (std::vector<std::string>{"duplicate target: /nonexistent-vesk/caf\uFFFD.mxf"}));
+}
+
+TEST(CheckConflicts, ThreeNamesOntoAnUnrelatedFile) {
+    test::TempDir dir;
+    test::write_file(dir / "P_V01.mxf", "x");
+    const std::vector<FileGroup> groups = {
+        make_group({make_file(dir / "1.mxf", "P")}), make_group({make_file(dir / "2.mxf", "P")}),
+        make_group({make_file(dir / "3.mxf", "P")})};
+    auto plan = build_plan(groups, package_engine(), std::nullopt, true);
+    ASSERT_TRUE(plan);
+    const auto target = (dir / "P_V01.mxf").string();
+    EXPECT_EQ(check_conflicts(*plan),
+              (std::vector<std::string>{"target exists: " + target, "target exists: " + target,
+                                        "duplicate target: " + target, "target exists: " + target,
+                                        "duplicate target: " + target}));
+}
+
+}  // namespace
+}  // namespace vesk
