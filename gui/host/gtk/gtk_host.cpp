@@ -3,6 +3,7 @@
 #include "gui/host/gtk/folder_chooser.h"
 #include "gui/host/gtk/locked_web_view.h"
 #include "gui/host/gtk/page_script.h"
+#include "gui/host/main_loop.h"
 
 namespace vesk::gtk {
 
@@ -15,15 +16,6 @@ window.veskTransport = Object.freeze({
   send(text) { window.webkit.messageHandlers.vesk.postMessage(String(text)); }
 });
 )js";
-
-using Callback = std::function<void()>;
-
-gboolean run_once(gpointer data) {
-    (*static_cast<Callback*>(data))();
-    return G_SOURCE_REMOVE;
-}
-
-void delete_callback(gpointer data) { delete static_cast<Callback*>(data); }
 
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer host) {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -60,16 +52,9 @@ void GtkHost::attach_page(ui::Page& page) {
     load_document(view_, html.c_str());
 }
 
-void GtkHost::post(std::function<void()> fn) {
-    // g_idle_add_full attaches to the default context, which is safe from any thread; the
-    // default priority puts wake-ups ahead of the idle-time render they lead to.
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new Callback(std::move(fn)), delete_callback);
-}
+void GtkHost::post(std::function<void()> fn) { host::post_soon(std::move(fn)); }
 
-void GtkHost::when_idle(std::function<void()> fn) {
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_once, new Callback(std::move(fn)),
-                    delete_callback);
-}
+void GtkHost::when_idle(std::function<void()> fn) { host::when_loop_idle(std::move(fn)); }
 
 void GtkHost::send_to_page(std::string message) {
     if (!page_alive_) {

@@ -1,0 +1,150 @@
+// Starts the application in the loopback web host and drives it with Chromium via playwright-core.
+//
+//   const app = await startApp({ pick: [folderA, folderB] });
+//   await app.drop([folder]);            // a file drop on the drop zone
+//   await app.page.locator('.job-card').count();
+//   await app.close();
+//
+// Each app gets its own temporary HOME and project database, so tests run in parallel.
+import { spawn } from 'node:child_process';
+import { accessSync, constants, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { chromium } from 'playwright-core';
+
+export const fixturesDir = process.env.VESK_FIXTURES_DIR ?? '';
+export const artifactsDir = process.env.VESK_ARTIFACTS_DIR ?? path.join(tmpdir(), 'vesk-test-artifacts');
+const sourceDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+
+// Chromium: VESK_CHROMIUM, else the first of the usual names on PATH.
+export function findChromium() {
+  if (process.env.VESK_CHROMIUM) return process.env.VESK_CHROMIUM;
+  for (const dir of (process.env.PATH ?? '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir || '.', name);
+      try {
+        accessSync(candidate, constants.X_OK);
+        return candidate;
+      } catch { /* next */ }
+    }
+  }
+  throw new Error('chromium not found: install it or set VESK_CHROMIUM');
+}
+
+export function webhostPath() {
+  const bin = process.env.VESK_WEBHOST;
+  if (!bin) throw new Error('VESK_WEBHOST is not set (the path of the built vesk-webhost)');
+  return bin;
+}
+
+// A fresh scratch folder, removed by the returned cleanup.
+export function scratchDir(prefix = 'vesk-e2e-') {
+  return mkdtempSync(path.join(tmpdir(), prefix));
+}
+
+// Starts vesk-webhost and resolves with its URL (the first line it prints).
+export function startWebhost({ home, pick, env = {}, args = [] }) {
+  const child = spawn(webhostPath(), args, {
+    env: {
+      ...process.env,
+      HOME: home,
+      VESK_MEMORY_DB: path.join(home, 'vesk.db'),
+      VESK_WEBHOST_PICK: (pick ?? []).join(':'),
+      ...env,
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  return new Promise((resolve, reject) => {
+    const lines = createInterface({ input: child.stdout });
+    const timer = setTimeout(() => reject(new Error(`vesk-webhost printed no URL in 15 s\n${stderr}`)), 15000);
+    lines.once('line', (line) => {
+      clearTimeout(timer);
+      resolve({ child, url: line.trim(), stderr: () => stderr });
+    });
+    child.once('exit', (code, signal) => {
+      clearTimeout(timer);
+      reject(new Error(`vesk-webhost exited (${code ?? signal}) before printing its URL\n${stderr}`));
+    });
+  });
+}
+
+export const chromiumArgs = [
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+];
+
+export async function launchBrowser() {
+  // Playwright adds --no-sandbox itself unless the sandbox is asked for; it is needed as root.
+  return chromium.launch({
+    executablePath: findChromium(),
+    args: chromiumArgs,
+    chromiumSandbox: process.getuid?.() !== 0,
+    headless: true,
+  });
+}
+
+// The application in a browser page of the window's size.
+export async function startApp({ pick, viewport = { width: 1440, height: 900 } } = {}) {
+  const home = scratchDir('vesk-e2e-home-');
+  mkdirSync(path.join(home, '.config'), { recursive: true });
+  let server;
+  let browser;
+  try {
+    server = await startWebhost({ home, pick });
+    browser = await launchBrowser();
+    const context = await browser.newContext({ viewport });
+    const page = await context.newPage();
+    const pageErrors = [];
+    page.on('pageerror', (error) => pageErrors.push(error));
+    page.on('dialog', (dialog) => { pageErrors.push(new Error(`unexpected dialog: ${dialog.message()}`)); dialog.dismiss(); });
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.vesk && typeof window.vesk.drop === 'function');
+    return {
+      page,
+      url: server.url,
+      home,
+      pageErrors,
+      webhostStderr: server.stderr,
+      // A file drop on the drop zone, as the desktop host reports one.
+      drop: (paths) => page.evaluate((p) => window.vesk.drop(p), paths),
+      async screenshot(name) {
+        mkdirSync(artifactsDir, { recursive: true });
+        const file = path.join(artifactsDir, name);
+        await page.screenshot({ path: file });
+        return file;
+      },
+      async close() {
+        await browser?.close().catch(() => {});
+        server.child.kill('SIGTERM');
+        rmSync(home, { recursive: true, force: true });
+      },
+    };
+  } catch (error) {
+    await browser?.close().catch(() => {});
+    server?.child.kill('SIGTERM');
+    rmSync(home, { recursive: true, force: true });
+    throw error;
+  }
+}
+
+// Makes one clip (video + audio files) with the fixture script into outDir.
+export function makeMedia(outDir, packageName, base, options = []) {
+  const script = path.join(sourceDir, 'tests/fixtures/make_media.sh');
+  return new Promise((resolve, reject) => {
+    const child = spawn(script, [...options, outDir, packageName, base], { stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => { stderr += chunk; });
+    child.once('exit', (code) => (code === 0 ? resolve(outDir) : reject(new Error(`make_media.sh failed: ${stderr}`))));
+  });
+}
+
+export function fixture(name) {
+  if (!fixturesDir) throw new Error('VESK_FIXTURES_DIR is not set');
+  return path.join(fixturesDir, name);
+}
