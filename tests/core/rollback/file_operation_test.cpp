@@ -1,0 +1,142 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/rollback/file_operation.h"
+#include "tests/core/rollback/rollback_test_support.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::names_in;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+std::string random_bytes(std::size_t n) {
+    std::mt19937 engine(42);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(engine());
+    return s;
+}
+
+TEST(FileOperation, MoveRenamesAndCopyDuplicatesWithPermissions) {
+    TempDir dir;
+    write_file(dir / "a.mxf", "video");
+    ASSERT_TRUE(execute_file_operation(dir / "a.mxf", dir / "b.mxf", "move"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"b.mxf"});
+
+    const std::string content = random_bytes(3 << 20);
+    write_file(dir / "big.mxf", content);
+    fs::permissions(dir / "big.mxf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(execute_file_operation(dir / "big.mxf", dir / "copy.mxf", "copy"));
+    EXPECT_EQ(read_file(dir / "copy.mxf"), content);
+    EXPECT_EQ(read_file(dir / "big.mxf"), content);
+    EXPECT_EQ(fs::status(dir / "copy.mxf").permissions(), fs::status(dir / "big.mxf").permissions());
+
+    write_file(dir / "empty.mxf", "");
+    ASSERT_TRUE(execute_file_operation(dir / "empty.mxf", dir / "empty-copy.mxf", "copy"));
+    EXPECT_EQ(fs::file_size(dir / "empty-copy.mxf"), 0u);
+}
+
+// A file that appeared at the target after the conflict check belongs to someone: a move must
+// not replace it and a copy must not truncate it.
+TEST(FileOperation, NeitherOperationEverReplacesAnExistingFile) {
+    TempDir dir;
+    for (const char* operation : {"move", "copy"}) {
+        write_file(dir / "source.mxf", "source");
+        write_file(dir / "taken.mxf", "someone else's media");
+        auto result = execute_file_operation(dir / "source.mxf", dir / "taken.mxf", operation);
+        ASSERT_FALSE(result) << operation;
+        EXPECT_EQ(result.error(), "File exists (os error 17)");
+        EXPECT_EQ(read_file(dir / "taken.mxf"), "someone else's media") << operation;
+        EXPECT_EQ(read_file(dir / "source.mxf"), "source") << operation;
+    }
+    // Also not through a dangling symbolic link at the target.
+    fs::create_symlink(dir / "nowhere", dir / "link.mxf");
+    EXPECT_FALSE(execute_file_operation(dir / "source.mxf", dir / "link.mxf", "copy"));
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+TEST(FileOperation, ATargetThatIsTheSourceItselfIsLeftAlone) {
+    TempDir dir;
+    write_file(dir / "a.mxf", "keep me");
+    const fs::path other_spelling = dir.path() / "." / ".." / dir.path().filename() / "a.mxf";
+    for (const char* operation : {"move", "copy"}) {
+        EXPECT_TRUE(execute_file_operation(dir / "a.mxf", dir / "a.mxf", operation)) << operation;
+        EXPECT_EQ(read_file(dir / "a.mxf"), "keep me") << operation;
+    }
+    // Another spelling of the same file: a move onto itself changes nothing, a copy is refused
+    // rather than truncating its own source.
+    EXPECT_TRUE(execute_file_operation(dir / "a.mxf", other_spelling, "move"));
+    auto copied = execute_file_operation(dir / "a.mxf", other_spelling, "copy");
+    ASSERT_FALSE(copied);
+    EXPECT_EQ(copied.error(), "File exists (os error 17)");
+    EXPECT_EQ(read_file(dir / "a.mxf"), "keep me");
+}
+
+TEST(FileOperation, FailuresAreTheSystemsText) {
+    TempDir dir;
+    struct Case {
+        fs::path source, target;
+        const char* operation;
+        const char* text;
+    } cases[] = {
+        {dir / "missing", dir / "b", "move", "No such file or directory (os error 2)"},
+        {dir / "missing", dir / "b", "copy", "No such file or directory (os error 2)"},
+        {dir / "a", dir / "no" / "b", "move", "No such file or directory (os error 2)"},
+        {dir / "a", dir / "no" / "b", "copy", "No such file or directory (os error 2)"},
+        {dir / "a", dir / "b", "Move", "Invalid operation: Move"},
+        {dir / "a", dir / "b", "rename", "Invalid operation: rename"},
+    };
+    write_file(dir / "a", "x");
+    for (const auto& c : cases) {
+        auto result = execute_file_operation(c.source, c.target, c.operation);
+        ASSERT_FALSE(result) << c.operation << " " << c.target;
+        EXPECT_EQ(result.error(), c.text);
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a"});
+}
+
+TEST(FileOperation, LinkFallbackRefusesATakenNameAndKeepsTheSource) {
+    TempDir dir;
+    write_file(dir / "a", "a");
+    write_file(dir / "b", "b");
+    EXPECT_EQ(rename_by_link(dir / "a", dir / "b"), EEXIST);
+    EXPECT_EQ(read_file(dir / "a"), "a");
+    EXPECT_EQ(read_file(dir / "b"), "b");
+    EXPECT_EQ(rename_by_link(dir / "a", dir / "c"), 0);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"b", "c"}));
+}
+
+// A copy that fails part way must not leave a truncated file under the new name, where it
+// would pass for the media.
+TEST(FileOperation, AFailedCopyRemovesItsPartialTarget) {
+    TempDir dir;
+    write_file(dir / "big.mxf", random_bytes(1 << 20));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The file size limit makes the copy fail after its first 64 KiB.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64 << 10, 64 << 10};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        auto result = execute_file_operation(dir / "big.mxf", dir / "copy.mxf", "copy");
+        _exit(!result && result.error() == "File too large (os error 27)" ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"big.mxf"});
+}
+
+}  // namespace
+}  // namespace vesk
