@@ -58,23 +58,4 @@ std::optional<Utf8Error> utf8_error(std::string_view bytes) {
     return std::nullopt;
 }
 
-std::string utf8_lossy(std::string_view bytes) {
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const int n = sequence_length(bytes, i);
-        if (n > 0) {
-            out.append(bytes.substr(i, static_cast<std::size_t>(n)));
-            i += static_cast<std::size_t>(n);
-        } else {
-            // A truncated sequence at the end is one maximal subpart: everything that is left.
-            out.append(replacement);
-            i += n == 0 ? bytes.size() - i : static_cast<std::size_t>(-n);
-        }
-    }
-    return out;
-}
-
 }  // namespace vesk

@@ -1,5 +1,6 @@
 #pragma once
-// UTF-8 checks for text that comes from outside: file names, RegXML bytes, paths shown to users.
+// UTF-8 checks for text that comes from outside: file names and RegXML bytes. (Lossy decoding for
+// display is utf8_lossy in core/rollback/path_text.h.)
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -21,8 +22,5 @@ struct Utf8Error {
 std::optional<Utf8Error> utf8_error(std::string_view bytes);
 
 inline bool is_utf8(std::string_view bytes) { return !utf8_error(bytes).has_value(); }
-
-// `bytes` with every maximal invalid subsequence replaced by U+FFFD, the usual lossy decoding.
-std::string utf8_lossy(std::string_view bytes);
 
 }  // namespace vesk

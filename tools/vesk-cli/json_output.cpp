@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "core/mxf/utf8.h"
+#include "core/rollback/path_text.h"
 
 namespace vesk::cli {
 
@@ -23,7 +23,7 @@ Json text_list(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
+std::string path_text(const std::filesystem::path& path) { return vesk::path_text(path); }
 
 Json track_json(const TrackInfo& track) {
     Json json;
