@@ -1,0 +1,40 @@
+// vesk-cli plan [options] FOLDER...: the rename plan the application would show for the folders,
+// as {"plan":[{"source","target"}],"conflicts":[…]}. Exit status 1 when there are conflicts or
+// the plan cannot be built ({"error": "<display text>"}); files whose headers could not be read
+// are listed on standard error.
+#include <cstdio>
+
+#include "tools/vesk-cli/command.h"
+#include "tools/vesk-cli/json_output.h"
+#include "tools/vesk-cli/plan_options.h"
+
+namespace vesk::cli {
+
+namespace {
+
+int run_plan(const std::vector<std::string>& args) {
+    auto request = parse_plan_arguments(args);
+    if (!request) return usage_error("plan", request.error());
+    auto result = build_cli_plan(request->settings, request->folders);
+    if (!result) {
+        Json error;
+        error["error"] = result.error();
+        print_json_line(error);
+        return 1;
+    }
+    for (const auto& [path, error] : result->analysis.failures)
+        std::fprintf(stderr, "%s: %s\n", path_text(path).c_str(), error.c_str());
+    print_json_line(plan_json(*result));
+    return result->conflicts.empty() ? 0 : 1;
+}
+
+const Registration registration{
+    "plan",
+    "[--mode package_name|variables] [--pattern P] [--prefix P] [--slash-mode combine|left|right] "
+    "[--slash-separator S] [--no-res-marker] [--dest DIR] [--convention JSON] [--audio-labels JSON] "
+    "[--audio-camera-keys JSON] [--use-audio-labels] FOLDER...",
+    run_plan};
+
+}  // namespace
+
+}  // namespace vesk::cli

@@ -1,0 +1,190 @@
+#include "tools/vesk-cli/plan_options.h"
+
+#include "core/naming/plan.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace vesk::cli {
+
+namespace {
+
+// Every caller in the application classifies with this threshold (megabits per second).
+constexpr std::uint64_t threshold_mbps = 100;
+
+std::expected<nlohmann::json, std::string> parse_json(const std::string& option, const std::string& text) {
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        return std::unexpected(option + ": " + e.what());
+    }
+}
+
+std::expected<AudioCameraKeys, std::string> string_map(const std::string& option, const nlohmann::json& json) {
+    if (!json.is_object()) return std::unexpected(option + ": expected a JSON object of texts");
+    AudioCameraKeys map;
+    for (const auto& [key, value] : json.items()) {
+        if (!value.is_string()) return std::unexpected(option + ": the value of \"" + key + "\" is not a text");
+        map[key] = value.get<std::string>();
+    }
+    return map;
+}
+
+std::expected<AudioLabels, std::string> audio_labels_from(const std::string& option, const std::string& text) {
+    auto json = parse_json(option, text);
+    if (!json) return std::unexpected(json.error());
+    if (!json->is_object()) return std::unexpected(option + ": expected a JSON object of objects");
+    AudioLabels labels;
+    for (const auto& [camera, channels] : json->items()) {
+        auto map = string_map(option, channels);
+        if (!map) return std::unexpected(map.error());
+        labels[camera] = std::move(*map);
+    }
+    return labels;
+}
+
+std::expected<AudioCameraKeys, std::string> camera_keys_from(const std::string& option, const std::string& text) {
+    auto json = parse_json(option, text);
+    if (!json) return std::unexpected(json.error());
+    return string_map(option, *json);
+}
+
+constexpr std::string_view kValuedOptions[] = {
+    "--mode", "--pattern", "--prefix", "--slash-mode", "--slash-separator", "--dest",
+    "--convention", "--audio-labels", "--audio-camera-keys",
+};
+
+// Applies one option that takes a value; false when `option` is not one of them.
+std::expected<bool, std::string> apply_valued_option(const std::string& option, const std::string& value,
+                                                     PlanSettings& settings) {
+    if (option == "--mode") settings.mode = value;
+    else if (option == "--pattern") settings.pattern = value;
+    else if (option == "--prefix") settings.prefix = value;
+    else if (option == "--slash-mode") settings.slash_mode = value;
+    else if (option == "--slash-separator") settings.slash_separator = value;
+    else if (option == "--dest") {
+        if (value.empty()) return std::unexpected(option + ": empty folder");
+        settings.destination = std::filesystem::path(value);
+        settings.in_place = false;
+    } else if (option == "--convention") {
+        auto convention = NameConvention::from_json(value);
+        if (!convention) return std::unexpected(option + ": " + convention.error().display());
+        settings.convention = std::move(*convention);
+    } else if (option == "--audio-labels") {
+        auto labels = audio_labels_from(option, value);
+        if (!labels) return std::unexpected(labels.error());
+        settings.audio_labels = std::move(*labels);
+    } else if (option == "--audio-camera-keys") {
+        auto keys = camera_keys_from(option, value);
+        if (!keys) return std::unexpected(keys.error());
+        settings.audio_camera_keys = std::move(*keys);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::expected<PlanRequest, std::string> parse_plan_arguments(const std::vector<std::string>& args,
+                                                             const ExtraOption& extra_option) {
+    PlanRequest request;
+    bool options_done = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (options_done || arg.size() < 2 || arg[0] != '-') {
+            request.folders.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_done = true;
+            continue;
+        }
+        if (arg == "--no-res-marker") {
+            request.settings.res_marker = false;
+            continue;
+        }
+        if (arg == "--use-audio-labels") {
+            request.settings.use_audio_labels = true;
+            continue;
+        }
+        if (extra_option && extra_option(args, i)) continue;
+        // "--option=value" and "--option value" are both accepted.
+        std::string option = arg, value;
+        if (const auto eq = arg.find('='); eq != std::string::npos) {
+            option = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[i + 1];
+        } else {
+            const bool known = std::find(std::begin(kValuedOptions), std::end(kValuedOptions), arg) !=
+                               std::end(kValuedOptions);
+            return std::unexpected(known ? arg + ": missing value" : "unknown option " + arg);
+        }
+        auto applied = apply_valued_option(option, value, request.settings);
+        if (!applied) return std::unexpected(applied.error());
+        if (!*applied) return std::unexpected("unknown option " + option);
+        if (option == arg) ++i;
+    }
+    if (request.folders.empty()) return std::unexpected("no folder given");
+    return request;
+}
+
+NamingConfig naming_config_for(const PlanSettings& settings) {
+    NamingConfig config;
+    config.mode = settings.mode;
+    if (settings.mode == "variables") config.pattern = settings.pattern;
+    if (!settings.prefix.empty()) config.prefix = settings.prefix;
+    config.date_format = "YYMMDD";
+    config.package_regex = std::nullopt;
+    config.slash_mode = settings.slash_mode;
+    config.slash_separator = settings.slash_separator;
+    config.convention = settings.convention;
+    config.audio_labels = settings.audio_labels;
+    config.audio_camera_keys = settings.audio_camera_keys;
+    config.original_keep_first = 0;
+    config.original_keep_last = 0;
+    config.resolution_variable = true;
+    config.res_marker = settings.res_marker;
+    config.use_audio_labels = settings.use_audio_labels;
+    return config;
+}
+
+std::expected<CliPlan, std::string> build_cli_plan(const PlanSettings& settings,
+                                                   const std::vector<std::filesystem::path>& folders) {
+    CliPlan result;
+    {
+        ProgressBar bar("reading headers");
+        result.analysis = analyze(folders, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); });
+    }
+    result.groups = group_files(result.analysis.files, threshold_mbps);
+    for (const auto& group : result.groups) {
+        // A fresh engine per group, as the application builds one per package so that a
+        // per-package choice never leaks into another group.
+        auto engine = NamingEngine::create(naming_config_for(settings));
+        if (!engine) return std::unexpected(engine.error().display());
+        auto items = build_plan({group}, *engine, settings.destination, settings.in_place);
+        if (!items) return std::unexpected(items.error().display());
+        std::move(items->begin(), items->end(), std::back_inserter(result.plan));
+    }
+    result.conflicts = check_conflicts(result.plan);
+    return result;
+}
+
+Json plan_json(const CliPlan& plan) {
+    Json items = Json::array();
+    for (const auto& item : plan.plan) {
+        Json entry;
+        entry["source"] = path_text(item.file.path);
+        entry["target"] = path_text(item.target);
+        items.push_back(std::move(entry));
+    }
+    Json conflicts = Json::array();
+    for (const auto& conflict : plan.conflicts) conflicts.push_back(conflict);
+    Json out;
+    out["plan"] = std::move(items);
+    out["conflicts"] = std::move(conflicts);
+    return out;
+}
+
+}  // namespace vesk::cli
