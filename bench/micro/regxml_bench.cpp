@@ -1,0 +1,106 @@
+// The RegXML reader's costs: building the dictionary from the embedded registers (once per
+// process, part of every `vesk-cli inspect`) and converting one file's header.
+//
+//   BUILD/bench/bench_regxml_bench [--benchmark_filter=…]
+// The fixture file comes from VESK_FIXTURES_DIR (default: BUILD/fixtures, made by the build).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/mxf/regxml/embedded_registers.h"
+#include "core/mxf/regxml/regxml_writer.h"
+
+namespace {
+
+using namespace vesk::regxml;
+
+std::filesystem::path fixture(const char* folder, const char* prefix) {
+    const char* env = std::getenv("VESK_FIXTURES_DIR");
+    // The program lives in BUILD/bench/; the fixtures in BUILD/fixtures/.
+    std::filesystem::path dir =
+        env && *env ? env : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "fixtures";
+    for (const auto& e : std::filesystem::directory_iterator(dir / folder))
+        if (e.path().filename().string().starts_with(prefix)) return e.path();
+    return {};
+}
+
+const Dictionary& shared_dictionary() {
+    static auto d = build_dictionary(embedded_register(Register::Elements), embedded_register(Register::Groups),
+                                     embedded_register(Register::Types));
+    return **d;
+}
+
+void BM_BuildDictionary(benchmark::State& state) {
+    for (auto _ : state) {
+        auto d = build_dictionary(embedded_register(Register::Elements), embedded_register(Register::Groups),
+                                  embedded_register(Register::Types));
+        if (!d) state.SkipWithError(d.error().c_str());
+        benchmark::DoNotOptimize(d);
+    }
+}
+BENCHMARK(BM_BuildDictionary)->Unit(benchmark::kMillisecond);
+
+void BM_BuildLabels(benchmark::State& state) {
+    for (auto _ : state) {
+        auto l = build_labels(embedded_register(Register::Labels));
+        if (!l) state.SkipWithError(l.error().c_str());
+        benchmark::DoNotOptimize(l);
+    }
+}
+BENCHMARK(BM_BuildLabels)->Unit(benchmark::kMillisecond);
+
+// Open, read the header through the 8 KiB buffer, write the document: one file as extraction
+// does it (page cache warm).
+void BM_WriteRegxmlFile(benchmark::State& state, const char* folder, const char* prefix) {
+    const Dictionary& d = shared_dictionary();
+    auto path = fixture(folder, prefix);
+    if (path.empty()) {
+        state.SkipWithError("fixture missing: build the fixtures target or set VESK_FIXTURES_DIR");
+        return;
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        FdReader reader(fd);
+        std::string out;
+        auto ok = write_regxml(reader, d, out);
+        ::close(fd);
+        if (!ok) state.SkipWithError(ok.error().c_str());
+        bytes = out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["xml_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK_CAPTURE(BM_WriteRegxmlFile, video, "card", "A001C003_V01")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WriteRegxmlFile, audio, "card", "A001C003_A01")->Unit(benchmark::kMicrosecond);
+
+// The same from memory: the conversion alone, without system calls.
+void BM_WriteRegxmlMemory(benchmark::State& state) {
+    const Dictionary& d = shared_dictionary();
+    auto path = fixture("card", "A001C003_V01");
+    if (path.empty()) {
+        state.SkipWithError("fixture missing");
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string head(1 << 16, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    for (auto _ : state) {
+        MemoryReader reader(head);
+        std::string out;
+        auto ok = write_regxml(reader, d, out);
+        if (!ok) state.SkipWithError(ok.error().c_str());
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_WriteRegxmlMemory)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
