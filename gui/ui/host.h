@@ -63,4 +63,9 @@ public:
 // Builds the application (state, event channel, event loop) on the given host.
 std::unique_ptr<Page> create_page(Host& host);
 
+// The application icon as embedded PNG bytes (also shown in the page header). The desktop host
+// decodes it for the window icon; bytes that do not decode stop the program with the message
+// "embedded vesk_icon.png must decode".
+std::string_view app_icon_png();
+
 }  // namespace vesk::ui

@@ -1,0 +1,38 @@
+#include "gui/app/actions.h"
+
+#include "gui/app/jobs.h"
+
+namespace vesk {
+
+void add_jobs_for_folders(AppContext& context, const std::vector<std::filesystem::path>& folders) {
+    for (const auto& folder : folders) add_job(context.cell, context.sender, {folder}, context.start_thread);
+}
+
+namespace {
+
+void register_sources_actions(AppActions& table) {
+    table.add("pick_folders", [](AppContext& ctx, const ui::Message&) {
+        if (!ctx.choose_folders) return;
+        ctx.choose_folders(true, [ctx](std::vector<std::filesystem::path> folders) mutable {
+            add_jobs_for_folders(ctx, folders);
+        });
+    });
+    table.add("select_job", [](AppContext& ctx, const ui::Message& m) {
+        if (auto id = m.arg_u64(0)) select_job(ctx.cell, *id);
+    });
+    table.add("remove_job", [](AppContext& ctx, const ui::Message& m) {
+        if (auto id = m.arg_u64(0)) remove_job(ctx.cell, *id);
+    });
+}
+
+}  // namespace
+
+AppActions app_actions() {
+    AppActions table;
+    register_sources_actions(table);
+    // The header's open_project_dialog, open_wizard and open_learn, and the actions of the
+    // Analysis and Processed columns and the dialogs, register here with their screens.
+    return table;
+}
+
+}  // namespace vesk

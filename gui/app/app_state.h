@@ -1,0 +1,33 @@
+#pragma once
+// The one value the window shows. Owned by the user-interface thread; background threads never
+// see it (they post JobEvents instead).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/app/job.h"
+#include "gui/app/settings.h"
+
+namespace vesk {
+
+struct AppState {
+    std::optional<JobId> selected;
+    std::vector<Job> jobs;  // creation order
+    Settings settings;
+    // Absent means the default project (stored as "_default").
+    std::optional<std::string> current_project;
+    // The dialog records (slash, rollback, essence, project, setup, wizard, learn,
+    // variables_help), the project history and the prompt/loading flags are added here with
+    // the screens that own them; the main window's modal layer already has their slots.
+    JobId next_job_id = 0;
+
+    Job* find_job(JobId id);
+    const Job* find_job(JobId id) const;
+    const Job* selected_job() const;
+};
+
+// "Default" for the default project (absent or "_default"), otherwise the name itself.
+std::string project_label(const std::optional<std::string>& name);
+
+}  // namespace vesk

@@ -1,0 +1,31 @@
+#pragma once
+// One dropped folder on its way from analysis to renamed media.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/analysis/analysis.h"
+#include "gui/app/job_state.h"
+#include "gui/app/view_records.h"
+
+namespace vesk {
+
+using JobId = std::uint64_t;
+
+struct Job {
+    std::vector<std::filesystem::path> folders;  // created with exactly one
+    JobState state;
+    std::optional<Analysis> analysis;  // the last successful analysis
+    // `report` (the last processing run) and `slash_choices` (per-package '/' overrides) join
+    // here with the processing run and the slash dialog.
+    std::optional<std::string> message;  // last rollback outcome shown for the job
+    std::vector<EssenceGapView> essence_gaps;
+    JobId id = 0;
+
+    // The last component of the first folder, invalid UTF-8 replaced; "Job" when there is none.
+    std::string title() const;
+};
+
+}  // namespace vesk

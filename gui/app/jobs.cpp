@@ -1,0 +1,39 @@
+#include "gui/app/jobs.h"
+
+#include <algorithm>
+
+namespace vesk {
+
+void add_job(StateCell& cell, const EventSender& sender, std::vector<std::filesystem::path> folders,
+             const ThreadStarter& start_thread) {
+    if (folders.empty()) return;
+    // Rollback files in the folders (a job waiting in RollbackFound) and the project prompt are
+    // checked here once rollback history and projects exist.
+    JobId id = cell.write([&](AppState& s) {
+        JobId new_id = s.next_job_id++;
+        Job job;
+        job.folders = folders;
+        job.state = JobState::Analyzing{0, 0};
+        job.id = new_id;
+        s.jobs.push_back(std::move(job));
+        s.selected = new_id;
+        return new_id;
+    });
+    start_analysis(sender, id, std::move(folders), start_thread);
+}
+
+void select_job(StateCell& cell, JobId id) {
+    if (!cell.read().find_job(id)) return;
+    cell.write([&](AppState& s) { s.selected = id; });
+}
+
+void remove_job(StateCell& cell, JobId id) {
+    const Job* job = cell.read().find_job(id);
+    if (!job || job->state.is<JobState::Processing>()) return;
+    cell.write([&](AppState& s) {
+        std::erase_if(s.jobs, [&](const Job& j) { return j.id == id; });
+        if (s.selected == id) s.selected.reset();
+    });
+}
+
+}  // namespace vesk

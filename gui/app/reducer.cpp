@@ -1,0 +1,52 @@
+#include "gui/app/reducer.h"
+
+#include "core/analysis/file_group.h"
+
+namespace vesk {
+
+namespace {
+
+// Matches the threshold the rest of the application groups with.
+constexpr std::uint64_t kHiResThresholdMbps = 100;
+
+void analysis_progress(AppState& state, const JobEvent::AnalysisProgress& e) {
+    if (Job* job = state.find_job(e.job)) job->state = JobState::Analyzing{e.done, e.total};
+}
+
+std::vector<EssenceGapView> essence_gap_views(const Analysis& analysis) {
+    auto groups = group_files(analysis.files, kHiResThresholdMbps);
+    std::vector<EssenceGapView> views;
+    for (const EssenceGap& gap : missing_essences(groups, analysis.files)) views.push_back(EssenceGapView::from(gap));
+    return views;
+}
+
+void analysis_done(AppState& state, JobEvent::AnalysisDone& e) {
+    Job* job = state.find_job(e.job);
+    if (!job) return;
+    if (!e.result) {
+        // The previous analysis and gaps stay: they still describe the files on disk.
+        job->state = JobState::Failed{std::move(e.result.error())};
+        return;
+    }
+    // The '/' dialog, the incomplete-packages dialog, the wizard and the project prompt are
+    // opened here, in that order, by the screens that own them.
+    job->essence_gaps = essence_gap_views(*e.result);
+    job->analysis = std::move(*e.result);
+    job->state = JobState::Ready{};
+}
+
+}  // namespace
+
+AppState initial_state() { return AppState{}; }
+
+void apply_event(AppState& state, JobEvent event) {
+    std::visit(
+        [&](auto& e) {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, JobEvent::AnalysisProgress>) analysis_progress(state, e);
+            else if constexpr (std::is_same_v<T, JobEvent::AnalysisDone>) analysis_done(state, e);
+        },
+        event.value);
+}
+
+}  // namespace vesk

@@ -1,0 +1,14 @@
+#pragma once
+// The starting state and the reducer that applies background results, one event at a time.
+#include "gui/app/app_state.h"
+#include "gui/app/job_event.h"
+
+namespace vesk {
+
+// Default settings, no jobs, nothing selected, no dialogs, job ids from 0.
+AppState initial_state();
+
+// A message for a job that is gone changes nothing for that job.
+void apply_event(AppState& state, JobEvent event);
+
+}  // namespace vesk

@@ -1,0 +1,61 @@
+#include "gui/components/header.h"
+
+#include "gui/assets/assets.h"
+#include "gui/components/icons.h"
+
+namespace vesk::components {
+
+using ui::el;
+
+bool learn_enabled(const AppState& state) {
+    const Job* job = state.selected_job();
+    return job && job->analysis && job->state.is<JobState::Ready>();
+}
+
+bool wizard_enabled(const AppState& state) { return learn_enabled(state) && state.settings.mode == "variables"; }
+
+namespace {
+
+ui::Node brand_row(const AppState& state) {
+    return el("div")
+        .cls("brand-row")
+        .add(el("span").cls("brand-quorel").text("Quorel"))
+        .add(el("span").cls("brand-separator").text("|"))
+        .add(el("span").cls("brand-app").text("Vesk"))
+        .add(el("span").cls("brand-separator").text("|"))
+        .add(el("button")
+                 .cls("project-display")
+                 .title("Switch project")
+                 .on("click", "open_project_dialog")
+                 .text(project_label(state.current_project))
+                 .add(icon("expand_more", 13).cls("project-caret")));
+}
+
+ui::Node header_button(const char* title, const char* icon_name, const char* label, const char* action,
+                       bool enabled) {
+    return el("button")
+        .cls("header-btn")
+        .title(title)
+        .flag("disabled", !enabled)
+        .on("click", action)
+        .add(icon(icon_name, 18))
+        .add(el("span").text(label));
+}
+
+}  // namespace
+
+ui::Node header_view(const AppState& state) {
+    return el("header")
+        .id("header")
+        .cls("header")
+        .add(el("img").attr("src", assets::icon_data_url()).attr("alt", "Vesk"))
+        .add(brand_row(state))
+        .add(el("div")
+                 .cls("header-actions")
+                 .add(header_button("Naming convention wizard", "auto_fix_high", "Wizard", "open_wizard",
+                                    wizard_enabled(state)))
+                 .add(header_button("Learn audio channel labels", "audio_file", "Learn", "open_learn",
+                                    learn_enabled(state))));
+}
+
+}  // namespace vesk::components

@@ -1,0 +1,39 @@
+#include "gui/components/modal_layer.h"
+
+namespace vesk::components {
+
+DialogPresence dialog_presence(const AppState&) {
+    // Each dialog's field is read here when its screen is built.
+    return {};
+}
+
+std::vector<DialogKind> visible_dialogs(const DialogPresence& open) {
+    std::vector<DialogKind> out;
+    if (open.slash) out.push_back(DialogKind::Slash);
+    if (open.rollback) out.push_back(DialogKind::Rollback);
+    if (!open.slash && !open.rollback) {
+        if (open.wizard) out.push_back(DialogKind::Wizard);
+        if (open.learn) out.push_back(DialogKind::Learn);
+        if (open.variables_help) out.push_back(DialogKind::VariablesHelp);
+        if (open.setup) out.push_back(DialogKind::Setup);
+    }
+    bool above_project = open.slash || open.rollback || open.wizard || open.learn;
+    if (open.project && !above_project) out.push_back(DialogKind::Project);
+    if (open.essence && !above_project && !open.project) out.push_back(DialogKind::Essence);
+    return out;
+}
+
+namespace {
+
+// The view of each dialog; they join here with their screens.
+ui::Node dialog_view(DialogKind, const AppState&) { return ui::el("div"); }
+
+}  // namespace
+
+ui::Node modal_layer(const AppState& state) {
+    ui::Node layer = ui::el("div").id("modals").cls("modal-layer");
+    for (DialogKind kind : visible_dialogs(dialog_presence(state))) layer.add(dialog_view(kind, state));
+    return layer;
+}
+
+}  // namespace vesk::components

@@ -1,0 +1,61 @@
+#include "gui/components/sources.h"
+
+#include <fmt/format.h>
+
+namespace vesk::components {
+
+using ui::el;
+
+std::string job_sub_line(const Job& job) {
+    std::size_t files = job.analysis ? job.analysis->files.size() : 0;
+    if (job.folders.size() > 1) return fmt::format("{} files · {} folders", files, job.folders.size());
+    return fmt::format("{} files", files);
+}
+
+ui::Node job_card(const Job& job, bool selected) {
+    Chip chip = job.state.chip();
+    std::string classes = fmt::format("job-card selectable {}", chip.css_class);
+    if (selected) classes += " selected";
+    ui::Node card = el("div")
+                        .id(fmt::format("job-{}", job.id))
+                        .cls(classes)
+                        .on("click", "select_job", {job.id})
+                        .add(el("div").cls("job-title").text(job.title()))
+                        .add(el("div").cls("job-sub").text(job_sub_line(job)))
+                        .add(el("span").cls(fmt::format("chip {}", chip.css_class)).text(chip.label));
+    if (!job.state.is<JobState::Processing>()) {
+        card.add(el("button").cls("job-remove").title("Remove job").on("click", "remove_job", {job.id}).text("✕"));
+    }
+    return card;
+}
+
+namespace {
+
+ui::Node drop_zone() {
+    // The drag highlight ("dropzone dragging") is the page's own transient state; the bridge
+    // toggles it and keeps it across morphs.
+    return el("div")
+        .cls("dropzone")
+        .attr("data-dropzone", "")
+        .on("click", "pick_folders")
+        .add(el("div").cls("big").text("Drop folders here"))
+        .add(el("div").cls("small").text("or click to browse — e.g. Avid MediaFiles/MXF/1"));
+}
+
+}  // namespace
+
+ui::Node sources_column(const AppState& state) {
+    ui::Node body = el("div").cls("column-body").add(drop_zone());
+    if (state.jobs.empty()) {
+        body.add(el("div").cls("analysis-empty").text("No jobs yet.\nDrop a folder of MXF media to get started."));
+    } else {
+        for (const Job& job : state.jobs) body.add(job_card(job, state.selected == job.id));
+    }
+    return el("section")
+        .id("sources")
+        .cls("column sources-column")
+        .add(el("div").cls("column-header").add(el("h2").text("Jobs")))
+        .add(std::move(body));
+}
+
+}  // namespace vesk::components

@@ -1,0 +1,137 @@
+#include "gui/ui/app_page.h"
+
+#include "gui/app/actions.h"
+#include "gui/app/reducer.h"
+#include "gui/app/state_cell.h"
+#include "gui/assets/assets.h"
+#include "gui/components/root.h"
+#include "gui/ui/document.h"
+#include "gui/ui/message.h"
+#include "gui/ui/regions.h"
+
+namespace vesk::ui {
+
+// Lives in a shared_ptr so that work the host runs later (wake-ups, idle renders, folder
+// chooser answers) can find out that the page is gone and do nothing.
+struct AppPage::Core : std::enable_shared_from_this<Core> {
+    Core(Host& h, ThreadStarter starter) : host(h), cell(initial_state()), start_thread(std::move(starter)) {}
+
+    Host& host;
+    StateCell cell;
+    ThreadStarter start_thread;
+    std::unique_ptr<EventReceiver> receiver;
+    AppActions actions = app_actions();
+    RegionCache sent;
+    bool page_ready = false;
+    bool render_pending = false;
+    unsigned long patches = 0;
+    unsigned long renders = 0;
+
+    void start() {
+        std::weak_ptr<Core> weak = weak_from_this();
+        // Runs on the sending thread: it only hands the drain to the user-interface thread.
+        receiver = std::make_unique<EventReceiver>([weak, &host = host] {
+            host.post([weak] {
+                if (auto core = weak.lock()) core->drain();
+            });
+        });
+        cell.on_change([this] { request_render(); });
+    }
+
+    // The event loop's turn: every queued event, one write each, in arrival order.
+    void drain() {
+        for (JobEvent& event : receiver->take_all()) {
+            cell.write([&](AppState& s) { apply_event(s, std::move(event)); });
+        }
+    }
+
+    void request_render() {
+        if (render_pending) return;
+        render_pending = true;
+        host.when_idle([weak = weak_from_this()] {
+            if (auto core = weak.lock()) core->render();
+        });
+    }
+
+    void render() {
+        render_pending = false;
+        // Until the page says it is loaded it shows the document's own first render; "ready"
+        // then brings it up to date in full.
+        if (!page_ready) return;
+        ++renders;
+        std::vector<Region> changed = sent.changed(components::render_regions(cell.read()));
+        if (changed.empty()) return;
+        ++patches;
+        host.send_to_page(patch_message(changed));
+    }
+
+    AppContext context() {
+        std::weak_ptr<Core> weak = weak_from_this();
+        FolderChooser chooser = [weak, &host = host](bool multiple,
+                                                     std::function<void(std::vector<std::filesystem::path>)> done) {
+            host.choose_folders(multiple, [weak, done = std::move(done)](std::vector<std::filesystem::path> folders) {
+                if (weak.lock()) done(std::move(folders));
+            });
+        };
+        return AppContext{cell, receiver->sender(), std::move(chooser), start_thread};
+    }
+
+    void drop(const std::vector<std::filesystem::path>& folders) {
+        AppContext ctx = context();
+        add_jobs_for_folders(ctx, folders);
+    }
+
+    void on_message(std::string_view text) {
+        std::optional<Message> message = parse_message(text);
+        if (!message) return;
+        if (message->event == "ready") {
+            page_ready = true;
+            sent.reset();
+            render();
+            return;
+        }
+        if (message->event == "drop") {
+            std::vector<std::filesystem::path> folders(message->paths.begin(), message->paths.end());
+            drop(folders);
+            return;
+        }
+        AppContext ctx = context();
+        actions.dispatch(ctx, *message);
+    }
+
+    std::string document_html(const DocumentOptions& options) {
+        std::vector<Region> regions = components::render_regions(cell.read());
+        // A (re)loaded document shows exactly these regions until its bridge says "ready".
+        page_ready = false;
+        sent.reset();
+        (void)sent.changed(regions);
+        return build_document(options, components::root_html(regions), make_nonce());
+    }
+};
+
+AppPage::AppPage(Host& host, ThreadStarter start_thread)
+    : core_(std::make_shared<Core>(host, std::move(start_thread))) {
+    core_->start();
+}
+
+AppPage::~AppPage() = default;
+
+std::string AppPage::document_html(const DocumentOptions& options) { return core_->document_html(options); }
+
+void AppPage::on_message(std::string_view json) { core_->on_message(json); }
+
+void AppPage::on_drop(std::vector<std::filesystem::path> folders) { core_->drop(folders); }
+
+const AppState& AppPage::state() const { return core_->cell.read(); }
+
+EventSender AppPage::sender() const { return core_->receiver->sender(); }
+
+unsigned long AppPage::patches_sent() const { return core_->patches; }
+
+unsigned long AppPage::renders() const { return core_->renders; }
+
+std::unique_ptr<Page> create_page(Host& host) { return std::make_unique<AppPage>(host); }
+
+std::string_view app_icon_png() { return assets::icon_png(); }
+
+}  // namespace vesk::ui

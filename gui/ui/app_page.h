@@ -1,0 +1,37 @@
+#pragma once
+// The application page on a host: the state cell, the event channel and its loop, the action
+// table and the region renderer. create_page returns one of these; tests and benchmarks use the
+// concrete type to reach the state and the channel.
+#include <memory>
+
+#include "gui/app/analysis_run.h"
+#include "gui/app/app_state.h"
+#include "gui/app/event_channel.h"
+#include "gui/ui/host.h"
+
+namespace vesk::ui {
+
+class AppPage final : public Page {
+public:
+    explicit AppPage(Host& host, ThreadStarter start_thread = detached_thread_starter());
+    ~AppPage() override;
+
+    std::string document_html(const DocumentOptions& options) override;
+    void on_message(std::string_view json) override;
+    void on_drop(std::vector<std::filesystem::path> folders) override;
+
+    const AppState& state() const;
+    // A sending end of the page's channel, as background threads get it.
+    EventSender sender() const;
+    // Patches sent to the page so far (renders that changed at least one region).
+    unsigned long patches_sent() const;
+    // Renders run so far (coalesced: one per idle turn after any number of writes).
+    unsigned long renders() const;
+
+    struct Core;
+
+private:
+    std::shared_ptr<Core> core_;
+};
+
+}  // namespace vesk::ui
