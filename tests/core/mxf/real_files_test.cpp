@@ -1,0 +1,156 @@
+// Extraction of ffmpeg-made OP-Atom files, through the real reader and the embedded registers.
+#include <gtest/gtest.h>
+
+#include "core/mxf/parser.h"
+#include "core/mxf/shared_dictionary.h"
+#include "tests/core/mxf/regxml_builder.h"
+#include "tests/support/test_support.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::fixtures_dir;
+
+fs::path only_file(const fs::path& folder, std::string_view track) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(track) != std::string::npos) return entry.path();
+    ADD_FAILURE() << "no " << track << " file in " << folder;
+    return {};
+}
+
+MxfFile extract_ok(const fs::path& path) {
+    auto file = extract_metadata_native(path);
+    EXPECT_TRUE(file) << path << ": " << file.error().display();
+    return file ? *file : MxfFile{};
+}
+
+TEST(RealFiles, CameraVideoFile) {
+    const fs::path path = only_file(fixtures_dir() / "card", "_V01.");
+    const MxfFile file = extract_ok(path);
+    EXPECT_EQ(file.path, path);
+    EXPECT_EQ(file.file_name, path.filename().string());
+    // "A001C003_V01…": the leftmost letter-and-two-digits is the "A00" of the clip name.
+    EXPECT_EQ(file.track.track_type, TrackType::Audio);
+    EXPECT_EQ(file.track.track_number, 0);
+    EXPECT_EQ(file.track.uuid->size(), 8u);
+
+    const MxfMetadata& m = file.metadata;
+    EXPECT_EQ(m.package_name, "A001_C003_0314_10h22m33s");
+    EXPECT_EQ(m.operational_pattern, "OP-Atom");
+    EXPECT_EQ(m.timecode, "10223300");
+    EXPECT_EQ(m.last_modified, "2024-03-14 10:22:33.000");
+    ASSERT_TRUE(m.picture);
+    EXPECT_EQ(m.picture->sample_rate, 25.0);
+    EXPECT_EQ(m.picture->width, 1920u);
+    EXPECT_EQ(m.picture->component_depth, 8u);
+    // Encoded at 115 Mbit/s; with the header the whole file comes to about 121.5 Mbit/s, and
+    // n = 121.5 × 29.97 / 25 × 2,073,600 / (1920 × 1088 stored lines) ≈ 144.6: class 145.
+    ASSERT_TRUE(m.bit_rate);
+    EXPECT_GT(*m.bit_rate, 115'000'000u);
+    EXPECT_LT(*m.bit_rate, 137'000'000u);
+    EXPECT_EQ(m.codec, "DNxHD 145");
+    EXPECT_EQ(m.audio_bit_rate, std::nullopt);
+    ASSERT_TRUE(m.file_package_id);
+    EXPECT_TRUE(m.material_package_id->starts_with("urn:smpte:umid:"));
+    EXPECT_EQ(m.source_package_ids, std::vector<std::string>{*m.file_package_id});
+    EXPECT_EQ(m.referenced_package_ids, std::vector<std::string>{*m.file_package_id});
+}
+
+TEST(RealFiles, CodecClassesOfTheOtherFixtures) {
+    struct Case {
+        const char* folder;
+        const char* track;
+        const char* codec;
+    };
+    // 10-bit at 185 Mbit/s: n ≈ 220; 36 Mbit/s proxy: n ≈ 45; DNxHR from its label.
+    for (const auto& c : {Case{"card10", "_V01.", "DNxHD 220x"}, Case{"mixed/proxy", "_V01.", "DNxHD 36"},
+                          Case{"mixed/hires", "_V01.", "DNxHD 145"}, Case{"dnxhr", "HRD_V01.", "DNxHR LB"}}) {
+        const MxfFile file = extract_ok(only_file(fixtures_dir() / c.folder, c.track));
+        EXPECT_EQ(file.metadata.codec, c.codec) << c.folder;
+        EXPECT_EQ(file.track.track_type, TrackType::Video) << c.folder;
+    }
+}
+
+TEST(RealFiles, SoundFile) {
+    const MxfFile file = extract_ok(only_file(fixtures_dir() / "card", "_A02."));
+    const MxfMetadata& m = file.metadata;
+    EXPECT_EQ(m.package_name, "A001_C003_0314_10h22m33s");
+    // 48 kHz, 24-bit mono: 144,000 bytes a second.
+    EXPECT_EQ(m.audio_bit_rate, 1'152'000u);
+    EXPECT_EQ(m.bit_rate, std::nullopt);
+    EXPECT_EQ(m.codec, std::nullopt);
+    EXPECT_EQ(m.picture, std::nullopt);
+    EXPECT_EQ(m.timecode, "10223300");
+}
+
+TEST(RealFiles, PackageNameWithASlash) {
+    const MxfFile file = extract_ok(only_file(fixtures_dir() / "slash", "_V01."));
+    EXPECT_EQ(file.metadata.package_name, "Clip1 / Cam A");
+    EXPECT_EQ(file.track.track_type, TrackType::Video);
+    EXPECT_EQ(file.track.track_number, 1);
+}
+
+TEST(RealFiles, Failures) {
+    test::TempDir dir;
+    const fs::path video = only_file(fixtures_dir() / "card", "_V01.");
+    test::write_file(dir / "NOTMXF_V01.mxf", "not an mxf file at all, just some text");
+    fs::copy_file(video, dir / "clip.mxf");
+    fs::copy_file(video, dir / "CLIP\xff_V01.mxf");
+    struct Case {
+        fs::path path;
+        std::string display_start;
+    };
+    for (const auto& c : {Case{dir / "missing_V01.mxf", "IO error: No such file or directory (os error 2)"},
+                          Case{dir / "NOTMXF_V01.mxf", "MXF native parse failed: MXF to RegXML conversion: "},
+                          Case{dir / "clip.mxf", "Failed to parse metadata: Cannot parse track info from filename: clip.mxf"},
+                          Case{dir / "CLIP\xff_V01.mxf", "Failed to parse metadata: Invalid filename"},
+                          Case{dir.path(), "MXF native parse failed: MXF to RegXML conversion: "}}) {
+        auto file = extract_metadata_native(c.path);
+        ASSERT_FALSE(file) << c.path;
+        EXPECT_TRUE(file.error().display().starts_with(c.display_start)) << file.error().display();
+    }
+}
+
+TEST(RealFiles, HeaderRegxmlIsTheDocumentThatIsInterpreted) {
+    const fs::path video = only_file(fixtures_dir() / "card", "_V01.");
+    auto xml = header_regxml(video);
+    ASSERT_TRUE(xml) << xml.error().display();
+    auto metadata = parse_regxml(*xml, fs::file_size(video));
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(*metadata, extract_ok(video).metadata);
+}
+
+// ---- the Labels register ----------------------------------------------------------------
+
+TEST(Labels, RegisteredSymbols) {
+    EXPECT_EQ(label_name("urn:smpte:ul:060e2b34.0401010d.04010202.03060400"), "ProResPictureCoding422HQ");
+    EXPECT_EQ(label_name("urn:smpte:ul:060e2b34.04010101.0d010201.02010000"), std::nullopt);  // a NODE
+    EXPECT_EQ(label_name("not a label"), std::nullopt);
+}
+
+TEST(Labels, UnusualOperationalPatternIsNamedByItsSymbol) {
+    using namespace vesk::test;
+    const std::string xml = document("urn:smpte:ul:060e2b34.04010101.0d010201.02010100",
+                                     package("MaterialPackage", element("PackageName", "P")));
+    auto metadata = parse_regxml(xml, 0);
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->operational_pattern, "MXFOP2aPlaylistItemsSinglePackageUniTrackStreamInternalNoProcessing");
+}
+
+TEST(Labels, CodecFamilyFromTheSymbolOutsideThePictureCodingNode) {
+    using namespace vesk::test;
+    // An essence container label whose symbol names ProRes: the family comes from the symbol,
+    // the profile from the label's last group as for any ProRes label.
+    const std::string xml = document(
+        op_atom, package("MaterialPackage", element("PackageName", "P")) +
+                     package("SourcePackage",
+                             descriptor("CDCIDescriptor",
+                                        {{"PictureCompression", "urn:smpte:ul:060e2b34.0401010d.0d010301.021c0100"}})));
+    auto metadata = parse_regxml(xml, 0);
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->codec, "ProRes 422 Proxy");
+}
+
+}  // namespace
+}  // namespace vesk
