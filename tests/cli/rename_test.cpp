@@ -1,0 +1,208 @@
+// vesk-cli rename, history and undo end to end on copies of the fixture media. The expected
+// targets come from `vesk-cli plan` on the same folders, so these tests check execution and
+// journalling, not naming.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/test_support.h"
+
+namespace vesk::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+CommandResult cli(std::vector<std::string> args) {
+    args.insert(args.begin(), cli_path().string());
+    return run_command(args);
+}
+
+json parsed(const CommandResult& r) {
+    EXPECT_TRUE(r.out.ends_with("\n")) << r.out << r.err;
+    return json::parse(r.out);
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
+// A copy of a fixture folder, so the test may rename it.
+fs::path copy_fixture(const TempDir& dir, const std::string& name, const std::string& as) {
+    fs::path to = dir / as;
+    fs::copy(fixtures_dir() / name, to, fs::copy_options::recursive);
+    return to;
+}
+
+struct PlannedPair {
+    std::string source, target;
+};
+std::vector<PlannedPair> planned(const std::vector<std::string>& args) {
+    std::vector<std::string> plan_args{"plan"};
+    plan_args.insert(plan_args.end(), args.begin(), args.end());
+    auto r = cli(plan_args);
+    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+    std::vector<PlannedPair> pairs;
+    const json plan = parsed(r);
+    for (const auto& item : plan["plan"]) pairs.push_back({item["source"], item["target"]});
+    return pairs;
+}
+
+TEST(CliRename, InPlaceRenamesJournalsAndUndoes) {
+    TempDir dir;
+    fs::path folder = copy_fixture(dir, "two", "card");
+    const auto before = names_in(folder);
+    const auto pairs = planned({folder.string()});
+    ASSERT_FALSE(pairs.empty());
+
+    auto r = cli({"rename", folder.string()});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    json report = parsed(r);
+    EXPECT_EQ(report["rollback_path"], (folder / "rollback.vesk").string());
+    EXPECT_EQ(report["operation"], "move");
+    ASSERT_EQ(report["succeeded"].size(), pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        EXPECT_EQ(report["succeeded"][i]["source"], pairs[i].source);
+        EXPECT_EQ(report["succeeded"][i]["target"], pairs[i].target);
+        EXPECT_TRUE(fs::exists(pairs[i].target));
+        EXPECT_FALSE(fs::exists(pairs[i].source));
+    }
+    EXPECT_EQ(report["failed"], json::array());
+    EXPECT_EQ(report["verification"], json::array());
+
+    auto history = cli({"history", folder.string()});
+    ASSERT_EQ(history.exit_status, 0) << history.out;
+    json runs = parsed(history)["runs"];
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]["operation"], "move");
+    EXPECT_EQ(runs[0]["entries"].size(), pairs.size());
+    EXPECT_EQ(runs[0]["entries"][0]["status"], "Done");
+    EXPECT_EQ(runs[0]["entries"][0]["original_path"], pairs[0].source);
+
+    auto undo = cli({"undo", folder.string(), "--to", "0"});
+    ASSERT_EQ(undo.exit_status, 0) << undo.out;
+    json outcomes = parsed(undo);
+    ASSERT_EQ(outcomes.size(), pairs.size());
+    EXPECT_EQ(outcomes[0]["original_path"], pairs.back().source);  // last file first
+    EXPECT_EQ(outcomes[0]["status"], "RolledBack");
+    EXPECT_TRUE(outcomes[0]["error"].is_null());
+    auto after = names_in(folder);
+    std::erase(after, "rollback.vesk");
+    EXPECT_EQ(after, before);
+}
+
+TEST(CliRename, CopyIntoADestinationKeepsTheOriginals) {
+    TempDir dir;
+    fs::path folder = copy_fixture(dir, "card10", "card");
+    fs::path dest = dir / "dest";
+    fs::create_directory(dest);
+    const auto before = names_in(folder);
+    const auto pairs = planned({"--dest", dest.string(), folder.string()});
+
+    auto r = cli({"rename", "--dest", dest.string(), "--operation", "copy", folder.string()});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    json report = parsed(r);
+    EXPECT_EQ(report["rollback_path"], (dest / "rollback.vesk").string());
+    EXPECT_EQ(report["operation"], "copy");
+    EXPECT_EQ(report["verification"], json::array());
+    EXPECT_EQ(names_in(folder), before);
+    for (const auto& p : pairs) EXPECT_EQ(read_file(p.target), read_file(p.source));
+
+    // Undone through the journal file itself: the copies go, the originals stay.
+    auto undo = cli({"undo", "--file", (dest / "rollback.vesk").string()});
+    ASSERT_EQ(undo.exit_status, 0) << undo.out;
+    EXPECT_EQ(parsed(undo).size(), pairs.size());
+    EXPECT_EQ(names_in(dest), std::vector<std::string>{"rollback.vesk"});
+    EXPECT_EQ(names_in(folder), before);
+}
+
+TEST(CliRename, MoveIntoADestination) {
+    TempDir dir;
+    fs::path folder = copy_fixture(dir, "card10", "card");
+    fs::path dest = dir / "dest";
+    fs::create_directory(dest);
+    auto r = cli({"rename", "--dest", dest.string(), "--operation", "move", folder.string()});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_EQ(parsed(r)["operation"], "move");
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{});
+}
+
+TEST(CliRename, ConflictsAndEmptyPlansAreRefusedWithoutTouchingAnything) {
+    TempDir dir;
+    fs::path folder = copy_fixture(dir, "card10", "card");
+    const auto pairs = planned({folder.string()});
+    ASSERT_FALSE(pairs.empty());
+    write_file(pairs[0].target, "already here");
+    const auto before = names_in(folder);
+    auto r = cli({"rename", folder.string()});
+    EXPECT_EQ(r.exit_status, 1);
+    json refused = parsed(r);
+    EXPECT_EQ(refused["error"], "the plan has conflicts");
+    EXPECT_FALSE(refused["conflicts"].empty());
+    EXPECT_EQ(names_in(folder), before);  // and no rollback file
+    EXPECT_EQ(read_file(pairs[0].target), "already here");
+
+    fs::create_directory(dir / "empty");
+    r = cli({"rename", (dir / "empty").string()});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(parsed(r)["error"], "nothing to rename");
+    EXPECT_EQ(names_in(dir / "empty"), std::vector<std::string>{});
+}
+
+TEST(CliRename, ArgumentErrorsExitWithStatusTwo) {
+    TempDir dir;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"rename", "--dest", dir.path().string(), "--operation", "Copy", dir.path().string()},
+             {"rename", "--operation", "copy", dir.path().string()},
+             {"rename", "--dest", dir.path().string(), dir.path().string(), "--operation"},
+             {"rename"},
+             {"history"},
+             {"history", "a", "b"},
+             {"undo", dir.path().string()},
+             {"undo", dir.path().string(), "--to", "x"},
+             {"undo", dir.path().string(), "--to", "-1"},
+             {"undo", "--file"},
+             {"undo", "--file", "f", dir.path().string(), "--to", "0"},
+         }) {
+        auto r = cli(args);
+        EXPECT_EQ(r.exit_status, 2) << args[0] << " " << (args.size() > 1 ? args.back() : "");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(CliUndo, FailuresAreReportedPerFileAndForTheJournal) {
+    TempDir dir;
+    fs::path folder = copy_fixture(dir, "card10", "card");
+    const auto pairs = planned({folder.string()});
+    ASSERT_EQ(cli({"rename", folder.string()}).exit_status, 0);
+    fs::remove(pairs[0].target);  // deleted by hand since
+
+    auto undo = cli({"undo", folder.string(), "--to", "0"});
+    EXPECT_EQ(undo.exit_status, 1);
+    json outcomes = parsed(undo);
+    ASSERT_EQ(outcomes.size(), pairs.size());
+    const json& lost = outcomes.back();  // the first file is undone last
+    EXPECT_EQ(lost["status"], "Done");
+    EXPECT_EQ(lost["error"], pairs[0].target + " does not exist");
+
+    write_file(folder / "rollback.vesk", "{\"runs\": [");
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"undo", folder.string(), "--to", "0"},
+             {"undo", "--file", (folder / "rollback.vesk").string()},
+             {"history", folder.string()},
+             {"rename", folder.string()}}) {
+        auto r = cli(args);
+        EXPECT_EQ(r.exit_status, 1) << args[0];
+        EXPECT_TRUE(parsed(r)["error"].get<std::string>().starts_with("JSON parsing error: ")) << r.out;
+    }
+    auto missing = cli({"history", (dir / "nowhere").string()});
+    EXPECT_EQ(missing.exit_status, 1);
+    EXPECT_EQ(parsed(missing)["error"], "IO error: No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace vesk::test

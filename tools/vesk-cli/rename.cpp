@@ -1,0 +1,93 @@
+// vesk-cli rename [plan options] [--operation copy|move] FOLDER...: carries out the plan that
+// `plan` shows. In place the files are renamed (operation "move", journalled in the first
+// folder); with --dest they are copied (the default) or moved into the destination, journalled
+// there. A plan with conflicts, or with nothing in it, is refused with exit status 1 and
+// {"error", "conflicts"}. Otherwise prints the report:
+//   {"rollback_path", "operation", "succeeded": [{"source","target"}],
+//    "failed": [{"source","error"}], "verification": [...]}
+// and exits 1 when any file failed.
+#include <cstdio>
+
+#include "core/rollback/execute_plan.h"
+#include "tools/vesk-cli/command.h"
+#include "tools/vesk-cli/json_output.h"
+#include "tools/vesk-cli/plan_options.h"
+
+namespace vesk::cli {
+
+namespace {
+
+Json report_json(const ExecutionReport& report) {
+    Json j;
+    j["rollback_path"] = path_text(report.rollback_path);
+    j["operation"] = report.operation;
+    Json succeeded = Json::array(), failed = Json::array();
+    for (const auto& [source, target] : report.succeeded) {
+        Json item;
+        item["source"] = path_text(source);
+        item["target"] = path_text(target);
+        succeeded.push_back(std::move(item));
+    }
+    for (const auto& [source, error] : report.failed) {
+        Json item;
+        item["source"] = path_text(source);
+        item["error"] = error;
+        failed.push_back(std::move(item));
+    }
+    j["succeeded"] = std::move(succeeded);
+    j["failed"] = std::move(failed);
+    j["verification"] = report.verification;
+    return j;
+}
+
+int print_error(const std::string& text, const std::vector<std::string>& conflicts = {}) {
+    Json j;
+    j["error"] = text;
+    j["conflicts"] = conflicts;
+    print_json_line(j);
+    return 1;
+}
+
+int run_rename(const std::vector<std::string>& args) {
+    std::optional<std::string> operation;
+    auto request = parse_plan_arguments(args, [&](const std::vector<std::string>& a, std::size_t& i) {
+        if (a[i] != "--operation") return false;
+        operation = i + 1 < a.size() ? a[++i] : "";
+        return true;
+    });
+    if (!request) return usage_error("rename", request.error());
+    const PlanSettings& settings = request->settings;
+    if (operation && *operation != "copy" && *operation != "move")
+        return usage_error("rename", "--operation: expected copy or move, not " + *operation);
+    if (operation && settings.in_place) return usage_error("rename", "--operation needs --dest");
+
+    auto result = build_cli_plan(settings, request->folders);
+    if (!result) return print_error(result.error());
+    for (const auto& [path, error] : result->analysis.failures)
+        std::fprintf(stderr, "%s: %s\n", path_text(path).c_str(), error.c_str());
+    if (!result->conflicts.empty()) return print_error("the plan has conflicts", result->conflicts);
+    if (result->plan.empty()) return print_error("nothing to rename");
+
+    // As the application does: in place is always a rename, journalled beside the media.
+    const std::string chosen = settings.in_place ? "move" : operation.value_or("copy");
+    const std::filesystem::path journal_folder =
+        settings.in_place ? request->folders.front() : settings.destination.value_or(request->folders.front());
+    ProgressBar bar(chosen == "copy" ? "copying" : "renaming");
+    auto report = execute_plan(result->plan, chosen, journal_folder,
+                               [&](const FileProgress& p) { bar.update(p.done, p.total); });
+    bar.finish();
+    if (!report) return print_error(report.error().display());
+    print_json_line(report_json(*report));
+    return report->failed.empty() ? 0 : 1;
+}
+
+const Registration registration{
+    "rename",
+    "[--mode package_name|variables] [--pattern P] [--prefix P] [--slash-mode combine|left|right] "
+    "[--slash-separator S] [--no-res-marker] [--dest DIR [--operation copy|move]] [--convention JSON] "
+    "[--audio-labels JSON] [--audio-camera-keys JSON] [--use-audio-labels] FOLDER...",
+    run_rename};
+
+}  // namespace
+
+}  // namespace vesk::cli

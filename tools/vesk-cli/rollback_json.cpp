@@ -1,0 +1,36 @@
+#include "tools/vesk-cli/rollback_json.h"
+
+namespace vesk::cli {
+
+Json entry_json(const RollbackEntry& entry) {
+    Json j;
+    j["original_path"] = path_text(entry.original_path);
+    j["new_path"] = path_text(entry.new_path);
+    j["status"] = std::string(status_name(entry.status));
+    j["error"] = entry.error ? Json(*entry.error) : Json(nullptr);
+    return j;
+}
+
+Json history_json(const RollbackHistory& history) {
+    Json runs = Json::array();
+    for (const auto& run : history.runs) {
+        Json r;
+        r["created_utc"] = run.created_utc;
+        r["operation"] = run.operation;
+        Json entries = Json::array();
+        for (const auto& entry : run.entries) entries.push_back(entry_json(entry));
+        r["entries"] = std::move(entries);
+        runs.push_back(std::move(r));
+    }
+    Json j;
+    j["runs"] = std::move(runs);
+    return j;
+}
+
+Json outcomes_json(const std::vector<rollback::UndoOutcome>& outcomes) {
+    Json list = Json::array();
+    for (const auto& outcome : outcomes) list.push_back(entry_json(outcome.entry));
+    return list;
+}
+
+}  // namespace vesk::cli

@@ -1,0 +1,64 @@
+// vesk-cli undo FOLDER --to N: undoes the folder's runs back to rename point N (0 is the oldest
+// run); vesk-cli undo --file PATH: undoes every run recorded in that one rollback file. Prints
+// the outcome of every attempted file as [{"original_path","new_path","status","error"}];
+// exit status 1 when any file could not be undone or the history could not be read or written
+// ({"error": "<display text>"}).
+#include <charconv>
+#include <optional>
+
+#include "core/rollback/undo.h"
+#include "tools/vesk-cli/command.h"
+#include "tools/vesk-cli/json_output.h"
+#include "tools/vesk-cli/rollback_json.h"
+
+namespace vesk::cli {
+
+namespace {
+
+std::optional<std::size_t> parse_point(const std::string& text) {
+    std::size_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+int run_undo(const std::vector<std::string>& args) {
+    std::optional<std::string> folder, file;
+    std::optional<std::size_t> point;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--to" || arg == "--file") {
+            if (i + 1 >= args.size()) return usage_error("undo", arg + ": missing value");
+            const std::string& value = args[++i];
+            if (arg == "--file") {
+                file = value;
+            } else if (!(point = parse_point(value))) {
+                return usage_error("undo", "--to: not a run number: " + value);
+            }
+        } else if (arg.starts_with("-") || folder) {
+            return usage_error("undo", "unexpected argument " + arg);
+        } else {
+            folder = arg;
+        }
+    }
+    if (file.has_value() == (folder.has_value() || point.has_value()) || (folder.has_value() != point.has_value()))
+        return usage_error("undo", "give either FOLDER --to N or --file PATH");
+
+    auto outcomes = file ? rollback::execute(*file) : rollback::execute_from(*folder, *point);
+    if (!outcomes) {
+        Json error;
+        error["error"] = outcomes.error().display();
+        print_json_line(error);
+        return 1;
+    }
+    print_json_line(outcomes_json(*outcomes));
+    for (const auto& outcome : *outcomes)
+        if (!outcome.outcome) return 1;
+    return 0;
+}
+
+const Registration registration{"undo", "FOLDER --to N | --file PATH", run_undo};
+
+}  // namespace
+
+}  // namespace vesk::cli
