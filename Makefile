@@ -6,7 +6,7 @@ PRESET ?= dev
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan bench clean
+.PHONY: all deps configure build run test test-asan bench fuzz clean
 
 all: build
 
@@ -30,6 +30,11 @@ test-asan:
 
 bench: build
 	@./bench/run_all.sh $(BUILD)
+
+# Fuzzes the MXF header reader for FUZZ_SECONDS (clang-16, libFuzzer, ASan, UBSan).
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	@./tests/fuzz/build.sh build-fuzz run $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) build-asan
