@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "core/analysis/analysis.h"
+#include "core/analysis/file_group.h"
+#include "tests/support/test_support.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::fixtures_dir;
+using test::TempDir;
+
+using Calls = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+Analysis run(const std::vector<fs::path>& folders, Calls& calls) {
+    return analyze(folders, [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
+}
+
+TEST(Analyze, NothingToReadMeansNoProgress) {
+    TempDir dir;
+    test::write_file(dir / "notes.txt", "x");
+    Calls calls;
+    EXPECT_EQ(run({}, calls), Analysis{});
+    EXPECT_EQ(run({dir.path(), dir / "gone"}, calls), Analysis{});
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST(Analyze, EveryFileLandsInOneListAndReportsProgress) {
+    TempDir dir;
+    // Five files in collection order; the second is a resource-fork companion, not MXF.
+    const fs::path card = fixtures_dir() / "card";
+    std::vector<fs::path> sources;
+    for (const auto& entry : fs::directory_iterator(card)) sources.push_back(entry.path());
+    std::sort(sources.begin(), sources.end());
+    ASSERT_EQ(sources.size(), 3u);
+    fs::copy_file(sources[0], dir / "a_A01.11111111.mxf");
+    test::write_file(dir / "b._A02.mxf", "resource fork");
+    fs::copy_file(sources[1], dir / "c_A02.22222222.mxf");
+    fs::copy_file(sources[2], dir / "d_V01.33333333.mxf");
+    fs::copy_file(sources[2], dir / "e_V01.44444444.mxf");
+
+    Calls calls;
+    const Analysis analysis = run({dir.path()}, calls);
+    EXPECT_EQ(calls, (Calls{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+    ASSERT_EQ(analysis.files.size(), 4u);
+    EXPECT_EQ(analysis.files[0].path, dir / "a_A01.11111111.mxf");
+    EXPECT_EQ(analysis.files[3].path, dir / "e_V01.44444444.mxf");
+    EXPECT_EQ(analysis.files[3].metadata.package_name, "A001_C003_0314_10h22m33s");
+    ASSERT_EQ(analysis.failures.size(), 1u);
+    EXPECT_EQ(analysis.failures[0].first, dir / "b._A02.mxf");
+    EXPECT_TRUE(analysis.failures[0].second.starts_with("MXF native parse failed: MXF to RegXML conversion: "))
+        << analysis.failures[0].second;
+}
+
+TEST(Analyze, FoldersKeepTheirOrderWithoutDeduplication) {
+    Calls calls;
+    const fs::path fixtures = fixtures_dir();
+    const Analysis analysis = run({fixtures / "two", fixtures / "card", fixtures / "two"}, calls);
+    EXPECT_TRUE(analysis.failures.empty());
+    ASSERT_EQ(analysis.files.size(), 4u + 3u + 4u);
+    EXPECT_EQ(analysis.files[0].path.parent_path(), fixtures / "two");
+    EXPECT_EQ(analysis.files[4].path.parent_path(), fixtures / "card");
+    EXPECT_EQ(analysis.files[7].path, analysis.files[0].path);
+    EXPECT_EQ(calls.back(), (std::pair<std::uint64_t, std::uint64_t>{11, 11}));
+}
+
+TEST(Analyze, MixedJobGroupsCameraOriginalAndProxyApart) {
+    Calls calls;
+    const Analysis analysis = run({fixtures_dir() / "mixed"}, calls);
+    ASSERT_TRUE(analysis.failures.empty());
+    const auto groups = group_files(analysis.files, 100);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].package_name, "SHOW_CAMA_0316_120000");
+    EXPECT_EQ(groups[0].resolution, Resolution::HiRes);
+    EXPECT_EQ(groups[1].resolution, Resolution::LoRes);
+    for (const auto& group : groups) {
+        ASSERT_EQ(group.files.size(), 2u);
+        EXPECT_EQ(group.files[0].path.parent_path(), group.files[1].path.parent_path());
+    }
+    EXPECT_TRUE(missing_essences(groups, analysis.files).empty());
+}
+
+TEST(Analyze, IncompleteCopyOfACardIsAGap) {
+    // ffmpeg gives every file its own material package referring to its own essence only, so
+    // the clip-wide references an Avid header carries are added by hand before one audio file
+    // is left out.
+    Calls calls;
+    const Analysis full = run({fixtures_dir() / "card"}, calls);
+    ASSERT_EQ(full.files.size(), 3u);
+    std::vector<MxfFile> files = full.files;
+    files[2].metadata.referenced_package_ids.push_back(*files[0].metadata.file_package_id);
+    files[2].metadata.referenced_package_ids.push_back(*files[1].metadata.file_package_id);
+    files.erase(files.begin() + 1);
+    const auto gaps = missing_essences(group_files(files, 100), files);
+    ASSERT_EQ(gaps.size(), 1u);
+    EXPECT_EQ(gaps[0].missing, std::vector<std::string>{*full.files[1].metadata.file_package_id});
+    EXPECT_EQ(gaps[0].expected, 3u);
+    EXPECT_EQ(gaps[0].present, 2u);
+}
+
+}  // namespace
+}  // namespace vesk
