@@ -12,7 +12,7 @@ namespace vesk::regxml {
 // levels (Preface → … → descriptor → sub-descriptor).
 inline constexpr int kMaxDepth = 64;
 // A document larger than this is refused rather than built.
-inline constexpr std::size_t kMaxDocumentBytes = 256u << 20;
+inline constexpr std::size_t kMaxDocumentBytes = 64u << 20;
 
 // The escape attribute's namespace, declared on the root.
 inline constexpr const char* kRegNamespace = "http://www.smpte-ra.org/schemas/2001-1b/2013/metadict";

@@ -165,6 +165,15 @@ const Case kCases[] = {
          ASSERT_TRUE(find(c.doc, "MaterialPackage"));
          EXPECT_FALSE(find(c.doc, "PackageName"));
      }},
+    {"document that would grow past its limit",
+     [] {
+         // 1.3 MB of one-byte array items, each written as its own element.
+         std::vector<Property> p = {{tags::instance_uid, uid(2)}};
+         for (int i = 0; i < 20; ++i) p.push_back({0x8010, be32(65000) + be32(1) + std::string(65000, '\1')});
+         return mxf({preface(uid(2)) + local_set(groups::content_storage, p)}, {},
+                    {{0x8010, "060e2b34.01010105.04020501.02000000"}});  // ChannelStatusMode
+     },
+     "RegXML document exceeds 64 MiB", nullptr},
     {"value of the wrong size is left out",
      [] {
          return mxf({preface(uid(2), {{tags::file_last_modified, "\x07\xe8\x03"s}}) + storage({uid(3)}) +
