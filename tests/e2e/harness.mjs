@@ -7,7 +7,7 @@
 //
 // Each app gets its own temporary HOME and project database, so tests run in parallel.
 import { spawn } from 'node:child_process';
-import { accessSync, constants, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { accessSync, constants, copyFileSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -147,4 +147,71 @@ export function makeMedia(outDir, packageName, base, options = []) {
 export function fixture(name) {
   if (!fixturesDir) throw new Error('VESK_FIXTURES_DIR is not set');
   return path.join(fixturesDir, name);
+}
+
+// ---- Page helpers -------------------------------------------------------------------------
+
+// Titles, sub-lines, chip labels and classes of the job cards, in list order.
+export function jobCards(page) {
+  return page.$$eval('#sources .job-card', (cards) => cards.map((card) => ({
+    id: card.id,
+    title: card.querySelector('.job-title')?.textContent ?? '',
+    sub: card.querySelector('.job-sub')?.textContent ?? '',
+    chip: card.querySelector('.chip')?.textContent ?? '',
+    classes: [...card.classList],
+    removable: !!card.querySelector('.job-remove'),
+  })));
+}
+
+// Waits until there are `count` job cards and every chip reads "Ready".
+export async function waitForReady(page, count, timeout = 60000) {
+  await page.waitForFunction((n) => {
+    const chips = [...document.querySelectorAll('#sources .job-card .chip')];
+    return chips.length === n && chips.every((chip) => chip.textContent === 'Ready');
+  }, count, { timeout });
+}
+
+// Closes the project prompt that follows an analysis in the default project, when it is shown.
+// The prompt arrives in the same render as the "Ready" chip, so checking once is enough.
+export async function closeProjectPrompt(page) {
+  const close = page.locator('.modal-overlay .modal', { hasText: 'Each project remembers' })
+    .getByRole('button', { name: 'Close', exact: true });
+  if (await close.count()) await close.click();
+}
+
+// Starts recording every chip label each job card shows, in order, from now on.
+export function recordChips(page) {
+  return page.evaluate(() => {
+    window.__chipLog = {};
+    const snapshot = () => {
+      for (const card of document.querySelectorAll('#sources .job-card')) {
+        const label = card.querySelector('.chip')?.textContent ?? '';
+        const log = (window.__chipLog[card.id] ??= []);
+        if (log[log.length - 1] !== label) log.push(label);
+      }
+    };
+    new MutationObserver(snapshot).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    snapshot();
+  });
+}
+
+export function chipLog(page) {
+  return page.evaluate(() => window.__chipLog);
+}
+
+// Copies one fixture clip `copies` times under distinct, valid camera file names into outDir.
+export function copyClip(sourceDir, outDir, copies) {
+  mkdirSync(outDir, { recursive: true });
+  const files = readdirSync(sourceDir).filter((name) => name.endsWith('.mxf')).sort();
+  let made = 0;
+  for (let i = 0; made < copies; i++) {
+    for (const name of files) {
+      if (made === copies) break;
+      // BASE + track + "." + 8 hex digits + ".mxf": a new hex id keeps every name distinct.
+      const renamed = name.replace(/\.[0-9A-F]{8}\.mxf$/, `.${(0x10000000 + i).toString(16).toUpperCase()}.mxf`);
+      copyFileSync(path.join(sourceDir, name), path.join(outDir, renamed));
+      made += 1;
+    }
+  }
+  return outDir;
 }
