@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/analysis/analysis.h"
+#include "core/rollback/execute_plan.h"
 #include "gui/app/job_state.h"
 #include "gui/app/view_records.h"
 
@@ -18,8 +19,8 @@ struct Job {
     std::vector<std::filesystem::path> folders;  // created with exactly one
     JobState state;
     std::optional<Analysis> analysis;  // the last successful analysis
-    // `report` (the last processing run) and `slash_choices` (per-package '/' overrides) join
-    // here with the processing run and the slash dialog.
+    std::optional<ExecutionReport> report;  // the last successful processing run
+    // `slash_choices` (per-package '/' overrides) joins here with the slash dialog.
     std::optional<std::string> message;  // last rollback outcome shown for the job
     std::vector<EssenceGapView> essence_gaps;
     JobId id = 0;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/memory/project_settings.h"
 #include "core/naming/name_convention.h"
 #include "core/naming/naming_config.h"
 
@@ -26,6 +27,11 @@ struct Settings {
     bool in_place = true;
     bool slash_remembered = false;
     bool use_audio_labels = false;
+
+    // Overwrites every remembered field with the stored one; `destination` keeps its value.
+    void apply_memory(const ProjectSettings& stored);
+    // The thirteen remembered fields (all but `destination`), for saving with a project.
+    ProjectSettings to_project_settings() const;
 
     bool operator==(const Settings&) const = default;
 };
