@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/support/test_support.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+using test::cli_path;
+using test::fixtures_dir;
+using test::run_command;
+
+std::vector<ordered_json> json_lines(const std::string& out) {
+    std::vector<ordered_json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(ordered_json::parse(line));
+    return lines;
+}
+
+fs::path card_file(std::string_view track) {
+    for (const auto& entry : fs::directory_iterator(fixtures_dir() / "card"))
+        if (entry.path().filename().string().find(track) != std::string::npos) return entry.path();
+    return {};
+}
+
+std::vector<std::string> keys(const ordered_json& object) {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : object.items()) out.push_back(key);
+    return out;
+}
+
+TEST(CliInspect, OneJsonLinePerFileWithEveryField) {
+    const fs::path video = card_file("_V01."), audio = card_file("_A01.");
+    const auto result = run_command({cli_path(), "inspect", video.string(), audio.string()});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    const auto lines = json_lines(result.out);
+    ASSERT_EQ(lines.size(), 2u);
+
+    const auto& v = lines[0];
+    EXPECT_EQ(keys(v), (std::vector<std::string>{"path", "file_name", "track", "metadata"}));
+    EXPECT_EQ(v["path"], video.string());
+    EXPECT_EQ(v["file_name"], video.filename().string());
+    EXPECT_EQ(v["track"]["track_type"], "Audio");  // the "A00" of "A001C003_V01…"
+    EXPECT_EQ(v["track"]["track_number"], 0);
+    EXPECT_TRUE(v["track"]["uuid"].is_string());
+    const auto& m = v["metadata"];
+    EXPECT_EQ(keys(m), (std::vector<std::string>{"package_name", "operational_pattern", "bit_rate", "audio_bit_rate",
+                                                 "picture", "codec", "last_modified", "timecode", "material_package_id",
+                                                 "source_package_ids", "file_package_id", "referenced_package_ids"}));
+    EXPECT_EQ(m["package_name"], "A001_C003_0314_10h22m33s");
+    EXPECT_EQ(m["codec"], "DNxHD 145");
+    EXPECT_EQ(m["timecode"], "10223300");
+    EXPECT_TRUE(m["audio_bit_rate"].is_null());
+    EXPECT_EQ(keys(m["picture"]), (std::vector<std::string>{"sample_rate", "width", "height", "component_depth"}));
+    EXPECT_EQ(m["picture"]["sample_rate"], 25.0);
+    EXPECT_EQ(m["picture"]["width"], 1920);
+
+    const auto& a = lines[1]["metadata"];
+    EXPECT_TRUE(a["picture"].is_null());
+    EXPECT_TRUE(a["codec"].is_null());
+    EXPECT_TRUE(a["bit_rate"].is_null());
+    EXPECT_EQ(a["audio_bit_rate"], 1152000);
+    EXPECT_EQ(a["source_package_ids"].size(), 1u);
+}
+
+TEST(CliInspect, FailuresAreReportedPerFileAndExitOne) {
+    test::TempDir dir;
+    fs::copy_file(card_file("_V01."), dir / "bad\xff_V01.mxf");
+    const auto result = run_command(
+        {cli_path(), "inspect", (dir / "missing.mxf").string(), card_file("_A02.").string(), (dir / "bad\xff_V01.mxf").string()});
+    EXPECT_EQ(result.exit_status, 1);
+    const auto lines = json_lines(result.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(keys(lines[0]), (std::vector<std::string>{"path", "error"}));
+    EXPECT_EQ(lines[0]["error"], "IO error: No such file or directory (os error 2)");
+    EXPECT_EQ(lines[1]["metadata"]["package_name"], "A001_C003_0314_10h22m33s");
+    EXPECT_EQ(lines[2]["error"], "Failed to parse metadata: Invalid filename");
+    // The invalid byte is written as U+FFFD, so the line stays valid JSON.
+    EXPECT_EQ(lines[2]["path"], (dir / "bad\xef\xbf\xbd_V01.mxf").string());
+}
+
+TEST(CliInspect, NoFileIsAUsageError) {
+    const auto result = run_command({cli_path(), "inspect"});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_NE(result.err.find("usage: vesk-cli inspect FILE..."), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty());
+}
+
+TEST(CliRegxml, WritesTheHeaderDocument) {
+    const auto result = run_command({cli_path(), "regxml", card_file("_V01.").string()});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("<?xml")) << result.out.substr(0, 100);
+    EXPECT_NE(result.out.find("A001_C003_0314_10h22m33s"), std::string::npos);
+    EXPECT_TRUE(result.err.empty());
+}
+
+TEST(CliRegxml, FailureTextOnStandardError) {
+    test::TempDir dir;
+    test::write_file(dir / "text.mxf", "plain text");
+    const auto missing = run_command({cli_path(), "regxml", (dir / "missing.mxf").string()});
+    EXPECT_EQ(missing.exit_status, 1);
+    EXPECT_EQ(missing.err, "IO error: No such file or directory (os error 2)\n");
+    EXPECT_TRUE(missing.out.empty());
+    const auto text = run_command({cli_path(), "regxml", (dir / "text.mxf").string()});
+    EXPECT_EQ(text.exit_status, 1);
+    EXPECT_TRUE(text.err.starts_with("MXF native parse failed: MXF to RegXML conversion: ")) << text.err;
+    for (const auto& args : {std::vector<std::string>{cli_path(), "regxml"},
+                             std::vector<std::string>{cli_path(), "regxml", "a.mxf", "b.mxf"}})
+        EXPECT_EQ(run_command(args).exit_status, 2);
+}
+
+}  // namespace
+}  // namespace vesk
