@@ -6,6 +6,7 @@
 #include "gui/assets/assets.h"
 #include "gui/components/root.h"
 #include "gui/ui/document.h"
+#include "gui/ui/frame_timer.h"
 #include "gui/ui/message.h"
 #include "gui/ui/regions.h"
 
@@ -14,12 +15,19 @@ namespace vesk::ui {
 // Lives in a shared_ptr so that work the host runs later (wake-ups, idle renders, folder
 // chooser answers) can find out that the page is gone and do nothing.
 struct AppPage::Core : std::enable_shared_from_this<Core> {
-    Core(Host& h, ThreadStarter starter) : host(h), cell(initial_state()), start_thread(std::move(starter)) {}
+    Core(Host& h, PageOptions options)
+        : host(h),
+          cell(initial_state()),
+          start_thread(std::move(options.start_thread)),
+          frame_interval(options.frame_interval) {}
 
     Host& host;
     StateCell cell;
     ThreadStarter start_thread;
+    std::chrono::microseconds frame_interval;
+    FrameTimer::Clock::time_point last_render{};
     std::unique_ptr<EventReceiver> receiver;
+    std::unique_ptr<FrameTimer> timer;
     AppActions actions = app_actions();
     RegionCache sent;
     bool page_ready = false;
@@ -35,6 +43,11 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
                 if (auto core = weak.lock()) core->drain();
             });
         });
+        timer = std::make_unique<FrameTimer>([weak, &host = host] {
+            host.post([weak] {
+                if (auto core = weak.lock()) core->render_when_idle();
+            });
+        });
         cell.on_change([this] { request_render(); });
     }
 
@@ -45,9 +58,17 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         }
     }
 
+    // Many writes in a burst give one render: on the loop's next idle turn, and no sooner than
+    // one frame after the previous render.
     void request_render() {
         if (render_pending) return;
         render_pending = true;
+        auto due = last_render + frame_interval;
+        if (frame_interval.count() > 0 && FrameTimer::Clock::now() < due && timer->schedule(due)) return;
+        render_when_idle();
+    }
+
+    void render_when_idle() {
         host.when_idle([weak = weak_from_this()] {
             if (auto core = weak.lock()) core->render();
         });
@@ -59,6 +80,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         // then brings it up to date in full.
         if (!page_ready) return;
         ++renders;
+        last_render = FrameTimer::Clock::now();
         std::vector<Region> changed = sent.changed(components::render_regions(cell.read()));
         if (changed.empty()) return;
         ++patches;
@@ -109,8 +131,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
     }
 };
 
-AppPage::AppPage(Host& host, ThreadStarter start_thread)
-    : core_(std::make_shared<Core>(host, std::move(start_thread))) {
+AppPage::AppPage(Host& host, PageOptions options) : core_(std::make_shared<Core>(host, std::move(options))) {
     core_->start();
 }
 

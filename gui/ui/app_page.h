@@ -2,6 +2,7 @@
 // The application page on a host: the state cell, the event channel and its loop, the action
 // table and the region renderer. create_page returns one of these; tests and benchmarks use the
 // concrete type to reach the state and the channel.
+#include <chrono>
 #include <memory>
 
 #include "gui/app/analysis_run.h"
@@ -11,9 +12,17 @@
 
 namespace vesk::ui {
 
+struct PageOptions {
+    // How background runs get their threads (tests pass one that never starts them).
+    ThreadStarter start_thread = detached_thread_starter();
+    // Renders are at most one per idle turn and at most one per interval (a display frame);
+    // zero leaves only the idle-turn coalescing.
+    std::chrono::microseconds frame_interval{16'667};
+};
+
 class AppPage final : public Page {
 public:
-    explicit AppPage(Host& host, ThreadStarter start_thread = detached_thread_starter());
+    explicit AppPage(Host& host, PageOptions options = {});
     ~AppPage() override;
 
     std::string document_html(const DocumentOptions& options) override;

@@ -13,9 +13,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gui/ui/app_page.h"
 #include "gui/ui/host.h"
 
 namespace vesk::test {
+
+// Page options for deterministic tests: background runs never start, renders are paced only by
+// idle turns.
+inline ui::PageOptions quiet_page() {
+    return {.start_thread = [](std::function<void()>) {}, .frame_interval = std::chrono::microseconds(0)};
+}
 
 class FakeHost : public ui::Host {
 public:
@@ -25,7 +32,10 @@ public:
         wake_.notify_all();
     }
     void when_idle(std::function<void()> fn) override { idle_.push_back(std::move(fn)); }
-    void send_to_page(std::string message) override { sent.push_back(std::move(message)); }
+    void send_to_page(std::string message) override {
+        sent.push_back(std::move(message));
+        sent_at.push_back(std::chrono::steady_clock::now());
+    }
     void choose_folders(bool multiple, std::function<void(std::vector<std::filesystem::path>)> done) override {
         chooser_multiple = multiple;
         chooser_done = std::move(done);
@@ -78,6 +88,7 @@ public:
     }
 
     std::vector<std::string> sent;
+    std::vector<std::chrono::steady_clock::time_point> sent_at;
     std::optional<bool> chooser_multiple;
     std::function<void(std::vector<std::filesystem::path>)> chooser_done;
 

@@ -173,7 +173,7 @@ TEST(ModalLayer, StackingOrderHoldsLowerDialogsBack) {
 
 TEST(Escaping, HostileFolderNamesAppearAsTextInTheWholePage) {
     test::FakeHost host;
-    ui::AppPage page(host, [](std::function<void()>) {});
+    ui::AppPage page(host, test::quiet_page());
     page.on_drop({"/media/\"><img src=x onerror=alert(1)>", "/media/<script>alert(1)<\\script>"});
     std::string doc = page.document_html({});
     EXPECT_EQ(doc.find("<img src=x"), std::string::npos);
