@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "gui/app/history_entry.h"
 #include "gui/app/job.h"
+#include "gui/app/project_dialog.h"
+#include "gui/app/rollback_views.h"
 #include "gui/app/settings.h"
 
 namespace vesk {
@@ -17,10 +20,16 @@ struct AppState {
     Settings settings;
     // Absent means the default project (stored as "_default").
     std::optional<std::string> current_project;
+    std::optional<RollbackDialog> rollback_dialog;
+    std::optional<ProjectDialog> project_dialog;
     // The dialog records (slash, rollback, essence, project, setup, wizard, learn,
     // variables_help), the project history and the prompt/loading flags are added here with
     // the screens that own them; the main window's modal layer already has their slots.
+    // The Processed column's history, and the project it was loaded for.
+    std::optional<ProjectHistory> project_history;
     JobId next_job_id = 0;
+    bool history_loading = false;  // a history load is under way
+    bool prompt_project = false;   // offer the project dialog after the next finished analysis
 
     Job* find_job(JobId id);
     const Job* find_job(JobId id) const;

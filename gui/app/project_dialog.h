@@ -1,0 +1,51 @@
+#pragma once
+// The project dialog: every project with its reset, rename and delete modes, and the line that
+// creates a new one. Every operation does nothing while the dialog is closed.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesk {
+
+struct AppState;
+class StateCell;
+
+struct ProjectDialog {
+    std::vector<std::string> projects;  // "_default" first, then ascending
+    std::string new_name;
+    std::string rename_value;
+    std::optional<std::string> renaming;   // the row in rename mode
+    std::optional<std::string> deleting;   // the row asking to confirm a delete
+    std::optional<std::string> resetting;  // the row asking to confirm a reset
+    bool media_mismatch = false;           // the note that the media differ from Default's
+
+    bool operator==(const ProjectDialog&) const = default;
+};
+
+// The projects of the database; empty when it cannot be read.
+std::vector<std::string> stored_project_list();
+
+// Opens (or replaces) the dialog with the current project list and nothing in progress.
+void open_project_dialog(StateCell& cell);
+void close_project_dialog(StateCell& cell);
+// Reloads the list of the open dialog.
+void refresh_project_list(AppState& state);
+
+void project_dialog_new_name(StateCell& cell, std::string text);
+void project_dialog_rename_value(StateCell& cell, std::string text);
+
+void project_dialog_start_reset(StateCell& cell, std::string name);
+void project_dialog_cancel_reset(StateCell& cell);
+void project_dialog_confirm_reset(StateCell& cell, std::string name);
+
+void project_dialog_start_delete(StateCell& cell, std::string name);
+void project_dialog_cancel_delete(StateCell& cell);
+void project_dialog_confirm_delete(StateCell& cell, std::string name);
+
+void project_dialog_start_rename(StateCell& cell, std::string name);
+void project_dialog_cancel_rename(StateCell& cell);
+// Renames the project in rename mode to the trimmed rename value.
+void project_dialog_confirm_rename(StateCell& cell);
+
+}  // namespace vesk

@@ -1,0 +1,43 @@
+#pragma once
+// The records of the rollback dialog: for each dropped folder that already holds rename runs,
+// the runs offered as rename points and the one picked.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+// One recorded run offered as a point to restore.
+struct RenamePointView {
+    std::string created_utc;
+    std::string operation;
+    std::string sample_original;  // file name of the run's first entry before the run; "" when none
+    std::string sample_current;   // its file name after the run; "" when none
+    std::size_t file_count = 0;
+    std::size_t undoable_count = 0;  // entries still Done
+
+    bool operator==(const RenamePointView&) const = default;
+};
+
+// One folder of the job with its runs, oldest first (the index is the run's index).
+struct RollbackFolderView {
+    // Absent: "Don't roll back". Starts at 0, the oldest run, which restores the original names.
+    std::optional<std::size_t> selected_point = 0;
+    std::string folder;  // full path text
+    std::vector<RenamePointView> points;
+
+    bool operator==(const RollbackFolderView&) const = default;
+};
+
+// The open dialog: one job's folders, and the later jobs waiting for the same choice.
+struct RollbackDialog {
+    std::vector<RollbackFolderView> folders;
+    std::vector<std::uint64_t> pending_jobs;  // job ids, first come first
+    std::uint64_t job = 0;
+
+    bool operator==(const RollbackDialog&) const = default;
+};
+
+}  // namespace vesk
