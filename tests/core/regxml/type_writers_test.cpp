@@ -74,6 +74,17 @@ const TextCase kTextCases[] = {
          append_utf8(o, u8(s), s.size());
      },
      "ok\xc3\xa9\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+    // Found by fuzzing: F5-FF were taken for three-byte lead bytes.
+    {"utf8 bytes that never start a sequence",
+     [](std::string& o) {
+         std::string s = "\xff\x99\x99\xf5\x80\x80\x80\xc0\xaf"s;
+         append_utf8(o, u8(s), s.size());
+     },
+     [] {
+         std::string r;
+         for (int i = 0; i < 9; ++i) r += "\xef\xbf\xbd";
+         return r;
+     }()},
     {"xml markup escaped", [](std::string& o) { append_xml_text(o, "a<b>&c\rd", false); }, "a&lt;b&gt;&amp;c&#xD;d"},
     {"xml forbidden characters escaped", [](std::string& o) { append_xml_text(o, "a\x01$b\x1f", true); },
      "a$#x1;$#x24;b$#x1F;"},
@@ -152,6 +163,15 @@ TEST_F(RegxmlTypedProperties, TextWithControlCharactersStaysWellFormed) {
     pugi::xml_node name = find(c.doc, "PackageName");
     EXPECT_STREQ(name.text().get(), "A<&>$#x1;$#x8;B");
     EXPECT_STREQ(name.attribute("reg:escape").value(), "true");
+}
+
+TEST_F(RegxmlTypedProperties, InvalidUtf8TextBecomesReplacementCharacters) {
+    // UTF8TextData holds UTF-8; the document must stay valid UTF-8 whatever the file holds.
+    Converted c;
+    convert_bytes(header({{0x8020, "A\xff\x99\x99Z"s}}, {}, {{0x8020, "060e2b34.0101010d.03010220.03010000"}}), c);
+    ASSERT_TRUE(c.ok) << c.error;
+    ASSERT_TRUE(c.well_formed);
+    EXPECT_EQ(child_text(find(c.doc, "Timecode"), "UTF8TextData"), "A\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdZ");
 }
 
 TEST_F(RegxmlTypedProperties, DynamicTagsOnlyThroughThePrimer) {
