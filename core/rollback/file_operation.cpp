@@ -30,28 +30,40 @@ bool same_file(const fs::path& a, const fs::path& b) {
            sa.st_ino == sb.st_ino;
 }
 
-// 0 when every byte was copied, else the errno value. Tries copy_file_range first and falls
-// back to read/write where the kernel or file system does not offer it for this pair.
+// Chunks of the copy. After each, the kernel is asked to start writing it out, so the fsync that
+// makes the copy durable finds little left to do instead of the whole file.
+constexpr std::size_t copy_chunk = std::size_t{64} << 20;
+
+void start_writeback(int out, off_t offset, off_t length) {
+    // Only a hint: a file system that cannot is still synced by fsync afterwards.
+    ::sync_file_range(out, offset, length, SYNC_FILE_RANGE_WRITE);
+}
+
+// 0 when every byte was copied, else the errno value. Tries copy_file_range first (within one
+// file system the kernel copies without a trip through user space, or shares the extents) and
+// falls back to read/write where it is not offered for this pair of files.
 int copy_content(int in, int out, off_t size) {
-    bool kernel_copy = true;
+    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     off_t copied = 0;
-    while (kernel_copy) {
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+    for (;;) {
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, copy_chunk, 0);
         if (n > 0) {
+            start_writeback(out, copied, n);
             copied += n;
             continue;
         }
         if (n == 0 && copied >= size) return 0;
         if (n < 0 && errno == EINTR) continue;
         // Not offered (ENOSYS, EXDEV, EINVAL, EOPNOTSUPP…), or a file system that reports
-        // nothing to copy for a file with content: finish the job the plain way. Any real
-        // I/O error is met again by read/write and returned from there.
+        // nothing to copy for a file with content: finish the job the plain way. A real I/O
+        // error is met again by read/write and returned from there.
         if (n < 0 && errno != ENOSYS && errno != EXDEV && errno != EINVAL && errno != EOPNOTSUPP &&
             errno != ENOTSUP && errno != EPERM && errno != EBADF)
             return errno;
-        kernel_copy = false;
+        break;
     }
     std::vector<char> buffer(std::size_t{1} << 20);
+    off_t unsynced_from = copied;
     for (;;) {
         ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0) {
@@ -66,6 +78,11 @@ int copy_content(int in, int out, off_t size) {
                 return errno;
             }
             done += w;
+        }
+        copied += n;
+        if (copied - unsynced_from >= static_cast<off_t>(copy_chunk)) {
+            start_writeback(out, unsynced_from, copied - unsynced_from);
+            unsynced_from = copied;
         }
     }
 }
