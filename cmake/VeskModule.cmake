@@ -35,6 +35,7 @@ function(vesk_test name)
   if(TARGET fixtures)
     add_dependencies(${name} fixtures)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VESK_FIXTURES_DIR=${VESK_FIXTURES_DIR};VESK_CLI=$<TARGET_FILE:vesk-cli>")
+  # The fixture folder and the CLI's path are compiled into the test support library;
+  # VESK_FIXTURES_DIR and VESK_CLI in the environment override them.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

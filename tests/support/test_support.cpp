@@ -45,7 +45,11 @@ std::filesystem::path fixtures_dir() {
 
 std::filesystem::path cli_path() {
     if (const char* env = std::getenv("VESK_CLI"); env && *env) return env;
+#ifdef VESK_CLI_DEFAULT
+    return VESK_CLI_DEFAULT;
+#else
     return "vesk-cli";
+#endif
 }
 
 CommandResult run_command(const std::vector<std::string>& argv) {
