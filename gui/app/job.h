@@ -9,6 +9,7 @@
 #include "core/analysis/analysis.h"
 #include "core/rollback/execute_plan.h"
 #include "gui/app/job_state.h"
+#include "gui/app/slash_choice.h"
 #include "gui/app/view_records.h"
 
 namespace vesk {
@@ -20,8 +21,8 @@ struct Job {
     JobState state;
     std::optional<Analysis> analysis;  // the last successful analysis
     std::optional<ExecutionReport> report;  // the last successful processing run
-    // `slash_choices` (per-package '/' overrides) joins here with the slash dialog.
     std::optional<std::string> message;  // last rollback outcome shown for the job
+    SlashChoices slash_choices;  // per-package '/' overrides from the slash dialog
     std::vector<EssenceGapView> essence_gaps;
     JobId id = 0;
 
