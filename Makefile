@@ -29,11 +29,13 @@ test-asan:
 	@$(MAKE) test BUILD=build-asan PRESET=asan
 
 bench: build
+	@./scripts/deps.sh bench
 	@./bench/run_all.sh $(BUILD)
 
 # Fuzzes the MXF header reader for FUZZ_SECONDS (clang-16, libFuzzer, ASan, UBSan).
 FUZZ_SECONDS ?= 600
-fuzz: deps
+fuzz:
+	@./scripts/deps.sh fuzz
 	@./tests/fuzz/build.sh build-fuzz run $(FUZZ_SECONDS)
 
 clean:

@@ -8,10 +8,19 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config
   libpugixml-dev libpcre2-dev nlohmann-json3-dev libfmt-dev libsqlite3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang-16 libclang-rt-16-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
   ffmpeg xvfb x11-utils xdotool imagemagick chromium nodejs npm
 )
+# Extra groups, asked for by name: `deps.sh bench` (the peers the benchmarks compare against),
+# `deps.sh fuzz` (clang with libFuzzer and the sanitizer runtimes).
+for group in "$@"; do
+  case $group in
+    bench) packages+=(mediainfo time) ;;
+    fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
+    *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
