@@ -98,6 +98,9 @@ Field string_field(const char* name, std::string& out) {
 Field path_field(const char* name, std::filesystem::path& out) {
     return {name, true, [&out](const JsonValue& v) -> Result<void> {
                 VESK_TRY_VOID(expect_kind(v, JsonValue::Kind::String, "a path string"));
+                // "\u0000" would cut the path short at every system call: another file entirely.
+                if (v.text.find('\0') != std::string::npos)
+                    return fail(at("path contains a NUL character", v.end));
                 out = v.text;
                 return {};
             }};

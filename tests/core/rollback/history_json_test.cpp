@@ -103,6 +103,9 @@ TEST(HistoryJson, ReadingErrorsNameTheProblemAndWhereItIs) {
         {"{\"runs\": [{\"created_utc\": 5, \"entries\": []}]}",
          "invalid type: integer `5`, expected a string at line 1 column 28"},
         {"[]", "invalid type: sequence, expected struct RollbackHistory at line 1 column 2"},
+        {"{\"runs\": [{\"created_utc\": \"t\", \"entries\": [{\"original_path\": \"/a\\u0000b\", \"new_path\": \"/b\", "
+         "\"status\": \"Done\"}]}]}",
+         "path contains a NUL character at line 1 column 72"},
     };
     for (const auto& c : cases) {
         auto result = history_from_json(c.text);
