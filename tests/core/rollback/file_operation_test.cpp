@@ -59,10 +59,15 @@ TEST(FileOperation, NeitherOperationEverReplacesAnExistingFile) {
         EXPECT_EQ(read_file(dir / "taken.mxf"), "someone else's media") << operation;
         EXPECT_EQ(read_file(dir / "source.mxf"), "source") << operation;
     }
-    // Also not through a dangling symbolic link at the target.
+    // A dangling link at the target passes an existence check that follows links; it is
+    // neither replaced (move) nor written through (copy).
     fs::create_symlink(dir / "nowhere", dir / "link.mxf");
-    EXPECT_FALSE(execute_file_operation(dir / "source.mxf", dir / "link.mxf", "copy"));
-    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    for (const char* operation : {"move", "copy"}) {
+        EXPECT_FALSE(execute_file_operation(dir / "source.mxf", dir / "link.mxf", operation)) << operation;
+        EXPECT_TRUE(fs::is_symlink(dir / "link.mxf")) << operation;
+        EXPECT_FALSE(fs::exists(dir / "nowhere")) << operation;
+        EXPECT_EQ(read_file(dir / "source.mxf"), "source") << operation;
+    }
 }
 
 TEST(FileOperation, ATargetThatIsTheSourceItselfIsLeftAlone) {

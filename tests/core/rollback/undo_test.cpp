@@ -130,6 +130,22 @@ TEST(Undo, AFileThatCannotGoBackIsReportedAndTheRestStillGoBack) {
     EXPECT_EQ(runs[0].entries[2], (RollbackEntry{dir / "o3", dir / "n3", EntryStatus::RolledBack, {}}));
 }
 
+// The existence check before an undo follows links, so a dangling link at the original path
+// passes it, just as a file created right after the check would. The rename back must still
+// refuse to replace what is there.
+TEST(Undo, TheRenameBackNeverReplacesWhatAppearedAtTheOriginalPath) {
+    TempDir dir;
+    write_file(dir / "new", "media");
+    fs::create_symlink(dir / "elsewhere", dir / "orig");
+    std::vector<RollbackRecord> runs{{"t", "move", {done(dir / "orig", dir / "new")}}};
+    auto outcomes = undo_runs(runs, 0);
+    EXPECT_EQ(failures(outcomes),
+              std::vector<std::string>{"original " + (dir / "orig").string() + " already exists, refusing to overwrite"});
+    EXPECT_TRUE(fs::is_symlink(dir / "orig"));
+    EXPECT_EQ(read_file(dir / "new"), "media");
+    EXPECT_EQ(runs[0].entries[0].status, EntryStatus::Done);
+}
+
 TEST(Undo, ACopyRunDeletesItsCopiesButNeverTheOnlyOneLeft) {
     TempDir dir;
     fs::create_directory(dir / "dest");
