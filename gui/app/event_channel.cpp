@@ -12,8 +12,9 @@ struct EventQueue {
 
     // Held while the wake-up runs, so that once the receiver's destructor has cleared it no
     // sender is still inside it (its captures may die with the receiver). Separate from
-    // `mutex` so that a wake-up that drains synchronously cannot deadlock.
-    std::mutex wake_mutex;
+    // `mutex`, and recursive, so that a wake-up that drains synchronously (and whose reducer
+    // sends again, say for a run that could not start) cannot deadlock.
+    std::recursive_mutex wake_mutex;
     std::function<void()> wake;
 };
 

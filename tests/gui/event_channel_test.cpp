@@ -78,6 +78,19 @@ TEST(EventChannel, WakeUpMayDrainOnTheSendingThread) {
     EXPECT_EQ(drained, 2u);
 }
 
+TEST(EventChannel, SynchronousDrainThatSendsAgainDoesNotDeadlock) {
+    std::unique_ptr<EventReceiver> rx;
+    std::vector<std::uint64_t> applied;
+    rx = std::make_unique<EventReceiver>([&] {
+        for (const JobEvent& e : rx->take_all()) {
+            applied.push_back(done_of(e));
+            if (done_of(e) == 1) rx->sender().send(JobEvent::AnalysisProgress{1, 2, 2});
+        }
+    });
+    rx->sender().send(JobEvent::AnalysisProgress{1, 1, 2});
+    EXPECT_EQ(applied, (std::vector<std::uint64_t>{1, 2}));
+}
+
 TEST(EventChannel, DestroyingTheReceiverWhileThreadsSendIsSafe) {
     std::atomic<bool> stop = false;
     std::vector<std::thread> threads;
