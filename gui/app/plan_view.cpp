@@ -1,0 +1,197 @@
+#include "gui/app/plan_view.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "core/memory/memory_store.h"
+#include "core/naming/plan.h"
+#include "core/naming/unicode_text.h"
+
+namespace vesk {
+
+namespace {
+
+NamingConfig naming_config(const Settings& settings) {
+    NamingConfig config;
+    config.mode = settings.mode;
+    // A pattern only counts in variables mode; an empty prefix means none.
+    if (settings.mode == "variables") config.pattern = settings.pattern;
+    if (!settings.prefix.empty()) config.prefix = settings.prefix;
+    config.date_format = "YYMMDD";
+    config.slash_mode = settings.slash_mode;
+    config.slash_separator = settings.slash_separator;
+    config.convention = settings.convention;
+    config.audio_labels = settings.audio_labels;
+    config.audio_camera_keys = settings.audio_camera_keys;
+    config.original_keep_first = 0;
+    config.original_keep_last = 0;
+    config.resolution_variable = true;
+    config.res_marker = settings.res_marker;
+    config.use_audio_labels = settings.use_audio_labels;
+    return config;
+}
+
+// Paths compared as paths: component by component, so "/m//a.mxf" and "/m/a.mxf" are one.
+std::string path_key(const std::filesystem::path& path) {
+    std::string key;
+    key.reserve(path.native().size() + 8);
+    for (const auto& part : path) {
+        key += part.native();
+        key += '\0';
+    }
+    return key;
+}
+
+bool exists_following_links(const std::filesystem::path& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string resolution_class(Resolution resolution) {
+    switch (resolution) {
+        case Resolution::HiRes: return "hires";
+        case Resolution::LoRes: return "lores";
+        case Resolution::UnknownRes: break;
+    }
+    return "unknown";
+}
+
+std::optional<std::string> missing_text(const FileGroup& group, const std::vector<EssenceGap>& gaps) {
+    for (const EssenceGap& gap : gaps) {
+        if (gap.package_name == group.package_name && gap.resolution == group.resolution)
+            return fmt::format("{} of {} essences missing", gap.missing.size(), gap.expected);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> group_codec(const FileGroup& group) {
+    const MxfFile* video = group.video_file();
+    if (!video) return std::nullopt;
+    return video->metadata.codec;
+}
+
+}  // namespace
+
+std::expected<NamingEngine, std::string> make_naming_engine(const Settings& settings) {
+    auto engine = NamingEngine::create(naming_config(settings));
+    if (!engine) return std::unexpected(engine.error().display());
+    return std::move(*engine);
+}
+
+std::expected<std::vector<PlanItem>, std::string> plan_for_groups(const std::vector<FileGroup>& groups,
+                                                                  const Settings& settings,
+                                                                  const SlashChoices& slash_choices) {
+    std::vector<PlanItem> plan;
+    for (const FileGroup& group : groups) {
+        // A fresh engine per group, so one package's '/' choice never leaks into another's.
+        Settings copy = settings;
+        if (auto choice = slash_choices.find(group.package_name); choice != slash_choices.end()) {
+            copy.slash_mode = choice->second.mode;
+            copy.slash_separator = choice->second.separator;
+        }
+        auto engine = make_naming_engine(copy);
+        if (!engine) return std::unexpected(std::move(engine.error()));
+        auto items = build_plan({group}, *engine, settings.destination, settings.in_place);
+        if (!items) return std::unexpected(items.error().display());
+        plan.insert(plan.end(), std::make_move_iterator(items->begin()), std::make_move_iterator(items->end()));
+    }
+    return plan;
+}
+
+std::expected<JobPlan, std::string> build_job_plan(const std::vector<MxfFile>& files, const Settings& settings,
+                                                   const SlashChoices& slash_choices) {
+    auto groups = group_files(files, kGroupingThresholdMbps);
+    auto plan = plan_for_groups(groups, settings, slash_choices);
+    if (!plan) return std::unexpected(std::move(plan.error()));
+    std::vector<std::string> conflicts = check_conflicts(*plan);
+    return JobPlan{std::move(*plan), std::move(conflicts)};
+}
+
+PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, const SlashChoices& slash_choices,
+                           bool check) {
+    PlanView view;
+    view.errors.reserve(analysis.failures.size());
+    for (const auto& [path, text] : analysis.failures)
+        view.errors.push_back(fmt::format("{}: {}", to_valid_utf8(path.native()), text));
+
+    auto groups = group_files(analysis.files, kGroupingThresholdMbps);
+    auto plan = plan_for_groups(groups, settings, slash_choices);
+    if (!plan) {
+        view.conflicts.push_back(std::move(plan.error()));
+        return view;
+    }
+    if (check) view.conflicts = check_conflicts(*plan);
+
+    std::unordered_map<std::string, std::size_t> sharing;
+    if (check) {
+        sharing.reserve(plan->size());
+        for (const PlanItem& item : *plan) ++sharing[path_key(item.target)];
+    }
+    auto row_conflict = [&](const PlanItem& item) {
+        if (!check) return false;
+        if (sharing[path_key(item.target)] >= 2) return true;
+        return exists_following_links(item.target) && item.target != item.file.path;
+    };
+
+    std::vector<EssenceGap> gaps = missing_essences(groups, analysis.files);
+    std::size_t next = 0;  // the plan holds the groups' files group after group, file after file
+    view.groups.reserve(groups.size());
+    for (const FileGroup& group : groups) {
+        GroupView g;
+        g.items.reserve(group.files.size());
+        for (std::size_t i = 0; i < group.files.size() && next < plan->size(); ++i, ++next) {
+            const PlanItem& item = (*plan)[next];
+            g.items.push_back(PlanItemView{
+                .track = item.file.track.track_identifier(),
+                .original_name = group.files[i].file_name,
+                .new_name = to_valid_utf8(item.target.filename().native()),
+                .conflict = row_conflict(item),
+            });
+        }
+        g.missing = missing_text(group, gaps);
+        g.package_name = group.package_name;
+        g.resolution = std::string(group.resolution.display());
+        g.resolution_class = resolution_class(group.resolution);
+        g.codec = group_codec(group);
+        view.groups.push_back(std::move(g));
+    }
+    return view;
+}
+
+std::string media_signature(const std::vector<MxfFile>& files) {
+    auto groups = group_files(files, kGroupingThresholdMbps);
+    std::vector<std::string> names;
+    std::vector<unsigned> letters;
+    for (const FileGroup& group : groups) {
+        names.push_back(group.package_name);
+        const MxfFile* video = group.video_file();
+        if (video && video->track.track_number != 0) letters.push_back(64u + video->track.track_number);
+    }
+    std::ranges::sort(names);
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::ranges::sort(letters);
+    letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
+
+    std::string out = fmt::format("{}", fmt::join(names, ","));
+    out += '|';
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (i) out += ',';
+        // Track 1 is "A"; numbers past 63 give characters beyond ASCII, kept valid UTF-8.
+        append_utf8(out, static_cast<char32_t>(letters[i]));
+    }
+    return out;
+}
+
+bool default_media_mismatch(const std::vector<MxfFile>& files) {
+    auto store = MemoryStore::open();
+    if (!store) return false;
+    auto stored = store->media_signature("_default");
+    if (!stored || !*stored) return false;
+    return media_signature(files) != **stored;
+}
+
+}  // namespace vesk

@@ -1,0 +1,54 @@
+#pragma once
+// From a job's analysis and the settings in force to its rename plan and to the records the
+// Analysis column shows. Pure computations on copies, except that the conflict check and the
+// per-row conflict flags look at the disk.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "core/analysis/analysis.h"
+#include "core/analysis/file_group.h"
+#include "core/naming/naming_engine.h"
+#include "core/naming/plan_item.h"
+#include "gui/app/settings.h"
+#include "gui/app/slash_choice.h"
+#include "gui/app/view_records.h"
+
+namespace vesk {
+
+// The bit-rate threshold (megabits per second) every grouping of the application uses.
+inline constexpr std::uint64_t kGroupingThresholdMbps = 100;
+
+// The engine for the settings, or the error's display text ("Invalid naming pattern: …").
+std::expected<NamingEngine, std::string> make_naming_engine(const Settings& settings);
+
+// One engine per group (its slash choice applied to a copy of the settings), the groups' plans
+// appended in order. The first failure is returned as its display text.
+std::expected<std::vector<PlanItem>, std::string> plan_for_groups(const std::vector<FileGroup>& groups,
+                                                                  const Settings& settings,
+                                                                  const SlashChoices& slash_choices);
+
+struct JobPlan {
+    std::vector<PlanItem> plan;
+    std::vector<std::string> conflicts;  // from check_conflicts, in plan order
+};
+
+// What Process runs: the files grouped, planned and checked against each other and the disk.
+std::expected<JobPlan, std::string> build_job_plan(const std::vector<MxfFile>& files, const Settings& settings,
+                                                   const SlashChoices& slash_choices);
+
+// The Analysis column's records. With check off nothing on disk is looked at: no conflict
+// texts and no row flags.
+PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, const SlashChoices& slash_choices,
+                           bool check);
+
+// "A001,B002|A,B": the sorted distinct package names, then the sorted distinct camera letters
+// of the video tracks, so the project memory can recognise the same media again.
+std::string media_signature(const std::vector<MxfFile>& files);
+
+// Whether the default project has processed media with a different signature before. No
+// database, no stored signature or a failed read count as no mismatch.
+bool default_media_mismatch(const std::vector<MxfFile>& files);
+
+}  // namespace vesk

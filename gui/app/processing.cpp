@@ -1,0 +1,77 @@
+#include "gui/app/processing.h"
+
+#include <exception>
+#include <system_error>
+
+#include "core/error.h"
+#include "core/memory/memory_store.h"
+#include "core/rollback/execute_plan.h"
+#include "gui/app/plan_view.h"
+#include "gui/app/projects.h"
+
+namespace vesk {
+
+namespace {
+
+void run_processing(const EventSender& sender, JobId job, const std::vector<PlanItem>& plan,
+                    const std::string& operation, const std::filesystem::path& destination) {
+    try {
+        auto result = execute_plan(plan, operation, destination, [&](const FileProgress& progress) {
+            sender.send(JobEvent::ProcessingProgress{job, progress.done, progress.total});
+        });
+        if (result) {
+            sender.send(JobEvent::ProcessingDone{job, std::move(*result)});
+        } else {
+            sender.send(JobEvent::ProcessingDone{job, std::unexpected(result.error().display())});
+        }
+    } catch (const std::exception& e) {
+        // Execution reports its failures as values; an exception here (out of memory) must
+        // still end the job instead of the program.
+        sender.send(JobEvent::ProcessingDone{job, std::unexpected(std::string(e.what()))});
+    }
+}
+
+// The folder and the media signature of a finished run, remembered for the project.
+void remember_run(AppState& state, const Job& job, const ExecutionReport& report) {
+    const std::string project = project_name(state);
+    if (!job.folders.empty() && report.rollback_path.has_parent_path()) {
+        if (auto store = MemoryStore::open()) (void)store->record_folder(project, report.rollback_path.parent_path());
+        // The loaded history of the current project no longer holds every run.
+        if (state.current_project && *state.current_project == project) state.project_history.reset();
+    }
+    if (job.analysis) {
+        if (auto store = MemoryStore::open()) (void)store->set_media_signature(project, media_signature(job.analysis->files));
+    }
+}
+
+}  // namespace
+
+void start_processing(EventSender sender, JobId job, std::vector<PlanItem> plan, std::string operation,
+                      std::filesystem::path destination, const ThreadStarter& start_thread) {
+    try {
+        start_thread([sender, job, plan = std::move(plan), operation = std::move(operation),
+                      destination = std::move(destination)] {
+            run_processing(sender, job, plan, operation, destination);
+        });
+    } catch (const std::system_error& e) {
+        sender.send(JobEvent::ProcessingDone{job, std::unexpected(os_error_text(e.code().value()))});
+    }
+}
+
+void apply_processing_progress(AppState& state, const JobEvent::ProcessingProgress& event) {
+    if (Job* job = state.find_job(event.job)) job->state = JobState::Processing{event.done, event.total};
+}
+
+void apply_processing_done(AppState& state, JobEvent::ProcessingDone& event) {
+    Job* job = state.find_job(event.job);
+    if (!job) return;  // removed while processing: nothing is remembered for it
+    if (!event.result) {
+        job->state = JobState::Failed{std::move(event.result.error())};
+        return;
+    }
+    remember_run(state, *job, *event.result);
+    job->report = std::move(*event.result);
+    job->state = JobState::Done{};
+}
+
+}  // namespace vesk
