@@ -24,7 +24,8 @@ struct Recorded {
 
 std::vector<EntryStatus> statuses_on_disk(const fs::path& folder) {
     std::vector<EntryStatus> statuses;
-    for (const auto& e : rollback::load_history(folder).value().runs.back().entries) statuses.push_back(e.status);
+    const RollbackHistory history = rollback::load_history(folder).value();
+    for (const auto& e : history.runs.back().entries) statuses.push_back(e.status);
     return statuses;
 }
 
