@@ -20,6 +20,12 @@ Result<std::vector<PlanItem>> build_plan(const std::vector<FileGroup>& groups, c
                                          const std::optional<std::filesystem::path>& destination,
                                          bool in_place);
 
+// The same for one group, appended to `plan`: the form the application uses per package (one
+// engine each) without copying the group into a list. On failure `plan` is left as it was.
+Result<void> append_group_plan(std::vector<PlanItem>& plan, const FileGroup& group,
+                               const NamingEngine& engine,
+                               const std::optional<std::filesystem::path>& destination, bool in_place);
+
 // Problems in plan order: "target exists: <path>" when something other than the file itself is
 // at its target (links followed), "duplicate target: <path>" for every item after the first
 // with one target. Paths are compared component by component; never fails.

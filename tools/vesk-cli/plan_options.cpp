@@ -3,7 +3,6 @@
 #include "core/naming/plan.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace vesk::cli {
 
@@ -163,9 +162,8 @@ std::expected<CliPlan, std::string> build_cli_plan(const PlanSettings& settings,
         // per-package choice never leaks into another group.
         auto engine = NamingEngine::create(naming_config_for(settings));
         if (!engine) return std::unexpected(engine.error().display());
-        auto items = build_plan({group}, *engine, settings.destination, settings.in_place);
-        if (!items) return std::unexpected(items.error().display());
-        std::move(items->begin(), items->end(), std::back_inserter(result.plan));
+        auto appended = append_group_plan(result.plan, group, *engine, settings.destination, settings.in_place);
+        if (!appended) return std::unexpected(appended.error().display());
     }
     result.conflicts = check_conflicts(result.plan);
     return result;

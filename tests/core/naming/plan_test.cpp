@@ -141,6 +141,35 @@ TEST(CheckConflicts, FollowsLinksAndTreatsFailedQueriesAsNothing) {
     EXPECT_EQ(check_conflicts(plan), expected);
 }
 
+// Plans with many targets in one folder are answered from a listing of the folder; the answers
+// must be the ones stat() gives, for each kind of entry.
+TEST(CheckConflicts, ManyTargetsInOneFolderAnswerAsStatWould) {
+    for (std::size_t extra : {0u, 40u}) {
+        test::TempDir dir;
+        test::write_file(dir / "file.mxf", "x");
+        fs::create_directory(dir / "dir.mxf");
+        fs::create_symlink(dir / "file.mxf", dir / "link.mxf");
+        fs::create_symlink(dir / "nowhere.mxf", dir / "dangling.mxf");
+        fs::create_symlink(dir / "dir.mxf", dir / "dirlink.mxf");
+        std::vector<PlanItem> plan = {item(dir / "1.mxf", dir / "file.mxf"), item(dir / "2.mxf", dir / "dir.mxf"),
+                                      item(dir / "3.mxf", dir / "link.mxf"), item(dir / "4.mxf", dir / "dangling.mxf"),
+                                      item(dir / "5.mxf", dir / "dirlink.mxf"), item(dir / "6.mxf", dir / "free.mxf"),
+                                      item(dir / "file.mxf", dir / "file.mxf")};
+        for (std::size_t i = 0; i < extra; ++i)
+            plan.push_back(item(dir / ("src" + std::to_string(i)), dir / ("new" + std::to_string(i) + ".mxf")));
+        // The same targets spelled with a doubled separator are the same paths.
+        plan.push_back(item(dir / "7.mxf", fs::path(dir.path().string() + "//free.mxf")));
+
+        const auto d = dir.path().string();
+        EXPECT_EQ(check_conflicts(plan),
+                  (std::vector<std::string>{"target exists: " + d + "/file.mxf", "target exists: " + d + "/dir.mxf",
+                                            "target exists: " + d + "/link.mxf", "target exists: " + d + "/dirlink.mxf",
+                                            "duplicate target: " + d + "/file.mxf",
+                                            "duplicate target: " + d + "//free.mxf"}))
+            << extra << " more targets";
+    }
+}
+
 TEST(CheckConflicts, WritesInvalidUtf8Replaced) {
     const fs::path bad = fs::path("/nonexistent-vesk") / std::string("caf\xE9.mxf");
     const std::vector<PlanItem> plan = {item("/x/a.mxf", bad), item("/x/b.mxf", bad)};
