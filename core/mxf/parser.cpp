@@ -52,8 +52,11 @@ Result<std::string> convert_header(const std::filesystem::path& path, const Meta
 
 constexpr std::string_view ul_prefix = "urn:smpte:ul:";
 
-std::string operational_pattern(const pugi::xml_node& root) {
-    const auto label = child_text(root, "OperationalPattern");
+using Index = ElementTree::Index;
+constexpr Index none = ElementTree::none;
+
+std::string operational_pattern(const ElementTree& tree) {
+    const auto label = child_text(tree, tree.root(), "OperationalPattern");
     if (!label) return "";
     if (std::string_view(*label).starts_with(ul_prefix)) {
         // Groups of the label after the prefix: 060e2b34.04010101.0d010201.10000000
@@ -93,19 +96,35 @@ void append_unique(std::vector<T>& list, T value) {
 
 // The descriptor held by an EssenceDescription, unless it describes a tape or an import
 // source (those packages document where the essence came from, not the file itself).
-pugi::xml_node file_descriptor(const pugi::xml_node& description) {
-    const pugi::xml_node first = first_child_element(description);
-    if (!first) return {};
-    const std::string_view name = local_name(first);
-    if (name == "TapeDescriptor" || name == "ImportDescriptor") return {};
+Index file_descriptor(const ElementTree& tree, Index description) {
+    const Index first = tree[description].first_child;
+    if (first == none) return none;
+    const std::string_view name = tree[first].name;
+    if (name == "TapeDescriptor" || name == "ImportDescriptor") return none;
     return first;
 }
 
-pugi::xml_node first_file_descriptor(const pugi::xml_node& root) {
-    for (pugi::xml_node n = first_child_element(root); n; n = next_element(n, root))
-        if (local_name(n) == "EssenceDescription")
-            if (pugi::xml_node descriptor = file_descriptor(n)) return descriptor;
-    return {};
+// What one pass over the document finds: the packages in document order and the first
+// descriptor of a file's own essence.
+struct Outline {
+    std::vector<Index> packages;
+    Index descriptor = none;
+    Index first_material = none;
+};
+
+Outline outline(const ElementTree& tree) {
+    Outline outline;
+    const Index end = tree[tree.root()].end;
+    for (Index i = tree.root() + 1; i < end; ++i) {
+        const std::string_view name = tree[i].name;
+        if (name == "MaterialPackage" || name == "SourcePackage") {
+            outline.packages.push_back(i);
+            if (name == "MaterialPackage" && outline.first_material == none) outline.first_material = i;
+        } else if (name == "EssenceDescription" && outline.descriptor == none) {
+            outline.descriptor = file_descriptor(tree, i);
+        }
+    }
+    return outline;
 }
 
 struct PackageWalk {
@@ -118,40 +137,37 @@ struct PackageWalk {
     std::vector<std::string> referenced_package_ids;
 };
 
-void walk_material_package(const pugi::xml_node& package, PackageWalk& walk) {
+void walk_material_package(const ElementTree& tree, Index package, PackageWalk& walk) {
     // The last material package decides, even when it lacks the property.
-    walk.material_package_id = child_text(package, "PackageID");
-    walk.material_modified = child_text(package, "PackageLastModified");
-    for (pugi::xml_node n = first_child_element(package); n; n = next_element(n, package)) {
-        if (local_name(n) != "SourcePackageID") continue;
-        const std::string_view id = element_text(n);
+    walk.material_package_id = child_text(tree, package, "PackageID");
+    walk.material_modified = child_text(tree, package, "PackageLastModified");
+    for (Index i = package + 1; i < tree[package].end; ++i) {
+        if (tree[i].name != "SourcePackageID") continue;
+        const std::string_view id = tree.text(i);
         if (id.empty() || is_null_reference(id)) continue;
         append_unique(walk.referenced_package_ids, std::string(id));
     }
 }
 
-void walk_source_package(const pugi::xml_node& package, PackageWalk& walk) {
-    auto id = child_text(package, "PackageID");
+void walk_source_package(const ElementTree& tree, Index package, PackageWalk& walk) {
+    auto id = child_text(tree, package, "PackageID");
     if (id) walk.source_package_ids.push_back(*id);
-    for (pugi::xml_node n = first_child_element(package); n; n = next_element(n, package)) {
-        if (local_name(n) != "EssenceDescription" || !file_descriptor(n)) continue;
+    for (Index i = package + 1; i < tree[package].end; ++i) {
+        if (tree[i].name != "EssenceDescription" || file_descriptor(tree, i) == none) continue;
         if (id) walk.file_package_id = std::move(id);
-        walk.file_modified = child_text(package, "PackageLastModified");
+        walk.file_modified = child_text(tree, package, "PackageLastModified");
         return;
     }
 }
 
-PackageWalk walk_packages(const pugi::xml_node& root) {
+PackageWalk walk_packages(const ElementTree& tree, const std::vector<Index>& packages) {
     PackageWalk walk;
-    for (pugi::xml_node n = first_child_element(root); n; n = next_element(n, root)) {
-        const std::string_view name = local_name(n);
-        const bool material = name == "MaterialPackage";
-        if (!material && name != "SourcePackage") continue;
-        if (auto package_name = child_text(n, "PackageName")) append_unique(walk.names, std::move(*package_name));
-        if (material)
-            walk_material_package(n, walk);
+    for (const Index package : packages) {
+        if (auto name = child_text(tree, package, "PackageName")) append_unique(walk.names, std::move(*name));
+        if (tree[package].name == "MaterialPackage")
+            walk_material_package(tree, package, walk);
         else
-            walk_source_package(n, walk);
+            walk_source_package(tree, package, walk);
     }
     return walk;
 }
@@ -183,28 +199,28 @@ std::optional<std::uint64_t> rate_over(std::uint64_t file_size, double duration_
 }
 
 // The whole file's bits over the essence duration: from the descriptor's EssenceLength when it
-// has one with a usable sample rate, else from the first track of the material package.
-std::optional<std::uint64_t> estimate_bit_rate(const pugi::xml_node& root, const pugi::xml_node& descriptor,
+// has one with a usable sample rate, else from the first track of the first material package.
+std::optional<std::uint64_t> estimate_bit_rate(const ElementTree& tree, const Outline& outline,
                                                std::optional<double> sample_rate, std::uint64_t file_size) {
-    if (descriptor) {
-        const auto length = parse_u64_field(descriptor, "EssenceLength");
+    if (outline.descriptor != none) {
+        const auto length = parse_u64_field(tree, outline.descriptor, "EssenceLength");
         if (length && sample_rate && *sample_rate > 0)
             return rate_over(file_size, static_cast<double>(*length) / *sample_rate);
     }
-    const pugi::xml_node material = find_descendant(root, "MaterialPackage");
-    if (!material) return std::nullopt;
-    pugi::xml_node track;
-    for (pugi::xml_node n = first_child_element(material); n; n = next_element(n, material))
-        if (local_name(n).ends_with("Track")) {
-            track = n;
+    const Index material = outline.first_material;
+    if (material == none) return std::nullopt;
+    Index track = none;
+    for (Index i = material + 1; i < tree[material].end; ++i)
+        if (tree[i].name.ends_with("Track")) {
+            track = i;
             break;
         }
-    if (!track) return std::nullopt;
-    const pugi::xml_node edit_rate_node = find_descendant(track, "EditRate");
-    const pugi::xml_node length_node = find_descendant(track, "ComponentLength");
-    if (!edit_rate_node || !length_node) return std::nullopt;
-    const double edit_rate = parse_rational(element_text(edit_rate_node)).value_or(0.0);
-    const auto length = parse_u64(element_text(length_node));
+    if (track == none) return std::nullopt;
+    const Index edit_rate_node = tree.descendant(track, "EditRate");
+    const Index length_node = tree.descendant(track, "ComponentLength");
+    if (edit_rate_node == none || length_node == none) return std::nullopt;
+    const double edit_rate = parse_rational(tree.text(edit_rate_node)).value_or(0.0);
+    const auto length = parse_u64(tree.text(length_node));
     if (!(edit_rate > 0) || !length) return std::nullopt;
     return rate_over(file_size, static_cast<double>(*length) / edit_rate);
 }
@@ -218,9 +234,30 @@ std::optional<std::string> normalise_timestamp(std::optional<std::string> stamp)
     return text;
 }
 
-std::optional<std::uint32_t> first_u32(const pugi::xml_node& node, std::string_view name, std::string_view fallback) {
-    if (auto value = parse_u32_field(node, name)) return value;
-    return parse_u32_field(node, fallback);
+std::optional<std::uint32_t> first_u32(const ElementTree& tree, Index node, std::string_view name,
+                                       std::string_view fallback) {
+    if (auto value = parse_u32_field(tree, node, name)) return value;
+    return parse_u32_field(tree, node, fallback);
+}
+
+}  // namespace
+
+namespace {
+
+Error xml_error(const pugi::xml_parse_result& parsed) {
+    return Error::mxf_native("RegXML parse: " + std::string(parsed.description()) + " at offset " +
+                             std::to_string(parsed.offset));
+}
+
+Result<MxfMetadata> interpret(const pugi::xml_document& document, std::uint64_t file_size);
+
+// The reader's buffer is ours to spend: the XML is parsed in it, without a copy.
+Result<MxfMetadata> parse_regxml_in_place(std::string& xml, std::uint64_t file_size) {
+    if (const auto bad = utf8_error(xml)) return fail(Error::mxf_native("RegXML is not UTF-8: " + bad->message()));
+    pugi::xml_document document;
+    const auto parsed = document.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) return fail(xml_error(parsed));
+    return interpret(document, file_size);
 }
 
 }  // namespace
@@ -228,59 +265,65 @@ std::optional<std::uint32_t> first_u32(const pugi::xml_node& node, std::string_v
 Result<MxfMetadata> parse_regxml(std::string_view xml, std::uint64_t file_size) {
     if (const auto bad = utf8_error(xml)) return fail(Error::mxf_native("RegXML is not UTF-8: " + bad->message()));
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed)
-        return fail(Error::mxf_native("RegXML parse: " + std::string(parsed.description()) + " at offset " +
-                                      std::to_string(parsed.offset)));
-    const pugi::xml_node root = document.document_element();
+    const auto parsed = document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) return fail(xml_error(parsed));
+    return interpret(document, file_size);
+}
+
+namespace {
+
+Result<MxfMetadata> interpret(const pugi::xml_document& document, std::uint64_t file_size) {
+    const ElementTree tree(document.document_element());
 
     MxfMetadata metadata;
-    metadata.operational_pattern = operational_pattern(root);
+    metadata.operational_pattern = operational_pattern(tree);
 
-    PackageWalk walk = walk_packages(root);
+    const Outline parts = outline(tree);
+    PackageWalk walk = walk_packages(tree, parts.packages);
     if (walk.names.empty()) return fail(Error::missing_field("PackageName"));
     metadata.package_name = join(walk.names, " / ");
 
-    const pugi::xml_node descriptor = first_file_descriptor(root);
+    const Index descriptor = parts.descriptor;
     std::optional<double> sample_rate;
     std::optional<std::string> coding_label;
     std::optional<std::string> family;
-    if (descriptor) {
-        coding_label = child_text(descriptor, "PictureCompression");
-        if (!coding_label) coding_label = child_text(descriptor, "PictureEssenceCoding");
-        if (const auto rate = child_text(descriptor, "SampleRate")) sample_rate = parse_rational(*rate);
+    if (descriptor != none) {
+        coding_label = child_text(tree, descriptor, "PictureCompression");
+        if (!coding_label) coding_label = child_text(tree, descriptor, "PictureEssenceCoding");
+        if (const auto rate = child_text(tree, descriptor, "SampleRate")) sample_rate = parse_rational(*rate);
         if (coding_label) {
             metadata.picture = PictureInfo{
                 .sample_rate = sample_rate,
-                .width = first_u32(descriptor, "StoredWidth", "SampledWidth"),
-                .height = first_u32(descriptor, "StoredHeight", "SampledHeight"),
-                .component_depth = parse_u32_field(descriptor, "ComponentDepth"),
+                .width = first_u32(tree, descriptor, "StoredWidth", "SampledWidth"),
+                .height = first_u32(tree, descriptor, "StoredHeight", "SampledHeight"),
+                .component_depth = parse_u32_field(tree, descriptor, "ComponentDepth"),
             };
             family = codec_family(*coding_label, label_name(*coding_label).value_or(""));
         }
     }
 
-    const auto bit_rate = estimate_bit_rate(root, descriptor, sample_rate, file_size);
+    const auto bit_rate = estimate_bit_rate(tree, parts, sample_rate, file_size);
     if (family) {
         metadata.bit_rate = bit_rate;
         metadata.codec = codec_profile(*family, *coding_label, metadata.bit_rate, metadata.picture);
     } else {
         const auto bytes_per_second =
-            descriptor ? parse_u64_field(descriptor, "AverageBytesPerSecond") : std::nullopt;
+            descriptor != none ? parse_u64_field(tree, descriptor, "AverageBytesPerSecond") : std::nullopt;
         metadata.audio_bit_rate = bytes_per_second ? std::optional(saturating_times_8(*bytes_per_second)) : bit_rate;
     }
 
     metadata.last_modified = normalise_timestamp(walk.material_modified ? std::move(walk.material_modified)
                                                                         : std::move(walk.file_modified));
-    metadata.timecode = find_timecode(root, "MaterialPackage");
-    if (!metadata.timecode) metadata.timecode = find_timecode(root, "SourcePackage");
+    metadata.timecode = find_timecode(tree, tree.root(), "MaterialPackage");
+    if (!metadata.timecode) metadata.timecode = find_timecode(tree, tree.root(), "SourcePackage");
     metadata.material_package_id = std::move(walk.material_package_id);
     metadata.source_package_ids = std::move(walk.source_package_ids);
     metadata.file_package_id = std::move(walk.file_package_id);
     metadata.referenced_package_ids = std::move(walk.referenced_package_ids);
     return metadata;
 }
+
+}  // namespace
 
 Result<std::string> header_regxml(const std::filesystem::path& path) {
     const MetadataDictionary* dictionary = VESK_TRY(shared_dictionary());
@@ -292,8 +335,8 @@ Result<MxfFile> extract_metadata_native(const std::filesystem::path& path) {
     if (::stat(path.c_str(), &info) != 0) return fail(Error::io(errno));
     const auto file_size = static_cast<std::uint64_t>(info.st_size);
     const MetadataDictionary* dictionary = VESK_TRY(shared_dictionary());
-    const std::string xml = VESK_TRY(convert_header(path, *dictionary));
-    MxfMetadata metadata = VESK_TRY(parse_regxml(xml, file_size));
+    std::string xml = VESK_TRY(convert_header(path, *dictionary));
+    MxfMetadata metadata = VESK_TRY(parse_regxml_in_place(xml, file_size));
 
     std::string file_name = path.filename().native();
     if (file_name.empty() || file_name == "." || file_name == ".." || !is_utf8(file_name))

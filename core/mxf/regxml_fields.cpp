@@ -52,57 +52,81 @@ std::string_view trim(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-std::string_view local_name(const pugi::xml_node& node) {
-    std::string_view name = node.name();
+std::string_view local_name(std::string_view name) {
     const auto colon = name.rfind(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-pugi::xml_node child_element(const pugi::xml_node& node, std::string_view name) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element && local_name(child) == name) return child;
-    return {};
+ElementTree::ElementTree(const pugi::xml_node& root) {
+    if (root.type() != pugi::node_element) return;
+    // Preorder walk without recursion; `open` holds the ancestors of the element being added,
+    // and `last_child` the most recent child of each so siblings can be linked.
+    std::vector<Index> open, last_child;
+    pugi::xml_node node = root;
+    while (node) {
+        const auto index = static_cast<Index>(elements_.size());
+        Element element;
+        element.name = local_name(node.name());
+        element.node = node;
+        if (!open.empty()) {
+            element.parent = open.back();
+            Index& previous = last_child.back();
+            if (previous == none)
+                elements_[open.back()].first_child = index;
+            else
+                elements_[previous].next_sibling = index;
+            previous = index;
+        }
+        elements_.push_back(element);
+
+        // Descend into the first element child, else move on to the next element sibling of
+        // this node or of the nearest ancestor that has one, closing subtrees on the way.
+        pugi::xml_node next = node.first_child();
+        while (next && next.type() != pugi::node_element) next = next.next_sibling();
+        if (next) {
+            open.push_back(index);
+            last_child.push_back(none);
+            node = next;
+            continue;
+        }
+        elements_.back().end = index + 1;
+        for (;;) {
+            if (node == root) {
+                node = {};
+                break;
+            }
+            pugi::xml_node sibling = node.next_sibling();
+            while (sibling && sibling.type() != pugi::node_element) sibling = sibling.next_sibling();
+            if (sibling) {
+                node = sibling;
+                break;
+            }
+            node = node.parent();
+            elements_[open.back()].end = static_cast<Index>(elements_.size());
+            open.pop_back();
+            last_child.pop_back();
+        }
+    }
 }
 
-pugi::xml_node first_child_element(const pugi::xml_node& node) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element) return child;
-    return {};
+ElementTree::Index ElementTree::child(Index parent, std::string_view name) const {
+    for (Index c = elements_[parent].first_child; c != none; c = elements_[c].next_sibling)
+        if (elements_[c].name == name) return c;
+    return none;
 }
 
-namespace {
-
-pugi::xml_node next_sibling_element(pugi::xml_node node) {
-    for (node = node.next_sibling(); node; node = node.next_sibling())
-        if (node.type() == pugi::node_element) return node;
-    return {};
+ElementTree::Index ElementTree::descendant(Index ancestor, std::string_view name) const {
+    for (Index i = ancestor + 1; i < elements_[ancestor].end; ++i)
+        if (elements_[i].name == name) return i;
+    return none;
 }
 
-}  // namespace
+std::string_view ElementTree::text(Index i) const { return trim(elements_[i].node.child_value()); }
 
-pugi::xml_node next_element_after(const pugi::xml_node& node, const pugi::xml_node& root) {
-    for (pugi::xml_node n = node; n && n != root; n = n.parent())
-        if (pugi::xml_node sibling = next_sibling_element(n)) return sibling;
-    return {};
-}
-
-pugi::xml_node next_element(const pugi::xml_node& node, const pugi::xml_node& root) {
-    if (pugi::xml_node child = first_child_element(node)) return child;
-    return next_element_after(node, root);
-}
-
-pugi::xml_node find_descendant(const pugi::xml_node& root, std::string_view name) {
-    for (pugi::xml_node n = first_child_element(root); n; n = next_element(n, root))
-        if (local_name(n) == name) return n;
-    return {};
-}
-
-std::string_view element_text(const pugi::xml_node& node) { return trim(node.child_value()); }
-
-std::optional<std::string> child_text(const pugi::xml_node& node, std::string_view name) {
-    const pugi::xml_node child = child_element(node, name);
-    if (!child) return std::nullopt;
-    const std::string_view text = element_text(child);
+std::optional<std::string> child_text(const ElementTree& tree, ElementTree::Index node, std::string_view name) {
+    const auto child = tree.child(node, name);
+    if (child == ElementTree::none) return std::nullopt;
+    const std::string_view text = tree.text(child);
     if (text.empty()) return std::nullopt;
     return std::string(text);
 }
@@ -126,13 +150,13 @@ std::optional<std::uint32_t> parse_u32(std::string_view text) {
     return static_cast<std::uint32_t>(*value);
 }
 
-std::optional<std::uint32_t> parse_u32_field(const pugi::xml_node& node, std::string_view name) {
-    const auto text = child_text(node, name);
+std::optional<std::uint32_t> parse_u32_field(const ElementTree& tree, ElementTree::Index node, std::string_view name) {
+    const auto text = child_text(tree, node, name);
     return text ? parse_u32(*text) : std::nullopt;
 }
 
-std::optional<std::uint64_t> parse_u64_field(const pugi::xml_node& node, std::string_view name) {
-    const auto text = child_text(node, name);
+std::optional<std::uint64_t> parse_u64_field(const ElementTree& tree, ElementTree::Index node, std::string_view name) {
+    const auto text = child_text(tree, node, name);
     return text ? parse_u64(*text) : std::nullopt;
 }
 

@@ -1,53 +1,76 @@
 #pragma once
-// Reading properties out of a RegXML element tree. Elements are matched by local name (the
-// namespace prefix is ignored; every RegXML writer picks its own), exactly and case-sensitively.
+// Reading properties out of a RegXML document. The document's elements are flattened once into
+// document order (an ElementTree), so the repeated searches of the interpretation are loops
+// over index ranges instead of walks through the XML library's nodes: the descendants of an
+// element are exactly the elements that follow it up to its `end`.
+//
+// Elements are matched by local name (the namespace prefix is ignored; every RegXML writer picks
+// its own), exactly and case-sensitively.
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
 namespace vesk {
 
+class ElementTree {
+public:
+    using Index = std::uint32_t;
+    static constexpr Index none = std::numeric_limits<Index>::max();
+
+    struct Element {
+        std::string_view name;  // local name
+        Index parent = none;
+        Index first_child = none;
+        Index next_sibling = none;
+        Index end = 0;  // one past the last descendant
+        pugi::xml_node node;
+    };
+
+    // The element `root` and everything below it; the tree views the document's storage, so the
+    // document must outlive it.
+    explicit ElementTree(const pugi::xml_node& root);
+
+    Index root() const { return 0; }
+    bool empty() const { return elements_.empty(); }
+    const Element& operator[](Index i) const { return elements_[i]; }
+
+    // The first child of `parent` with that local name, or none.
+    Index child(Index parent, std::string_view name) const;
+    // The first descendant of `ancestor` (document order) with that local name, or none.
+    Index descendant(Index ancestor, std::string_view name) const;
+
+    // The element's own text (character data, CDATA included), trimmed.
+    std::string_view text(Index i) const;
+
+private:
+    std::vector<Element> elements_;
+};
+
 // "r1:PackageName" -> "PackageName"
-std::string_view local_name(const pugi::xml_node& node);
-
-// The first child element with that local name (null node when none).
-pugi::xml_node child_element(const pugi::xml_node& node, std::string_view name);
-
-// The first element child, whatever its name (null node when none).
-pugi::xml_node first_child_element(const pugi::xml_node& node);
-
-// Walking the descendants of `root` in document order, elements only:
-//   for (auto n = first_child_element(root); n; n = next_element(n, root)) …
-pugi::xml_node next_element(const pugi::xml_node& node, const pugi::xml_node& root);
-// Skips the subtree of `node`: the next element after it that is not one of its descendants.
-pugi::xml_node next_element_after(const pugi::xml_node& node, const pugi::xml_node& root);
-
-// The first descendant of root (in document order) with that local name.
-pugi::xml_node find_descendant(const pugi::xml_node& root, std::string_view name);
-
-// The element's own text (its character data, CDATA included), trimmed of white space.
-std::string_view element_text(const pugi::xml_node& node);
+std::string_view local_name(std::string_view qualified_name);
 
 // The trimmed text of the first child named `name`; absent when there is no such child or its
 // text is empty. Later children of the same name are never looked at.
-std::optional<std::string> child_text(const pugi::xml_node& node, std::string_view name);
+std::optional<std::string> child_text(const ElementTree& tree, ElementTree::Index node, std::string_view name);
 
 // Decimal numbers as RegXML writes integers: an optional '+', then digits only. A sign '-',
 // any other character or overflow makes the value absent.
 std::optional<std::uint64_t> parse_u64(std::string_view text);
 std::optional<std::uint32_t> parse_u32(std::string_view text);
 
-std::optional<std::uint32_t> parse_u32_field(const pugi::xml_node& node, std::string_view name);
-std::optional<std::uint64_t> parse_u64_field(const pugi::xml_node& node, std::string_view name);
+std::optional<std::uint32_t> parse_u32_field(const ElementTree& tree, ElementTree::Index node, std::string_view name);
+std::optional<std::uint64_t> parse_u64_field(const ElementTree& tree, ElementTree::Index node, std::string_view name);
 
 // "25/1" -> 25.0, "30000/1001" -> 29.97…, "50" -> 50.0; absent when a part is not a number or
 // the denominator is zero.
 std::optional<double> parse_rational(std::string_view text);
 
-// White space as XML and the RegXML writer produce it.
+// Leading and trailing Unicode white space removed.
 std::string_view trim(std::string_view text);
 
 }  // namespace vesk

@@ -11,10 +11,10 @@ namespace vesk {
 namespace {
 
 // The EditRate of the nearest enclosing track (element name ending in "Track").
-std::optional<double> enclosing_edit_rate(const pugi::xml_node& timecode) {
-    for (pugi::xml_node node = timecode; node && node.type() == pugi::node_element; node = node.parent()) {
-        if (local_name(node).ends_with("Track")) {
-            const auto text = child_text(node, "EditRate");
+std::optional<double> enclosing_edit_rate(const ElementTree& tree, ElementTree::Index timecode) {
+    for (auto i = timecode; i != ElementTree::none; i = tree[i].parent) {
+        if (tree[i].name.ends_with("Track")) {
+            const auto text = child_text(tree, i, "EditRate");
             return text ? parse_rational(*text) : std::nullopt;
         }
     }
@@ -28,12 +28,12 @@ std::uint64_t round_saturating(double value) {
     return static_cast<std::uint64_t>(rounded);
 }
 
-std::optional<std::string> timecode_of(const pugi::xml_node& component) {
-    const auto start = parse_u64_field(component, "StartTimecode");
-    const auto fps = parse_u64_field(component, "FramesPerSecond");
+std::optional<std::string> timecode_of(const ElementTree& tree, ElementTree::Index component) {
+    const auto start = parse_u64_field(tree, component, "StartTimecode");
+    const auto fps = parse_u64_field(tree, component, "FramesPerSecond");
     if (!start || !fps || *fps == 0) return std::nullopt;
     const double fps_value = static_cast<double>(*fps);
-    const double edit_rate = enclosing_edit_rate(component).value_or(fps_value);
+    const double edit_rate = enclosing_edit_rate(tree, component).value_or(fps_value);
     std::uint64_t frames = *start;
     // A timecode track may count in edit units of another rate (50p picture, 25 fps timecode).
     if (edit_rate > 0 && std::abs(edit_rate - fps_value) > std::numeric_limits<double>::epsilon())
@@ -54,12 +54,13 @@ std::string format_timecode(std::uint64_t frames, std::uint64_t fps) {
     return buffer;
 }
 
-std::optional<std::string> find_timecode(const pugi::xml_node& root, std::string_view package_name) {
-    for (pugi::xml_node package = first_child_element(root); package; package = next_element(package, root)) {
-        if (local_name(package) != package_name) continue;
-        for (pugi::xml_node n = first_child_element(package); n; n = next_element(n, package))
-            if (local_name(n) == "Timecode")
-                if (auto timecode = timecode_of(n)) return timecode;
+std::optional<std::string> find_timecode(const ElementTree& tree, ElementTree::Index root,
+                                         std::string_view package_name) {
+    for (auto package = root + 1; package < tree[root].end; ++package) {
+        if (tree[package].name != package_name) continue;
+        for (auto i = package + 1; i < tree[package].end; ++i)
+            if (tree[i].name == "Timecode")
+                if (auto timecode = timecode_of(tree, i)) return timecode;
     }
     return std::nullopt;
 }

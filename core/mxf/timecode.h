@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include <pugixml.hpp>
+#include "core/mxf/regxml_fields.h"
 
 namespace vesk {
 
@@ -13,7 +13,8 @@ namespace vesk {
 // below root whose "Timecode" components give one: StartTimecode and a non-zero
 // FramesPerSecond, with the start converted from the enclosing track's edit units to
 // timecode frames when the two rates differ. Absent when none does.
-std::optional<std::string> find_timecode(const pugi::xml_node& root, std::string_view package_name);
+std::optional<std::string> find_timecode(const ElementTree& tree, ElementTree::Index root,
+                                         std::string_view package_name);
 
 // hours, minutes, seconds, frames, each at least two digits; hours are not wrapped at 24.
 std::string format_timecode(std::uint64_t frames, std::uint64_t fps);

@@ -1,5 +1,8 @@
 #include "core/mxf/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace vesk {
 
 namespace {
@@ -46,7 +49,15 @@ std::string Utf8Error::message() const {
 std::optional<Utf8Error> utf8_error(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
-        // Plain ASCII runs are the common case (XML markup, camera file names).
+        // Plain ASCII runs are the common case (XML markup, camera file names): eight bytes at
+        // a time while no high bit is set.
+        while (i + 8 <= bytes.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= bytes.size()) break;
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
             continue;
