@@ -1,6 +1,9 @@
 #include "gui/app/actions.h"
 
+#include "gui/app/analysis_actions.h"
 #include "gui/app/jobs.h"
+#include "gui/app/processed_actions.h"
+#include "gui/app/projects_actions.h"
 
 namespace vesk {
 
@@ -30,6 +33,9 @@ void register_sources_actions(AppActions& table) {
 AppActions app_actions() {
     AppActions table;
     register_sources_actions(table);
+    register_project_actions(table);
+    register_processed_actions(table);
+    register_analysis_actions(table);
     // The header's open_project_dialog, open_wizard and open_learn, and the actions of the
     // Analysis and Processed columns and the dialogs, register here with their screens.
     return table;

@@ -1,16 +1,188 @@
 #include "gui/components/analysis.h"
 
+#include <fmt/format.h>
+
+#include "core/naming/unicode_text.h"
+#include "gui/app/plan_memo.h"
+#include "gui/components/icons.h"
+
 namespace vesk::components {
 
 using ui::el;
 
-ui::Node analysis_column(const AppState&) {
+namespace {
+
+constexpr std::size_t kBannerLines = 10;
+
+struct Option {
+    const char* label;
+    const char* value;
+};
+
+ui::Node select(std::string id, std::string action, const std::string& current, std::initializer_list<Option> options) {
+    ui::Node node = el("select").id(std::move(id)).on("change", std::move(action));
+    for (const Option& o : options)
+        node.add(el("option").attr("value", o.value).flag("selected", current == o.value).text(o.label));
+    return node;
+}
+
+ui::Node labelled(std::string label, ui::Node control) {
+    return el("label").add(ui::text(std::move(label))).add(std::move(control));
+}
+
+ui::Node text_input(std::string id, std::string action, const std::string& value) {
+    return el("input")
+        .id(std::move(id))
+        .attr("type", "text")
+        .attr("value", value)
+        .attr("spellcheck", "false")
+        .attr("autocomplete", "off")
+        .on("input", std::move(action));
+}
+
+ui::Node checkbox(std::string id, std::string label, std::string action, bool checked) {
+    return el("label")
+        .add(el("input").id(std::move(id)).attr("type", "checkbox").flag("checked", checked).on("change",
+                                                                                                 std::move(action)))
+        .add(ui::text(std::move(label)));
+}
+
+ui::Node settings_bar(const Settings& s) {
+    ui::Node bar = el("div").cls("settings-bar");
+    const bool variables = s.mode == "variables";
+    bar.add(labelled("Naming", select("naming-mode", "set_naming_mode", s.mode,
+                                      {{"Package name", "package_name"}, {"Variables", "variables"}})));
+    if (variables) {
+        bar.add(el("label")
+                    .add(ui::text("Pattern"))
+                    .add(text_input("pattern-input", "set_pattern", s.pattern).cls("pattern-input"))
+                    .add(el("button")
+                             .cls("icon-btn")
+                             .attr("type", "button")
+                             .title("Variables help")
+                             .on("click", "open_variables_help")
+                             .add(icon("help", 16))));
+        bar.add(labelled("Prefix", text_input("prefix-input", "set_prefix", s.prefix)));
+    }
+    bar.add(checkbox("res-marker", "_Hi/_Lo marker", "set_res_marker", s.res_marker));
+    if (!variables) {
+        bar.add(labelled("'/' in name",
+                         select("slash-mode", "set_slash_mode", s.slash_mode,
+                                {{"Combine sides", "combine"}, {"Take left", "left"}, {"Take right", "right"}})));
+        if (s.slash_mode == "combine") {
+            bar.add(labelled("Separator", text_input("slash-separator", "set_slash_separator", s.slash_separator)
+                                              .cls("separator-input")
+                                              .style("width: 4em")));
+        }
+    }
+    bar.add(checkbox("use-audio-labels", "Use learned audio labels", "set_use_audio_labels", s.use_audio_labels));
+    bar.add(checkbox("in-place", "Rename in place", "set_in_place", s.in_place));
+    if (!s.in_place) {
+        bar.add(labelled("Operation", select("operation", "set_operation", s.operation,
+                                             {{"Copy", "copy"}, {"Move", "move"}})));
+        std::string dest = s.destination ? fmt::format("Dest: {}", to_valid_utf8(s.destination->native()))
+                                         : std::string("Choose destination…");
+        bar.add(el("button")
+                    .id("choose-destination")
+                    .cls("btn danger")
+                    .attr("type", "button")
+                    .on("click", "choose_destination")
+                    .text(std::move(dest)));
+    }
+    return bar;
+}
+
+ui::Node job_heading(const Job& job) {
+    std::string folders;
+    for (const auto& folder : job.folders) {
+        if (!folders.empty()) folders += '\n';
+        folders += to_valid_utf8(folder.native());
+    }
+    return el("div")
+        .cls("job-heading")
+        .add(el("div").cls("job-heading-title").add(el("b").text(job.title())))
+        .add(el("div").cls("summary-line job-folders").text(std::move(folders)));
+}
+
+ui::Node banner(std::string_view colour, std::string title, const std::vector<std::string>& lines) {
+    ui::Node list = el("ul");
+    for (std::size_t i = 0; i < lines.size() && i < kBannerLines; ++i) list.add(el("li").text(lines[i]));
+    return el("div")
+        .cls(fmt::format("banner {}", colour))
+        .add(el("div").cls("banner-title").text(std::move(title)))
+        .add(std::move(list));
+}
+
+ui::Node rename_row(const PlanItemView& item) {
+    return el("div")
+        .cls(item.conflict ? "rename-row conflict" : "rename-row")
+        .add(el("span").cls("track").text(item.track))
+        .add(el("span").cls("old-name").text(item.original_name))
+        .add(el("span").cls("arrow").text("→"))
+        .add(el("span").cls("new-name").text(item.new_name));
+}
+
+ui::Node action_bar(std::optional<std::string_view> reason) {
+    ui::Node bar = el("div").cls("action-bar");
+    if (reason) bar.add(el("span").cls("summary-line").text(std::string(*reason)));
+    bar.add(el("button")
+                .id("process")
+                .cls("btn primary")
+                .attr("type", "button")
+                .flag("disabled", reason.has_value())
+                .on("click", "process")
+                .text("Process"));
+    return bar;
+}
+
+ui::Node column(ui::Node body) {
     return el("section")
         .id("analysis")
         .cls("column analysis-column")
         .add(el("div").cls("column-header").add(el("h2").text("Analysis")))
-        .add(el("div").cls("column-body").add(
-            el("div").cls("analysis-empty").text("Nothing to analyse yet.\nDrop a folder in the Jobs column — its package groups and proposed new names will appear here.")));
+        .add(std::move(body));
 }
+
+}  // namespace
+
+std::optional<std::string_view> process_disabled_reason(const AppState& state, const PlanView* view) {
+    const Job* job = state.selected_job();
+    if (!view || !job) return "no job selected";
+    if (!job->state.is<JobState::Ready>()) return "job is not ready";
+    if (view->groups.empty()) return "no usable MXF files";
+    if (!view->conflicts.empty()) return "naming conflicts must be resolved";
+    if (!state.settings.destination && !state.settings.in_place) return "choose a destination folder";
+    return std::nullopt;
+}
+
+ui::Node group_card(const GroupView& group) {
+    ui::Node header = el("div").cls("group-header").add(el("span").cls("package-name").text(group.package_name));
+    if (group.codec) header.add(el("span").cls("res-badge codec").text(*group.codec));
+    header.add(el("span").cls(fmt::format("res-badge {}", group.resolution_class)).text(group.resolution));
+    ui::Node card = el("div").cls("group-card").add(std::move(header));
+    if (group.missing)
+        card.add(el("div").cls("essence-warning").text(fmt::format("⚠ {} — the package may be incomplete", *group.missing)));
+    for (const PlanItemView& item : group.items) card.add(rename_row(item));
+    return card;
+}
+
+ui::Node analysis_column(const AppState& state, const PlanView* view) {
+    const Job* job = state.selected_job();
+    if (!job) {
+        return column(el("div").cls("column-body").add(
+            el("div").cls("analysis-empty").text("Nothing to analyse yet.\nDrop a folder in the Jobs column — its package groups and proposed new names will appear here.")));
+    }
+    ui::Node body = el("div").cls("column-body").add(settings_bar(state.settings)).add(job_heading(*job));
+    if (view && !view->conflicts.empty())
+        body.add(banner("amber", "Naming conflicts — resolve before processing", view->conflicts));
+    if (view) {
+        if (!view->errors.empty())
+            body.add(banner("red", fmt::format("{} file(s) failed metadata extraction", view->errors.size()), view->errors));
+        for (const GroupView& group : view->groups) body.add(group_card(group));
+    }
+    return column(std::move(body)).add(action_bar(process_disabled_reason(state, view)));
+}
+
+ui::Node analysis_column(const AppState& state) { return analysis_column(state, analysis_plan_memo().view(state)); }
 
 }  // namespace vesk::components

@@ -1,0 +1,92 @@
+#include "gui/app/analysis_actions.h"
+
+#include "gui/app/plan_view.h"
+#include "gui/app/processing.h"
+#include "gui/app/projects.h"
+
+namespace vesk {
+
+void change_settings(StateCell& cell, const std::function<void(Settings&)>& change) {
+    cell.write([&](AppState& s) {
+        change(s.settings);
+        persist_settings(s);
+    });
+}
+
+void choose_destination(AppContext& context) {
+    if (!context.choose_folders) return;
+    StateCell* cell = &context.cell;
+    context.choose_folders(false, [cell](std::vector<std::filesystem::path> folders) {
+        if (folders.empty()) return;  // cancelled, or no chooser could be shown
+        cell->write([&](AppState& s) { s.settings.destination = std::move(folders.front()); });
+    });
+}
+
+void process_selected_job(AppContext& context) {
+    const AppState& state = context.cell.read();
+    const Job* job = state.selected_job();
+    if (!job || !job->analysis) return;
+    const Settings& settings = state.settings;
+    std::string operation = settings.in_place ? std::string("move") : settings.operation;
+    std::filesystem::path folder;
+    if (settings.in_place) {
+        if (job->folders.empty()) return;
+        folder = job->folders.front();
+    } else {
+        if (!settings.destination) return;
+        folder = *settings.destination;
+    }
+    auto checked = build_job_plan(job->analysis->files, settings, job->slash_choices);
+    if (!checked || !checked->conflicts.empty() || checked->plan.empty()) return;
+
+    const JobId id = job->id;
+    context.cell.write([&](AppState& s) {
+        if (Job* j = s.find_job(id)) j->state = JobState::Processing{0, 0};
+        persist_settings(s);
+    });
+    start_processing(context.sender, id, std::move(checked->plan), std::move(operation), std::move(folder),
+                     context.start_thread);
+}
+
+namespace {
+
+// A select's or text input's value changes one text setting.
+void add_text_setting(AppActions& table, std::string name, std::function<void(Settings&, std::string)> set) {
+    table.add(std::move(name), [set = std::move(set)](AppContext& ctx, const ui::Message& m) {
+        if (!m.value) return;
+        change_settings(ctx.cell, [&](Settings& s) { set(s, *m.value); });
+    });
+}
+
+// A checkbox changes one flag.
+void add_flag_setting(AppActions& table, std::string name, bool Settings::*field) {
+    table.add(std::move(name), [field](AppContext& ctx, const ui::Message& m) {
+        if (!m.checked) return;
+        change_settings(ctx.cell, [&](Settings& s) { s.*field = *m.checked; });
+    });
+}
+
+}  // namespace
+
+void register_analysis_actions(AppActions& table) {
+    add_text_setting(table, "set_naming_mode", [](Settings& s, std::string v) { s.mode = std::move(v); });
+    add_text_setting(table, "set_pattern", [](Settings& s, std::string v) { s.pattern = std::move(v); });
+    add_text_setting(table, "set_prefix", [](Settings& s, std::string v) { s.prefix = std::move(v); });
+    // A '/' rule chosen here replaces any remembered choice, so the dialog may ask again.
+    add_text_setting(table, "set_slash_mode", [](Settings& s, std::string v) {
+        s.slash_mode = std::move(v);
+        s.slash_remembered = false;
+    });
+    add_text_setting(table, "set_slash_separator", [](Settings& s, std::string v) {
+        s.slash_separator = std::move(v);
+        s.slash_remembered = false;
+    });
+    add_text_setting(table, "set_operation", [](Settings& s, std::string v) { s.operation = std::move(v); });
+    add_flag_setting(table, "set_res_marker", &Settings::res_marker);
+    add_flag_setting(table, "set_use_audio_labels", &Settings::use_audio_labels);
+    add_flag_setting(table, "set_in_place", &Settings::in_place);
+    table.add("choose_destination", [](AppContext& ctx, const ui::Message&) { choose_destination(ctx); });
+    table.add("process", [](AppContext& ctx, const ui::Message&) { process_selected_job(ctx); });
+}
+
+}  // namespace vesk

@@ -1,0 +1,290 @@
+// From analysis and settings to the plan view: names, conflicts against each other and the
+// disk, per-package '/' choices, the failure line, and the media signature.
+#include "gui/app/plan_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/memory/memory_store.h"
+#include "tests/support/test_support.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+MxfFile make_file(const fs::path& path, std::string package, TrackType type = TrackType::Video,
+                  std::uint8_t number = 1) {
+    MxfFile file;
+    file.path = path;
+    file.file_name = path.filename().string();
+    file.metadata.package_name = std::move(package);
+    file.track.track_type = type;
+    file.track.track_number = number;
+    return file;
+}
+
+// Plain package names, no marker: "<package>_<track>.mxf".
+Settings plain_settings() {
+    Settings s;
+    s.res_marker = false;
+    return s;
+}
+
+std::vector<std::string> new_names(const PlanView& view) {
+    std::vector<std::string> out;
+    for (const GroupView& g : view.groups)
+        for (const PlanItemView& item : g.items) out.push_back(item.new_name);
+    return out;
+}
+
+std::vector<bool> flags(const PlanView& view) {
+    std::vector<bool> out;
+    for (const GroupView& g : view.groups)
+        for (const PlanItemView& item : g.items) out.push_back(item.conflict);
+    return out;
+}
+
+TEST(MakeNamingEngine, TakesThePatternOnlyInVariablesModeAndReportsInvalidSettings) {
+    MxfFile file = make_file("/m/a.mxf", "CLIP");
+    Settings s = plain_settings();
+    s.pattern = "{track}_x";
+    auto package_mode = make_naming_engine(s);
+    ASSERT_TRUE(package_mode);
+    EXPECT_EQ(*package_mode->generate_filename(file, Resolution::HiRes), "CLIP_V01.mxf");
+
+    s.mode = "variables";
+    s.prefix = "";
+    auto variables = make_naming_engine(s);
+    ASSERT_TRUE(variables);
+    EXPECT_EQ(*variables->generate_filename(file, Resolution::HiRes), "V01_x.mxf");
+
+    struct Case {
+        const char* mode;
+        const char* slash_mode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"bogus", "combine", "Invalid naming pattern: Invalid naming mode: bogus"},
+        {"package_name", "middle",
+         "Invalid naming pattern: Invalid slash_mode: middle (expected combine, left, or right)"},
+    };
+    for (const Case& c : cases) {
+        Settings bad;
+        bad.mode = c.mode;
+        bad.slash_mode = c.slash_mode;
+        auto engine = make_naming_engine(bad);
+        ASSERT_FALSE(engine) << c.mode;
+        EXPECT_EQ(engine.error(), c.text);
+    }
+}
+
+TEST(PlanForGroups, ASlashChoiceAppliesToItsPackageOnly) {
+    const fs::path m = "/m";
+    std::vector<FileGroup> groups = group_files(
+        {make_file(m / "a.mxf", "L/R"), make_file(m / "b.mxf", "P/Q"), make_file(m / "c.mxf", "X/Y")},
+        kGroupingThresholdMbps);
+    Settings s = plain_settings();  // combine with " - "
+    SlashChoices choices{{"L/R", {"left", " - "}}, {"X/Y", {"combine", "+"}}};
+    auto plan = plan_for_groups(groups, s, choices);
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->size(), 3u);
+    EXPECT_EQ((*plan)[0].target, m / "L_V01.mxf");
+    EXPECT_EQ((*plan)[1].target, m / "P - Q_V01.mxf");
+    EXPECT_EQ((*plan)[2].target, m / "X+Y_V01.mxf");
+
+    EXPECT_TRUE(plan_for_groups({}, s, choices)->empty());
+    // A bad choice fails the whole plan with its engine error.
+    choices["P/Q"] = {"sideways", ""};
+    auto failed = plan_for_groups(groups, s, choices);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "Invalid naming pattern: Invalid slash_mode: sideways (expected combine, left, or right)");
+}
+
+class PlanViewOnDisk : public ::testing::Test {
+protected:
+    fs::path touch(const fs::path& name) {
+        fs::path p = dir / name;
+        test::write_file(p, "x");
+        return p;
+    }
+    TempDir tmp;
+    fs::path dir = tmp.path();
+};
+
+TEST_F(PlanViewOnDisk, TwoPackagesWithOneNewNameAreBothFlaggedAndReportedOnce) {
+    Analysis analysis;
+    analysis.files = {make_file(touch("a.mxf"), "A"), make_file(touch("b.mxf"), "B")};
+    Settings s = plain_settings();
+    s.mode = "variables";
+    s.pattern = "clip_{track}";
+    PlanView view = compute_plan_view(analysis, s, {}, true);
+    EXPECT_EQ(new_names(view), (std::vector<std::string>{"clip_V01.mxf", "clip_V01.mxf"}));
+    EXPECT_EQ(flags(view), (std::vector<bool>{true, true}));
+    EXPECT_EQ(view.conflicts, (std::vector<std::string>{"duplicate target: " + (dir / "clip_V01.mxf").string()}));
+
+    // Once processed (no check) the same plan shows no flag and no conflict.
+    PlanView done = compute_plan_view(analysis, s, {}, false);
+    EXPECT_EQ(new_names(done), new_names(view));
+    EXPECT_EQ(flags(done), (std::vector<bool>{false, false}));
+    EXPECT_TRUE(done.conflicts.empty());
+}
+
+TEST_F(PlanViewOnDisk, TheDiskFlagsOnlyTargetsHeldByAnotherFile) {
+    // CLIP_V01.mxf already carries its new name; OTHER's target is taken by a stranger, also
+    // through a symbolic link, and a dangling link does not count.
+    Analysis analysis;
+    analysis.files = {make_file(touch("CLIP_V01.mxf"), "CLIP"), make_file(touch("o.mxf"), "OTHER"),
+                      make_file(touch("l.mxf"), "LINKED"), make_file(touch("d.mxf"), "DANGLING")};
+    touch("OTHER_V01.mxf");
+    fs::create_symlink(dir / "o.mxf", dir / "LINKED_V01.mxf");
+    fs::create_symlink(dir / "nowhere", dir / "DANGLING_V01.mxf");
+    PlanView view = compute_plan_view(analysis, plain_settings(), {}, true);
+    ASSERT_EQ(view.groups.size(), 4u);  // CLIP, DANGLING, LINKED, OTHER
+    EXPECT_EQ(view.groups[0].package_name, "CLIP");
+    EXPECT_EQ(flags(view), (std::vector<bool>{false, false, true, true}));
+    // The dangling link is no file to lose, but check_conflicts is the core's word on it.
+    std::vector<std::string> expected_tail = {"target exists: " + (dir / "LINKED_V01.mxf").string(),
+                                              "target exists: " + (dir / "OTHER_V01.mxf").string()};
+    ASSERT_GE(view.conflicts.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(view.conflicts.end() - 2, view.conflicts.end()), expected_tail);
+}
+
+TEST(PlanView, APlanThatCannotBeBuiltIsOneConflictLineWithoutGroups) {
+    Analysis analysis;
+    analysis.files = {make_file("/m/a.mxf", "A")};
+    analysis.failures = {{"/m/bad.mxf", "IO error: Permission denied (os error 13)"}};
+    Settings s = plain_settings();
+    s.in_place = false;  // and no destination
+    PlanView view = compute_plan_view(analysis, s, {}, true);
+    EXPECT_TRUE(view.groups.empty());
+    EXPECT_EQ(view.conflicts, (std::vector<std::string>{"Invalid naming pattern: Destination required unless in-place"}));
+    EXPECT_EQ(view.errors, (std::vector<std::string>{"/m/bad.mxf: IO error: Permission denied (os error 13)"}));
+
+}
+
+TEST(PlanView, GroupRecordsCarryBadgesTracksAndTheIncompletePackageNote) {
+    MxfFile video = make_file("/card/CLIP.V01.mxf", "CLIP");
+    video.metadata.codec = "DNxHD 145";
+    video.metadata.file_package_id = "fp-v";
+    video.metadata.referenced_package_ids = {"fp-v", "fp-a1", "fp-a2"};
+    MxfFile audio = make_file("/card/CLIP.A02.mxf", "CLIP", TrackType::Audio, 2);
+    audio.metadata.file_package_id = "fp-a1";
+    MxfFile proxy = make_file("/card/proxy/SND.A01.mxf", "SND", TrackType::Audio, 1);  // audio only, no codec
+    Analysis analysis;
+    analysis.files = {video, audio, proxy};
+    PlanView view = compute_plan_view(analysis, Settings{}, {}, false);
+    ASSERT_EQ(view.groups.size(), 2u);
+
+    const GroupView& clip = view.groups[0];
+    EXPECT_EQ(clip.package_name, "CLIP");
+    EXPECT_EQ(clip.codec, "DNxHD 145");
+    EXPECT_EQ(clip.resolution, "LoRes");  // a DNx codec without folder hint or bit rate
+    EXPECT_EQ(clip.resolution_class, "lores");
+    EXPECT_EQ(clip.missing, "1 of 3 essences missing");
+    ASSERT_EQ(clip.items.size(), 2u);
+    EXPECT_EQ(clip.items[0], (PlanItemView{"V01", "CLIP.V01.mxf", "CLIP_Lo_V01.mxf", false}));
+    EXPECT_EQ(clip.items[1], (PlanItemView{"A02", "CLIP.A02.mxf", "CLIP_Lo_A02.mxf", false}));
+
+    const GroupView& snd = view.groups[1];
+    EXPECT_EQ(snd.resolution, "LoRes");  // the "proxy" folder
+    EXPECT_FALSE(snd.codec);
+    EXPECT_FALSE(snd.missing);
+
+    MxfFile unknown = make_file("/m/U.V01.mxf", "U");
+    unknown.metadata.codec = "Mystery";
+    MxfFile hires = make_file("/m/H.V01.mxf", "H");
+    hires.metadata.bit_rate = 220'000'000;
+    Analysis two;
+    two.files = {unknown, hires};
+    PlanView classes = compute_plan_view(two, Settings{}, {}, false);
+    ASSERT_EQ(classes.groups.size(), 2u);
+    EXPECT_EQ(classes.groups[0].resolution_class, "hires");
+    EXPECT_EQ(classes.groups[0].resolution, "HiRes");
+    EXPECT_EQ(classes.groups[1].resolution_class, "unknown");
+    EXPECT_EQ(classes.groups[1].resolution, "UnknownRes");
+}
+
+TEST(PlanView, NewNamesWithBytesThatAreNotUtf8AreShownWithReplacements) {
+    MxfFile file = make_file("/m/a.mxf", "CLIP\xff");
+    file.file_name = "a.mxf";
+    Analysis analysis;
+    analysis.files = {file};
+    PlanView view = compute_plan_view(analysis, plain_settings(), {}, false);
+    ASSERT_EQ(new_names(view).size(), 1u);
+    // Whatever the engine does with the byte, the view holds valid UTF-8 only.
+    const std::string name = new_names(view)[0];
+    EXPECT_EQ(name.find('\xff'), std::string::npos) << name;
+}
+
+TEST(BuildJobPlan, ReturnsThePlanInGroupOrderWithItsConflicts) {
+    TempDir tmp;
+    test::write_file(tmp / "B_V01.mxf", "someone else");
+    std::vector<MxfFile> files = {make_file(tmp / "b.mxf", "B"), make_file(tmp / "a.mxf", "A")};
+    auto job = build_job_plan(files, plain_settings(), {});
+    ASSERT_TRUE(job);
+    ASSERT_EQ(job->plan.size(), 2u);
+    EXPECT_EQ(job->plan[0].target, tmp / "A_V01.mxf");
+    EXPECT_EQ(job->plan[1].target, tmp / "B_V01.mxf");
+    EXPECT_EQ(job->conflicts, (std::vector<std::string>{"target exists: " + (tmp / "B_V01.mxf").string()}));
+
+    Settings copy = plain_settings();
+    copy.in_place = false;
+    auto failed = build_job_plan(files, copy, {});
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "Invalid naming pattern: Destination required unless in-place");
+}
+
+TEST(MediaSignature, SortedDistinctNamesThenCameraLetters) {
+    struct Case {
+        const char* name;
+        std::vector<MxfFile> files;
+        const char* signature;
+    };
+    const Case cases[] = {
+        {"two cameras", {make_file("/m/b.mxf", "B002", TrackType::Video, 2), make_file("/m/a.mxf", "A001")},
+         "A001,B002|A,B"},
+        {"empty", {}, "|"},
+        {"one name in two classes, one letter",
+         {make_file("/hires/a.mxf", "A001"), make_file("/proxy/a.mxf", "A001")},
+         "A001|A"},
+        {"audio only and track 0 give no letter",
+         {make_file("/m/s.mxf", "SND", TrackType::Audio, 3), make_file("/m/z.mxf", "ZERO", TrackType::Video, 0)},
+         "SND,ZERO|"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(media_signature(c.files), c.signature) << c.name;
+}
+
+class DefaultMediaMismatch : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("VESK_MEMORY_DB", (tmp / "vesk.db").c_str(), 1); }
+    void TearDown() override { unsetenv("VESK_MEMORY_DB"); }
+    TempDir tmp;
+    std::vector<MxfFile> files = {make_file("/m/a.mxf", "A001")};
+};
+
+TEST_F(DefaultMediaMismatch, OnlyADifferentStoredSignatureIsAMismatch) {
+    EXPECT_FALSE(default_media_mismatch(files));  // nothing stored
+    {
+        auto store = MemoryStore::open();
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->set_media_signature("_default", "A001|A"));
+    }
+    EXPECT_FALSE(default_media_mismatch(files));
+    {
+        auto store = MemoryStore::open();
+        ASSERT_TRUE(store->set_media_signature("_default", "B002|B"));
+        ASSERT_TRUE(store->set_media_signature("Show", "A001|A"));  // another project's does not count
+    }
+    EXPECT_TRUE(default_media_mismatch(files));
+}
+
+TEST_F(DefaultMediaMismatch, AnUnusableDatabaseIsNoMismatch) {
+    fs::create_directories(tmp / "vesk.db");  // a folder where the file should be
+    EXPECT_FALSE(default_media_mismatch(files));
+}
+
+}  // namespace
+}  // namespace vesk
