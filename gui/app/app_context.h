@@ -8,6 +8,7 @@
 #include "gui/app/analysis_run.h"
 #include "gui/app/event_channel.h"
 #include "gui/app/state_cell.h"
+#include "gui/app/view_local.h"
 
 namespace vesk {
 
@@ -21,6 +22,8 @@ struct AppContext {
     EventSender sender;
     FolderChooser choose_folders;
     ThreadStarter start_thread = detached_thread_starter();
+    // The views' own interaction state (folded sections); absent where no page shows them.
+    ViewLocal* view = nullptr;
 };
 
 }  // namespace vesk

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include "gui/app/projects.h"
+#include "gui/app/rollback_run.h"
+
 namespace vesk {
 
 void add_job(StateCell& cell, const EventSender& sender, std::vector<std::filesystem::path> folders,
              const ThreadStarter& start_thread) {
     if (folders.empty()) return;
-    // Rollback files in the folders (a job waiting in RollbackFound) and the project prompt are
-    // checked here once rollback history and projects exist.
+    // Folders renamed before: the rollback dialog decides before anything is analysed.
+    std::vector<RollbackFolderView> history = rollback_folder_views(folders);
+    bool has_history = !history.empty();
     JobId id = cell.write([&](AppState& s) {
         JobId new_id = s.next_job_id++;
         Job job;
@@ -17,9 +21,14 @@ void add_job(StateCell& cell, const EventSender& sender, std::vector<std::filesy
         job.id = new_id;
         s.jobs.push_back(std::move(job));
         s.selected = new_id;
+        if (has_history) {
+            offer_rollback_dialog(s, new_id, std::move(history));
+        } else if (project_name(s) == kDefaultProject) {
+            s.prompt_project = true;
+        }
         return new_id;
     });
-    start_analysis(sender, id, std::move(folders), start_thread);
+    if (!has_history) start_analysis(sender, id, std::move(folders), start_thread);
 }
 
 void select_job(StateCell& cell, JobId id) {

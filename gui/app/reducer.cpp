@@ -1,6 +1,11 @@
 #include "gui/app/reducer.h"
 
 #include "core/analysis/file_group.h"
+#include "gui/app/history.h"
+#include "gui/app/plan_view.h"
+#include "gui/app/processing.h"
+#include "gui/app/projects.h"
+#include "gui/app/rollback_run.h"
 
 namespace vesk {
 
@@ -33,6 +38,8 @@ void analysis_done(AppState& state, JobEvent::AnalysisDone& e) {
     job->essence_gaps = essence_gap_views(*e.result);
     job->analysis = std::move(*e.result);
     job->state = JobState::Ready{};
+    // Step 7: the project prompt, once no other dialog is in the way.
+    offer_project_prompt(state, [&] { return default_media_mismatch(job->analysis->files); });
 }
 
 }  // namespace
@@ -45,6 +52,10 @@ void apply_event(AppState& state, JobEvent event) {
             using T = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<T, JobEvent::AnalysisProgress>) analysis_progress(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::AnalysisDone>) analysis_done(state, e);
+            else if constexpr (std::is_same_v<T, JobEvent::ProcessingProgress>) apply_processing_progress(state, e);
+            else if constexpr (std::is_same_v<T, JobEvent::ProcessingDone>) apply_processing_done(state, e);
+            else if constexpr (std::is_same_v<T, JobEvent::RollbackDone>) apply_rollback_done(state, e);
+            else if constexpr (std::is_same_v<T, JobEvent::HistoryLoaded>) apply_history_loaded(state, e);
         },
         event.value);
 }

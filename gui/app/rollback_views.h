@@ -3,6 +3,7 @@
 // the runs offered as rename points and the one picked.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ struct RenamePointView {
 struct RollbackFolderView {
     // Absent: "Don't roll back". Starts at 0, the oldest run, which restores the original names.
     std::optional<std::size_t> selected_point = 0;
-    std::string folder;  // full path text
+    std::string folder;  // full path text, for display (invalid UTF-8 replaced)
+    std::filesystem::path path;  // the folder itself, which the rollback works on
     std::vector<RenamePointView> points;
 
     bool operator==(const RollbackFolderView&) const = default;

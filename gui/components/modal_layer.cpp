@@ -1,10 +1,16 @@
 #include "gui/components/modal_layer.h"
 
+#include "gui/components/project_dialog.h"
+#include "gui/components/rollback_dialog.h"
+
 namespace vesk::components {
 
-DialogPresence dialog_presence(const AppState&) {
+DialogPresence dialog_presence(const AppState& state) {
     // Each dialog's field is read here when its screen is built.
-    return {};
+    DialogPresence open;
+    open.rollback = state.rollback_dialog.has_value();
+    open.project = state.project_dialog.has_value();
+    return open;
 }
 
 std::vector<DialogKind> visible_dialogs(const DialogPresence& open) {
@@ -26,7 +32,13 @@ std::vector<DialogKind> visible_dialogs(const DialogPresence& open) {
 namespace {
 
 // The view of each dialog; they join here with their screens.
-ui::Node dialog_view(DialogKind, const AppState&) { return ui::el("div"); }
+ui::Node dialog_view(DialogKind kind, const AppState& state) {
+    switch (kind) {
+        case DialogKind::Rollback: return rollback_dialog_view(state);
+        case DialogKind::Project: return project_dialog_view(state);
+        default: return ui::el("div");
+    }
+}
 
 }  // namespace
 

@@ -1,16 +1,188 @@
 #include "gui/components/processed.h"
 
+#include <fmt/format.h>
+
+#include "core/rollback/path_text.h"
+#include "gui/app/history.h"
+
 namespace vesk::components {
 
 using ui::el;
 
-ui::Node processed_column(const AppState&) {
+namespace {
+
+std::string file_name_text(const std::filesystem::path& p) { return utf8_lossy(p.filename().native()); }
+
+std::string last_component_text(const std::filesystem::path& p) {
+    // A folder recorded with a trailing separator still shows its own name.
+    std::filesystem::path name = p.filename().empty() ? p.parent_path().filename() : p.filename();
+    return utf8_lossy(name.native());
+}
+
+ui::Node collapse_toggle(bool collapsed, std::string action, nlohmann::json args = nlohmann::json::array()) {
+    return el("button")
+        .cls("collapse-toggle")
+        .title(collapsed ? "Expand" : "Collapse")
+        .on("click", std::move(action), std::move(args))
+        .text(collapsed ? "▸" : "▾");
+}
+
+ui::Node history_row(const ProcessedHistoryEntry& entry) {
+    std::string meta = fmt::format("{} · {} · {} files", entry.created_utc, entry.operation, entry.entry_count);
+    if (entry.failed_count > 0) meta += fmt::format(" · {} succeeded · {} failed", entry.done_count, entry.failed_count);
+    std::string status_class = entry.status;
+    for (char& c : status_class) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return el("div")
+        .cls("history-entry")
+        .add(el("div")
+                 .cls("history-entry-main")
+                 .add(el("span").cls("path").title(path_text(entry.folder)).text(last_component_text(entry.folder)))
+                 .add(el("span").cls("chip " + status_class).text(entry.status)))
+        .add(el("div").cls("history-entry-meta").text(std::move(meta)));
+}
+
+ui::Node result_summary(const ProcessedItem& item) {
+    return el("div")
+        .cls("summary-line")
+        .add(el("b").text(std::to_string(item.succeeded.size())))
+        .add(ui::text(" succeeded · "))
+        .add(el("b").text(std::to_string(item.failed.size())))
+        .add(ui::text(" failed"));
+}
+
+ui::Node success_row(const std::pair<std::string, std::string>& names) {
+    return el("div")
+        .cls("result-row")
+        .add(el("span").cls("mark ok").text("✓"))
+        .add(ui::text(" " + names.first + " "))
+        .add(el("span").cls("arrow").text("→"))
+        .add(ui::text(" " + names.second));
+}
+
+ui::Node failure_row(const std::pair<std::string, std::string>& failure) {
+    return el("div")
+        .cls("result-row")
+        .add(el("span").cls("mark err").text("✗"))
+        .add(ui::text(fmt::format(" {}: {}", failure.first, failure.second)));
+}
+
+}  // namespace
+
+bool shows_in_processed(const Job& job) {
+    return job.state.is<JobState::Processing>() || job.state.is<JobState::Done>() ||
+           job.state.is<JobState::RolledBack>() || job.state.is<JobState::Failed>();
+}
+
+ProcessedItem processed_item(const Job& job) {
+    Chip chip = job.state.chip();
+    ProcessedItem item{
+        .title = job.title(),
+        .chip_label = chip.label,
+        .chip_class = std::string(chip.css_class),
+        .message = job.message,
+        .job = job.id,
+    };
+    if (const auto* p = job.state.get_if<JobState::Processing>()) {
+        item.processing = true;
+        item.done = p->done;
+        item.total = p->total;
+    }
+    if (const auto* f = job.state.get_if<JobState::Failed>()) item.failure = f->text;
+    if (job.report) {
+        for (const auto& [source, target] : job.report->succeeded) {
+            item.succeeded.emplace_back(file_name_text(source), file_name_text(target));
+        }
+        for (const auto& [source, error] : job.report->failed) item.failed.emplace_back(path_text(source), error);
+        item.verification = job.report->verification;
+        item.rollback_path = path_text(job.report->rollback_path);
+    }
+    return item;
+}
+
+std::string progress_width(std::uint64_t done, std::uint64_t total) {
+    if (total == 0) return "width: 0%;";
+    std::string percent = fmt::format("{:.1f}", static_cast<double>(done) / static_cast<double>(total) * 100.0);
+    if (percent.ends_with(".0")) percent.resize(percent.size() - 2);
+    return fmt::format("width: {}%;", percent);
+}
+
+ui::Node processed_card(const ProcessedItem& item, bool collapsed) {
+    ui::Node card = el("div")
+                        .id(fmt::format("processed-{}", item.job))
+                        .cls("job-card " + item.chip_class)
+                        .add(el("div")
+                                 .cls("processed-header")
+                                 .add(el("div").cls("job-title").text(item.title))
+                                 .add(collapse_toggle(collapsed, "toggle_processed_job", {item.job})))
+                        .add(el("span").cls("chip " + item.chip_class).text(item.chip_label));
+    if (collapsed) return card;
+    if (item.processing) {
+        card.add(el("div").cls("progress-track").add(el("div").cls("progress-fill").style(progress_width(item.done, item.total))));
+        card.add(el("div").cls("summary-line").text(fmt::format("{} / {} files", item.done, item.total)));
+    }
+    if (item.failure) card.add(el("div").cls("banner red").text(*item.failure));
+    if (!item.succeeded.empty() || !item.failed.empty()) {
+        card.add(result_summary(item));
+        std::size_t rows = std::min(item.succeeded.size(), kMaxSuccessRows);
+        for (std::size_t i = 0; i < rows; ++i) card.add(success_row(item.succeeded[i]));
+        for (const auto& failure : item.failed) card.add(failure_row(failure));
+    }
+    if (!item.verification.empty()) {
+        ui::Node list = el("ul");
+        for (const std::string& text : item.verification) list.add(el("li").text(text));
+        card.add(el("div").cls("banner amber").add(el("div").cls("banner-title").text("Verification discrepancies")).add(std::move(list)));
+    }
+    if (item.message) card.add(el("div").cls("summary-line").text(*item.message));
+    if (item.rollback_path) {
+        card.add(el("div").cls("rollback-path").text("Rollback file: " + *item.rollback_path));
+        if (item.chip_class == "done") {
+            // The page names only the job; the file undone is the one its report recorded.
+            card.add(el("div").cls("result-actions").add(
+                el("button").cls("btn danger").on("click", "start_rollback", {item.job}).text("Rollback")));
+        }
+    }
+    return card;
+}
+
+ui::Node history_section(const AppState& state, bool collapsed) {
+    bool loaded = state.current_project && state.project_history &&
+                  state.project_history->project == *state.current_project;
+    ui::Node header = el("div")
+                          .cls("processed-header history-header")
+                          .add(el("div").cls("job-title").text("History"));
+    ui::Node summary = el("span").cls("summary-line");
+    if (loaded) summary.text(fmt::format("{} runs", state.project_history->entries.size()));
+    header.add(std::move(summary)).add(collapse_toggle(collapsed, "toggle_history"));
+    ui::Node section = el("div").cls("history-section").add(std::move(header));
+    if (collapsed) return section;
+    ui::Node list = el("div").cls("history-list");
+    if (state.history_loading) {
+        list.add(el("div").cls("summary-line").text("Loading…"));
+    } else if (!loaded || state.project_history->entries.empty()) {
+        list.add(el("div").cls("summary-line").text("No processed runs for this project."));
+    } else {
+        for (const ProcessedHistoryEntry& entry : state.project_history->entries) list.add(history_row(entry));
+    }
+    return section.add(std::move(list));
+}
+
+ui::Node processed_column(const AppState& state, const ProcessedLocal& local) {
+    ui::Node body = el("div").cls("column-body").add(history_section(state, local.history_collapsed));
+    bool any = false;
+    for (const Job& job : state.jobs) {
+        if (!shows_in_processed(job)) continue;
+        any = true;
+        body.add(processed_card(processed_item(job), local.collapsed_jobs.contains(job.id)));
+    }
+    if (!any) {
+        body.add(el("div").cls("processed-empty").text(
+            "Nothing processed yet.\nAnalyse a job, then hit Process — progress and results land here."));
+    }
     return el("section")
         .id("processed")
         .cls("column processed-column")
         .add(el("div").cls("column-header").add(el("h2").text("Processed")))
-        .add(el("div").cls("column-body").add(
-            el("div").cls("processed-empty").text("Nothing processed yet.\nAnalyse a job, then hit Process — progress and results land here.")));
+        .add(std::move(body));
 }
 
 }  // namespace vesk::components

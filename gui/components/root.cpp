@@ -20,14 +20,16 @@ ui::Node footer_view(const AppState& state) {
     return ui::el("footer").id("footer").cls("status-bar").text(std::move(line));
 }
 
-std::vector<ui::Region> render_regions(const AppState& state) {
+std::vector<ui::Region> render_regions(const AppState& state) { return render_regions(state, ViewLocal{}); }
+
+std::vector<ui::Region> render_regions(const AppState& state, const ViewLocal& view) {
     auto region = [](ui::Node node) {
         std::string id = *node.attribute("id");
         return ui::Region{std::move(id), ui::render_html(node)};
     };
     return {
         region(header_view(state)),  region(sources_column(state)), region(analysis_column(state)),
-        region(processed_column(state)), region(modal_layer(state)), region(footer_view(state)),
+        region(processed_column(state, view.processed())), region(modal_layer(state)), region(footer_view(state)),
     };
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gui/app/app_state.h"
+#include "gui/app/view_local.h"
 #include "gui/ui/node.h"
 #include "gui/ui/regions.h"
 
@@ -11,8 +12,9 @@ namespace vesk::components {
 
 ui::Node footer_view(const AppState& state);
 
-// Every region, rendered, in document order.
+// Every region, rendered, in document order; without view state, as a fresh page shows it.
 std::vector<ui::Region> render_regions(const AppState& state);
+std::vector<ui::Region> render_regions(const AppState& state, const ViewLocal& view);
 
 // The mount element holding the layout, from already rendered regions.
 std::string root_html(const std::vector<ui::Region>& regions);

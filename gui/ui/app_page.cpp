@@ -1,6 +1,8 @@
 #include "gui/ui/app_page.h"
 
 #include "gui/app/actions.h"
+#include "gui/app/processed_actions.h"
+#include "gui/app/projects.h"
 #include "gui/app/reducer.h"
 #include "gui/app/state_cell.h"
 #include "gui/assets/assets.h"
@@ -19,10 +21,13 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         : host(h),
           cell(initial_state()),
           start_thread(std::move(options.start_thread)),
-          frame_interval(options.frame_interval) {}
+          frame_interval(options.frame_interval) {
+        if (options.start_up) cell.write(options.start_up);
+    }
 
     Host& host;
     StateCell cell;
+    ViewLocal view;
     ThreadStarter start_thread;
     std::chrono::microseconds frame_interval;
     FrameTimer::Clock::time_point last_render{};
@@ -49,6 +54,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
             });
         });
         cell.on_change([this] { request_render(); });
+        view.on_change([this] { request_render(); });
     }
 
     // The event loop's turn: every queued event, one write each, in arrival order.
@@ -79,9 +85,12 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         // Until the page says it is loaded it shows the document's own first render; "ready"
         // then brings it up to date in full.
         if (!page_ready) return;
+        // The views' effects (the history load) react to what they are about to show.
+        AppContext ctx = context();
+        processed_effects(ctx);
         ++renders;
         last_render = FrameTimer::Clock::now();
-        std::vector<Region> changed = sent.changed(components::render_regions(cell.read()));
+        std::vector<Region> changed = sent.changed(components::render_regions(cell.read(), view));
         if (changed.empty()) return;
         ++patches;
         host.send_to_page(patch_message(changed));
@@ -95,7 +104,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
                 if (weak.lock()) done(std::move(folders));
             });
         };
-        return AppContext{cell, receiver->sender(), std::move(chooser), start_thread};
+        return AppContext{cell, receiver->sender(), std::move(chooser), start_thread, &view};
     }
 
     void drop(const std::vector<std::filesystem::path>& folders) {
@@ -122,7 +131,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
     }
 
     std::string document_html(const DocumentOptions& options) {
-        std::vector<Region> regions = components::render_regions(cell.read());
+        std::vector<Region> regions = components::render_regions(cell.read(), view);
         // A (re)loaded document shows exactly these regions until its bridge says "ready".
         page_ready = false;
         sent.reset();
@@ -151,7 +160,11 @@ unsigned long AppPage::patches_sent() const { return core_->patches; }
 
 unsigned long AppPage::renders() const { return core_->renders; }
 
-std::unique_ptr<Page> create_page(Host& host) { return std::make_unique<AppPage>(host); }
+std::unique_ptr<Page> create_page(Host& host) {
+    PageOptions options;
+    options.start_up = load_startup_project;
+    return std::make_unique<AppPage>(host, std::move(options));
+}
 
 std::string_view app_icon_png() { return assets::icon_png(); }
 

@@ -3,6 +3,7 @@
 // table and the region renderer. create_page returns one of these; tests and benchmarks use the
 // concrete type to reach the state and the channel.
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "gui/app/analysis_run.h"
@@ -18,6 +19,9 @@ struct PageOptions {
     // Renders are at most one per idle turn and at most one per interval (a display frame);
     // zero leaves only the idle-turn coalescing.
     std::chrono::microseconds frame_interval{16'667};
+    // Runs once on the starting state, before anything is shown. create_page passes the
+    // start-up steps that load the remembered project; tests leave the database alone.
+    std::function<void(AppState&)> start_up;
 };
 
 class AppPage final : public Page {

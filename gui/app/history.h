@@ -1,0 +1,39 @@
+#pragma once
+// The Processed column's History: every run recorded in the current project's folders, loaded
+// on a thread of its own when the section is first expanded and kept until a run or rollback
+// of the project finishes or the project changes.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gui/app/analysis_run.h"
+#include "gui/app/app_state.h"
+#include "gui/app/event_channel.h"
+#include "gui/app/history_entry.h"
+#include "gui/app/job_event.h"
+#include "gui/app/state_cell.h"
+
+namespace vesk {
+
+// Every run of every folder, newest first (time stamps compared as texts; equal stamps keep
+// folder and run order). Folders whose history cannot be read are skipped.
+std::vector<ProcessedHistoryEntry> build_history_entries(const std::vector<std::filesystem::path>& folders);
+
+// Starts the thread that reads the project's folders from the database, builds the entries and
+// posts HistoryLoaded. A database that cannot be read gives no folders.
+void load_project_history(EventSender sender, std::string project,
+                          const ThreadStarter& start_thread = detached_thread_starter());
+
+// True when the loaded history is the one of the project in use ("_default" when none).
+bool history_of_current_project(const AppState& state);
+
+// The reducer's rule: the entries are kept only for the current named project.
+void apply_history_loaded(AppState& state, JobEvent::HistoryLoaded& event);
+
+// The loading trigger, run whenever the column's inputs change: with the section expanded, a
+// named project current, its history not loaded and no load under way, starts a load. The
+// default project never loads one.
+void load_history_when_needed(StateCell& cell, const EventSender& sender, bool history_expanded,
+                              const ThreadStarter& start_thread = detached_thread_starter());
+
+}  // namespace vesk

@@ -1,0 +1,239 @@
+#include "gui/app/rollback_run.h"
+
+#include <exception>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "core/analysis/analysis.h"
+#include "core/error.h"
+#include "core/memory/memory_store.h"
+#include "core/rollback/history_file.h"
+#include "core/rollback/path_text.h"
+#include "core/rollback/undo.h"
+#include "gui/app/history.h"
+#include "gui/app/projects.h"
+
+namespace vesk {
+
+namespace {
+
+std::string file_name_text(const std::filesystem::path& p) { return utf8_lossy(p.filename().native()); }
+
+RenamePointView point_view(const RollbackRecord& run) {
+    RenamePointView point{
+        .created_utc = run.created_utc,
+        .operation = run.operation,
+        .file_count = run.entries.size(),
+        .undoable_count = run.count_status(EntryStatus::Done),
+    };
+    if (!run.entries.empty()) {
+        point.sample_original = file_name_text(run.entries.front().original_path);
+        point.sample_current = file_name_text(run.entries.front().new_path);
+    }
+    return point;
+}
+
+struct UndoCounts {
+    std::size_t restored = 0;
+    std::size_t failed = 0;
+};
+
+void count(const std::vector<rollback::UndoOutcome>& outcomes, UndoCounts& counts) {
+    for (const auto& o : outcomes) ++(o.outcome ? counts.restored : counts.failed);
+}
+
+std::string complete_message(const UndoCounts& counts) {
+    return fmt::format("Rollback complete: {} restored, {} failed", counts.restored, counts.failed);
+}
+
+// Analyses the folders again on this thread, posting progress and the result as the analysis
+// run does.
+void analyse_here(const EventSender& sender, JobId job, const std::vector<std::filesystem::path>& folders) {
+    try {
+        Analysis result = analyze(folders, [&](std::uint64_t done, std::uint64_t total) {
+            sender.send(JobEvent::AnalysisProgress{job, done, total});
+        });
+        sender.send(JobEvent::AnalysisDone{job, std::move(result)});
+    } catch (const std::exception& e) {
+        sender.send(JobEvent::AnalysisDone{job, std::unexpected(std::string(e.what()))});
+    }
+}
+
+void dialog_rollback_thread(const EventSender& sender, JobId job, const std::vector<RollbackFolderView>& views,
+                            const std::vector<std::filesystem::path>& folders) {
+    UndoCounts counts;
+    std::optional<std::string> kept_error;
+    for (const RollbackFolderView& view : views) {
+        if (!view.selected_point) continue;
+        auto outcomes = rollback::execute_from(view.path, *view.selected_point);
+        if (outcomes) {
+            count(*outcomes, counts);
+        } else {
+            ++counts.failed;
+            if (!kept_error) kept_error = fmt::format("{}: {}", view.folder, outcomes.error().display());
+        }
+    }
+    std::string message = kept_error ? fmt::format("Rollback failed: {}", *kept_error)
+                          : (counts.restored || counts.failed) ? complete_message(counts)
+                                                               : std::string("No rollback — keeping current names");
+    sender.send(JobEvent::RollbackDone{job, false, std::move(message)});
+    analyse_here(sender, job, folders);
+}
+
+// Puts the job back on the road to analysis: Analyzing 0 of 0, and its analysis run started
+// once the state write is over.
+struct AnalysisToStart {
+    JobId job;
+    std::vector<std::filesystem::path> folders;
+};
+
+std::vector<AnalysisToStart> mark_analyzing(AppState& s, const std::vector<JobId>& ids) {
+    std::vector<AnalysisToStart> out;
+    for (JobId id : ids) {
+        if (Job* job = s.find_job(id)) {
+            job->state = JobState::Analyzing{0, 0};
+            out.push_back({id, job->folders});
+        }
+    }
+    return out;
+}
+
+void start_analyses(const EventSender& sender, std::vector<AnalysisToStart> runs, const ThreadStarter& start_thread) {
+    for (auto& run : runs) start_analysis(sender, run.job, std::move(run.folders), start_thread);
+}
+
+}  // namespace
+
+std::vector<RollbackFolderView> rollback_folder_views(const std::vector<std::filesystem::path>& folders) {
+    std::vector<RollbackFolderView> views;
+    for (const auto& folder : folders) {
+        auto history = rollback::load_history(folder);
+        if (!history || history->runs.empty()) continue;
+        RollbackFolderView view;
+        view.folder = path_text(folder);
+        view.path = folder;
+        for (const RollbackRecord& run : history->runs) view.points.push_back(point_view(run));
+        views.push_back(std::move(view));
+    }
+    return views;
+}
+
+void start_rollback(EventSender sender, JobId job, std::filesystem::path rollback_file,
+                    const ThreadStarter& start_thread) {
+    auto work = [sender, job, rollback_file] {
+        auto outcomes = rollback::execute(rollback_file);
+        if (!outcomes) {
+            sender.send(JobEvent::RollbackDone{job, true, outcomes.error().display()});
+            return;
+        }
+        UndoCounts counts;
+        count(*outcomes, counts);
+        sender.send(JobEvent::RollbackDone{job, false, complete_message(counts)});
+    };
+    try {
+        start_thread(std::move(work));
+    } catch (const std::system_error& e) {
+        sender.send(JobEvent::RollbackDone{job, true, os_error_text(e.code().value())});
+    }
+}
+
+void offer_rollback_dialog(AppState& state, JobId job, std::vector<RollbackFolderView> views) {
+    Job* added = state.find_job(job);
+    if (!added || views.empty()) return;
+    added->state = JobState::RollbackFound{};
+    if (auto store = MemoryStore::open()) {
+        std::string project = project_name(state);
+        for (const auto& folder : added->folders) (void)store->record_folder(project, folder);
+    }
+    if (!state.rollback_dialog) {
+        state.rollback_dialog = RollbackDialog{std::move(views), {}, job};
+    } else {
+        state.rollback_dialog->pending_jobs.push_back(job);
+    }
+}
+
+TakenRollbackDialog take_rollback_dialog(AppState& state) {
+    TakenRollbackDialog taken;
+    if (!state.rollback_dialog) return taken;
+    taken.dialog = std::move(state.rollback_dialog);
+    state.rollback_dialog.reset();
+    std::vector<JobId> pending = taken.dialog->pending_jobs;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const Job* job = state.find_job(pending[i]);
+        if (!job) continue;  // removed while it waited
+        auto views = rollback_folder_views(job->folders);
+        if (views.empty()) {
+            // Its history went away while it waited: nothing to choose, so it is analysed.
+            taken.analyse.push_back(pending[i]);
+            continue;
+        }
+        state.rollback_dialog =
+            RollbackDialog{std::move(views), std::vector<JobId>(pending.begin() + i + 1, pending.end()), pending[i]};
+        break;
+    }
+    return taken;
+}
+
+void rollback_dialog_select(StateCell& cell, std::size_t folder, std::optional<std::size_t> point) {
+    const auto& dialog = cell.read().rollback_dialog;
+    if (!dialog || folder >= dialog->folders.size()) return;
+    if (point && *point >= dialog->folders[folder].points.size()) return;
+    cell.write([&](AppState& s) { s.rollback_dialog->folders[folder].selected_point = point; });
+}
+
+void rollback_dialog_continue(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
+    if (!cell.read().rollback_dialog) return;
+    auto runs = cell.write([&](AppState& s) {
+        TakenRollbackDialog taken = take_rollback_dialog(s);
+        std::vector<JobId> ids{taken.dialog->job};
+        ids.insert(ids.end(), taken.analyse.begin(), taken.analyse.end());
+        return mark_analyzing(s, ids);
+    });
+    start_analyses(sender, std::move(runs), start_thread);
+}
+
+void rollback_dialog_rollback(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
+    if (!cell.read().rollback_dialog) return;
+    struct Rollback {
+        JobId job;
+        std::vector<RollbackFolderView> views;
+        std::vector<std::filesystem::path> folders;
+    };
+    std::optional<Rollback> rollback;
+    auto runs = cell.write([&](AppState& s) {
+        TakenRollbackDialog taken = take_rollback_dialog(s);
+        // A job removed while its dialog was open has nothing left to roll back for.
+        if (const Job* job = s.find_job(taken.dialog->job)) {
+            rollback = Rollback{job->id, std::move(taken.dialog->folders), job->folders};
+        }
+        return mark_analyzing(s, taken.analyse);
+    });
+    if (rollback) {
+        JobId job = rollback->job;
+        std::vector<std::filesystem::path> folders = rollback->folders;
+        auto work = [sender, r = std::move(*rollback)] { dialog_rollback_thread(sender, r.job, r.views, r.folders); };
+        try {
+            start_thread(std::move(work));
+        } catch (const std::system_error& e) {
+            // Nothing was undone; the job still goes on to its analysis rather than waiting.
+            sender.send(JobEvent::RollbackDone{job, true, os_error_text(e.code().value())});
+            start_analysis(sender, job, std::move(folders), start_thread);
+        }
+    }
+    start_analyses(sender, std::move(runs), start_thread);
+}
+
+void apply_rollback_done(AppState& state, JobEvent::RollbackDone& event) {
+    if (Job* job = state.find_job(event.job)) {
+        if (event.failed) {
+            job->message = fmt::format("Rollback failed: {}", event.message);
+        } else {
+            job->state = JobState::RolledBack{};
+            job->message = std::move(event.message);
+        }
+    }
+    if (history_of_current_project(state)) state.project_history.reset();
+}
+
+}  // namespace vesk

@@ -1,0 +1,105 @@
+#include "gui/components/project_dialog.h"
+
+#include "gui/app/text_trim.h"
+
+namespace vesk::components {
+
+using ui::el;
+
+namespace {
+
+ui::Node rename_row(const ProjectDialog& dialog) {
+    bool blank = trim_white_space(dialog.rename_value).empty();
+    return el("div")
+        .cls("project-rename-row")
+        .add(el("input")
+                 .attr("type", "text")
+                 .attr("value", dialog.rename_value)
+                 .attr("data-keys", "Enter,Escape")
+                 .on("input", "project_dialog_rename_value")
+                 .on("keydown", "project_dialog_rename_key"))
+        .add(el("button")
+                 .cls("btn icon success")
+                 .title("Save rename")
+                 .flag("disabled", blank)
+                 .on("click", "project_dialog_confirm_rename")
+                 .text("✓"))
+        .add(el("button").cls("btn icon").title("Cancel rename").on("click", "project_dialog_cancel_rename").text("✕"));
+}
+
+ui::Node confirm_row(std::string question, const char* confirm_label, std::string confirm_action,
+                     const std::string& name, std::string cancel_action) {
+    return el("div")
+        .cls("project-delete-row")
+        .add(el("span").cls("project-delete-label").text(std::move(question)))
+        .add(el("button").cls("btn danger small").on("click", std::move(confirm_action), {name}).text(confirm_label))
+        .add(el("button").cls("btn small").on("click", std::move(cancel_action)).text("Cancel"));
+}
+
+ui::Node option_row(const std::string& name) {
+    ui::Node actions = el("div").cls("project-actions").add(el("button")
+                                                                .cls("btn icon")
+                                                                .title("Reset settings to defaults")
+                                                                .on("click", "project_dialog_start_reset", {name})
+                                                                .text("↺"));
+    if (name != "_default") {
+        actions.add(el("button").cls("btn icon").title("Rename project").on("click", "project_dialog_start_rename", {name}).text("✎"));
+        actions.add(el("button").cls("btn icon danger").title("Delete project").on("click", "project_dialog_start_delete", {name}).text("🗑"));
+    }
+    return el("div")
+        .cls("project-option-row")
+        .add(el("span").cls("project-option-name").text(project_label(name)))
+        .add(std::move(actions));
+}
+
+ui::Node project_row(const AppState& state, const ProjectDialog& dialog, const std::string& name) {
+    bool current = state.current_project ? *state.current_project == name : name == "_default";
+    ui::Node row = el("div").cls(current ? "slash-option project-option selected" : "slash-option project-option");
+    std::string label = project_label(name);
+    if (dialog.renaming == name) return row.add(rename_row(dialog));
+    // Switching happens from the plain row only: the mode rows hold their own controls.
+    if (dialog.deleting == name) {
+        return row.add(confirm_row("Delete " + label + "?", "Delete", "project_dialog_confirm_delete", name,
+                                   "project_dialog_cancel_delete"));
+    }
+    if (dialog.resetting == name) {
+        return row.add(confirm_row("Reset " + label + " to defaults?", "Reset", "project_dialog_confirm_reset", name,
+                                   "project_dialog_cancel_reset"));
+    }
+    return row.on("click", "switch_project", {name}).add(option_row(name));
+}
+
+}  // namespace
+
+ui::Node project_dialog_view(const AppState& state) {
+    const ProjectDialog& dialog = *state.project_dialog;
+    ui::Node modal = el("div")
+                         .cls("modal project-modal")
+                         .add(el("h3").text("Project"))
+                         .add(el("p").text("Each project remembers its naming settings — '/' side, variables pattern and "
+                                           "prefix. Settings changes save to the current project automatically."));
+    if (dialog.media_mismatch) {
+        modal.add(el("div").cls("modal-note").text(
+            "These files look different from what Default has processed before. Create a new project to keep its "
+            "naming settings separate."));
+    }
+    ui::Node list = el("div").cls("project-list");
+    for (const std::string& name : dialog.projects) list.add(project_row(state, dialog, name));
+    modal.add(std::move(list));
+    modal.add(el("div")
+                  .cls("project-new")
+                  .add(el("input")
+                           .attr("type", "text")
+                           .attr("placeholder", "New project name…")
+                           .attr("value", dialog.new_name)
+                           .on("input", "project_dialog_new_name"))
+                  .add(el("button")
+                           .cls("btn primary")
+                           .flag("disabled", trim_white_space(dialog.new_name).empty())
+                           .on("click", "create_project")
+                           .text("Create")));
+    modal.add(el("div").cls("modal-actions").add(el("button").cls("btn danger").on("click", "close_project_dialog").text("Close")));
+    return el("div").cls("modal-overlay").add(std::move(modal));
+}
+
+}  // namespace vesk::components

@@ -1,0 +1,58 @@
+#include "gui/components/rollback_dialog.h"
+
+#include <fmt/format.h>
+
+namespace vesk::components {
+
+using ui::el;
+
+namespace {
+
+ui::Node point_option(const RollbackFolderView& view, std::size_t folder_index, std::size_t index) {
+    const RenamePointView& point = view.points[index];
+    std::string label = fmt::format("Before {}", point.created_utc);
+    if (index == 0) label += " — original names";
+    bool selected = view.selected_point == index;
+    return el("div")
+        .cls(selected ? "slash-option selected" : "slash-option")
+        .on("click", "rollback_dialog_select", {folder_index, index})
+        .add(el("div").cls("rollback-point-label").text(std::move(label)))
+        .add(el("div").cls("rollback-point-sub").text(fmt::format(
+            "{} files ({}, {} undoable) · restores e.g. {} (currently {})", point.file_count, point.operation,
+            point.undoable_count, point.sample_original, point.sample_current)));
+}
+
+ui::Node folder_block(const RollbackFolderView& view, std::size_t folder_index) {
+    ui::Node block = el("div").cls("rollback-folder").add(el("div").cls("rollback-folder-dir").text(view.folder));
+    for (std::size_t i = view.points.size(); i-- > 0;) block.add(point_option(view, folder_index, i));
+    // The last option keeps the names as they are now.
+    return block.add(el("div")
+                         .cls(view.selected_point ? "slash-option" : "slash-option selected")
+                         .on("click", "rollback_dialog_select", {folder_index, nullptr})
+                         .add(el("div").cls("rollback-point-label").text("Don't roll back"))
+                         .add(el("div").cls("rollback-point-sub").text("Keep the current names")));
+}
+
+}  // namespace
+
+ui::Node rollback_dialog_view(const AppState& state) {
+    const RollbackDialog& dialog = *state.rollback_dialog;
+    ui::Node modal = el("div")
+                         .cls("modal rollback-modal")
+                         .add(el("h3").text("Vesk rename history found"))
+                         .add(el("p").text("This folder has been renamed by Vesk before. Pick a rename point to restore — "
+                                           "rolling back to a point undoes it and every rename after it — or continue "
+                                           "with the current names."));
+    if (!dialog.pending_jobs.empty()) {
+        modal.add(el("div").cls("modal-note").text(fmt::format(
+            "{} more job(s) with rename history after this one — each gets the same choice.", dialog.pending_jobs.size())));
+    }
+    for (std::size_t i = 0; i < dialog.folders.size(); ++i) modal.add(folder_block(dialog.folders[i], i));
+    modal.add(el("div")
+                  .cls("modal-actions")
+                  .add(el("button").cls("btn option").on("click", "rollback_dialog_continue").text("Continue"))
+                  .add(el("button").cls("btn primary").on("click", "rollback_dialog_rollback").text("Roll Back")));
+    return el("div").cls("modal-overlay").add(std::move(modal));
+}
+
+}  // namespace vesk::components
