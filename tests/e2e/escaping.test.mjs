@@ -4,7 +4,7 @@ import { rmSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { closeProjectPrompt, jobCards, makeMedia, scratchDir, startApp, waitForReady } from './harness.mjs';
+import { closeProjectPrompt, jobCards, makeMedia, scratchDir, startApp, waitForLive, waitForReady } from './harness.mjs';
 
 const hostilePackage = '"><img src=x onerror=alert(1)>';
 const hostileFolder = '"><svg onload=alert(2)><!--';
@@ -40,7 +40,7 @@ describe('escaping', () => {
 
   test('the same holds for the document the host serves with the job already in it', async () => {
     await app.page.reload();
-    await app.page.waitForFunction(() => window.vesk && typeof window.vesk.drop === 'function');
+    await waitForLive(app.page);
     const [card] = await jobCards(app.page);
     assert.equal(card.title, hostileFolder);
     await assertNothingInjected(app.page);

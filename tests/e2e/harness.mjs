@@ -89,6 +89,12 @@ export async function launchBrowser() {
   });
 }
 
+// Waits until the page's bridge runs and the application has answered its "ready" with a render,
+// so that later patches are answers to what the test did.
+export async function waitForLive(page) {
+  await page.waitForFunction(() => window.vesk && typeof window.vesk.drop === 'function' && window.vesk.patchCount > 0);
+}
+
 // The application in a browser page of the window's size.
 export async function startApp({ pick, viewport = { width: 1440, height: 900 } } = {}) {
   const home = scratchDir('vesk-e2e-home-');
@@ -104,7 +110,7 @@ export async function startApp({ pick, viewport = { width: 1440, height: 900 } }
     page.on('pageerror', (error) => pageErrors.push(error));
     page.on('dialog', (dialog) => { pageErrors.push(new Error(`unexpected dialog: ${dialog.message()}`)); dialog.dismiss(); });
     await page.goto(server.url);
-    await page.waitForFunction(() => window.vesk && typeof window.vesk.drop === 'function');
+    await waitForLive(page);
     return {
       page,
       url: server.url,

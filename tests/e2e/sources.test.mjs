@@ -61,6 +61,7 @@ describe('jobs column', () => {
 
   test('clicking a card selects it and only it', async () => {
     await app.page.locator('#sources .job-card', { hasText: 'card10' }).click();
+    await app.page.waitForFunction(() => document.querySelector('#sources .job-card.selected .job-title')?.textContent === 'card10');
     const cards = await jobCards(app.page);
     assert.deepEqual(cards.map((c) => c.classes.includes('selected')), [false, true, false]);
   });

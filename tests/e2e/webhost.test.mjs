@@ -8,7 +8,7 @@ import net from 'node:net';
 import { networkInterfaces } from 'node:os';
 import { after, before, describe, test } from 'node:test';
 
-import { jobCards, fixture, launchBrowser, scratchDir, startWebhost, waitForReady, webhostPath } from './harness.mjs';
+import { fixture, jobCards, launchBrowser, scratchDir, startWebhost, waitForLive, waitForReady, webhostPath } from './harness.mjs';
 
 function get(url, headers = {}) {
   return new Promise((resolve, reject) => {
@@ -138,7 +138,7 @@ describe('web host options', () => {
       const second = await browser.newPage();
       for (const page of [first, second]) {
         await page.goto(server.url);
-        await page.waitForFunction(() => window.vesk && typeof window.vesk.drop === 'function');
+        await waitForLive(page);
       }
       await first.evaluate((p) => window.vesk.drop(p), [fixture('card')]);
       await waitForReady(first, 1);
