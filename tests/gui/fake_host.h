@@ -55,6 +55,7 @@ public:
         if (idle_.empty()) return false;
         auto fn = std::move(idle_.front());
         idle_.pop_front();
+        idle_started_at.push_back(std::chrono::steady_clock::now());
         fn();
         return true;
     }
@@ -89,6 +90,7 @@ public:
 
     std::vector<std::string> sent;
     std::vector<std::chrono::steady_clock::time_point> sent_at;
+    std::vector<std::chrono::steady_clock::time_point> idle_started_at;  // the page's renders
     std::optional<bool> chooser_multiple;
     std::function<void(std::vector<std::filesystem::path>)> chooser_done;
 

@@ -123,12 +123,12 @@ TEST(Page, RendersArePacedToOnePerFrameWhileEventsStream) {
         return !host.sent.empty() && host.sent.back().find("Analyzing 400/400") != std::string::npos;
     }));
     producer.join();
-    ASSERT_GE(host.sent_at.size(), 3u);
-    // The render timestamps are taken before rendering, the send times after: allow for the
-    // difference in render durations.
-    for (std::size_t i = 1; i < host.sent_at.size(); ++i) {
-        EXPECT_GE(host.sent_at[i] - host.sent_at[i - 1], kFrame - std::chrono::milliseconds(3)) << i;
+    // Renders run as idle work, each no sooner than a frame after the one before.
+    ASSERT_GE(host.idle_started_at.size(), 3u);
+    for (std::size_t i = 1; i < host.idle_started_at.size(); ++i) {
+        EXPECT_GE(host.idle_started_at[i] - host.idle_started_at[i - 1], kFrame) << i;
     }
+    EXPECT_LT(host.sent.size(), 400u);
 }
 
 TEST(Page, NothingIsSentBeforeThePageIsReady) {
