@@ -1,0 +1,378 @@
+// The current project: start-up, switching, creating, the dialog's reset/rename/delete rows,
+// saving, the prompt after the first analysis, and a database that cannot be used.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "core/memory/memory_store.h"
+#include "gui/app/jobs.h"
+#include "gui/app/plan_view.h"
+#include "gui/app/project_dialog.h"
+#include "gui/app/projects.h"
+#include "gui/app/reducer.h"
+#include "tests/support/test_support.h"
+
+namespace vesk {
+namespace {
+
+using test::TempDir;
+
+ProjectSettings with_prefix(std::string prefix, std::string operation = "copy") {
+    ProjectSettings p;
+    p.prefix = std::move(prefix);
+    p.operation = std::move(operation);
+    return p;
+}
+
+class Projects : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("VESK_MEMORY_DB", db_path().c_str(), 1); }
+
+    std::filesystem::path db_path() const { return dir / "vesk.db"; }
+    MemoryStore store() const { return std::move(MemoryStore::open_at(db_path()).value()); }
+
+    std::optional<std::string> last_project() const { return store().last_project().value(); }
+    std::optional<ProjectSettings> row(std::string_view name) const { return store().get(name).value(); }
+
+    void open_dialog() { open_project_dialog(cell); }
+    const ProjectDialog& dialog() const { return *cell.read().project_dialog; }
+
+    TempDir dir;
+    StateCell cell{initial_state()};
+};
+
+TEST_F(Projects, StartUpAppliesDefaultThenTheLastProjectWhenItStillExists) {
+    struct Case {
+        const char* name;
+        bool last_has_row;
+        bool last_has_folder;
+        std::optional<std::string> current;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"last project with a row", true, false, "Show", "S"},
+        {"last project with folders only", false, true, "Show", "D"},
+        {"last project with neither", false, false, std::nullopt, "D"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(db_path());
+        {
+            MemoryStore s = store();
+            ASSERT_TRUE(s.save("_default", with_prefix("D", "move")));
+            if (c.last_has_row) {
+                ASSERT_TRUE(s.save("Show", with_prefix("S")));
+            }
+            if (c.last_has_folder) {
+                ASSERT_TRUE(s.record_folder("Show", "/media/show"));
+            }
+            ASSERT_TRUE(s.set_last_project("Show"));
+        }
+        AppState state = initial_state();
+        load_startup_project(state);
+        EXPECT_EQ(state.current_project, c.current) << c.name;
+        EXPECT_EQ(state.settings.prefix, c.prefix) << c.name;
+        // A project without a row takes only the naming from "_default"; the operation stays
+        // the one "_default" applied first.
+        EXPECT_EQ(state.settings.operation, c.last_has_row ? "copy" : "move") << c.name;
+    }
+}
+
+TEST_F(Projects, UnusableDatabaseFallsBackSilently) {
+    // A folder where the database file should be: nothing can open it.
+    std::filesystem::create_directories(db_path());
+    AppState state = initial_state();
+    state.settings.prefix = "kept";
+    load_startup_project(state);
+    EXPECT_FALSE(state.current_project);
+    EXPECT_EQ(state.settings.prefix, "kept");
+
+    persist_settings(state);  // no effect, no error
+    open_dialog();
+    EXPECT_TRUE(dialog().projects.empty());
+
+    set_current_project(state, "Show");
+    EXPECT_EQ(state.current_project, "Show");
+    EXPECT_EQ(state.settings.prefix, "kept");
+}
+
+TEST_F(Projects, SwitchingLoadsTheProjectDropsHistoryAndFollowsTheLastProjectKey) {
+    ASSERT_TRUE(store().save("Show", with_prefix("S", "move")));
+    AppState state = initial_state();
+    state.settings.destination = "/out";
+    state.project_history = ProjectHistory{"_default", {}};
+
+    set_current_project(state, "Show");
+    EXPECT_EQ(state.current_project, "Show");
+    EXPECT_EQ(state.settings.prefix, "S");
+    EXPECT_EQ(state.settings.operation, "move");
+    EXPECT_EQ(state.settings.destination, std::filesystem::path("/out"));
+    EXPECT_FALSE(state.project_history);
+    EXPECT_EQ(last_project(), "Show");
+
+    // The project already current is not reloaded.
+    state.settings.prefix = "edited";
+    state.project_history = ProjectHistory{"Show", {}};
+    set_current_project(state, "Show");
+    EXPECT_EQ(state.settings.prefix, "edited");
+    EXPECT_TRUE(state.project_history);
+
+    // Back to the default project: the settings in use stay, the key goes.
+    set_current_project(state, std::nullopt);
+    EXPECT_FALSE(state.current_project);
+    EXPECT_EQ(state.settings.prefix, "edited");
+    EXPECT_FALSE(last_project());
+}
+
+TEST_F(Projects, ProjectWithoutRowTakesOnlyTheNamingFromDefault) {
+    for (bool default_row : {true, false}) {
+        std::filesystem::remove(db_path());
+        if (default_row) {
+            ProjectSettings d;
+            d.mode = "variables";
+            d.pattern = "{camera}";
+            d.prefix = "D";
+            d.convention = NameConvention{U'-', {SegmentRole::Camera}};
+            d.operation = "move";
+            ASSERT_TRUE(store().save("_default", d));
+        }
+        AppState state = initial_state();
+        state.settings.operation = "move";
+        state.settings.in_place = false;
+        state.settings.prefix = "old";
+        state.settings.audio_labels = {{"A", {{"1", "Boom"}}}};
+        apply_project_memory(state, "Fresh");
+        EXPECT_EQ(state.settings.mode, default_row ? "variables" : "package_name");
+        EXPECT_EQ(state.settings.pattern, default_row ? "{camera}" : Settings{}.pattern);
+        EXPECT_EQ(state.settings.prefix, default_row ? "D" : "");
+        EXPECT_EQ(state.settings.convention.has_value(), default_row);
+        EXPECT_EQ(state.settings.operation, "move");
+        EXPECT_FALSE(state.settings.in_place);
+        EXPECT_EQ(state.settings.audio_labels.size(), 1u);
+    }
+}
+
+TEST_F(Projects, PersistSavesToTheCurrentProjectOrDefault) {
+    AppState state = initial_state();
+    state.settings.prefix = "P1";
+    persist_settings(state);
+    EXPECT_EQ(row("_default")->prefix, "P1");
+    state.current_project = "Show";
+    state.settings.prefix = "P2";
+    persist_settings(state);
+    EXPECT_EQ(row("Show")->prefix, "P2");
+    EXPECT_EQ(row("_default")->prefix, "P1");
+}
+
+TEST_F(Projects, CreatingTrimsTheNameKeepsTheOperationAndTakesDefaultsNaming) {
+    ProjectSettings d = with_prefix("D");
+    d.pattern = "{date}";
+    ASSERT_TRUE(store().save("_default", d));
+    cell.write([](AppState& s) {
+        s.settings.operation = "move";
+        s.settings.prefix = "typed";
+        s.settings.use_audio_labels = true;
+    });
+    open_dialog();
+    project_dialog_new_name(cell, " \t Show B\u00a0 ");
+    create_project(cell);
+    const AppState& s = cell.read();
+    EXPECT_FALSE(s.project_dialog);
+    EXPECT_EQ(s.current_project, "Show B");
+    EXPECT_EQ(last_project(), "Show B");
+    auto stored = row("Show B");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->prefix, "D");
+    EXPECT_EQ(stored->pattern, "{date}");
+    EXPECT_EQ(stored->operation, "move");
+    EXPECT_TRUE(stored->use_audio_labels);
+}
+
+TEST_F(Projects, CreatingWithABlankNameOrAClosedDialogDoesNothing) {
+    create_project(cell);
+    EXPECT_FALSE(cell.read().current_project);
+    open_dialog();
+    for (const char* blank : {"", "   ", "\u3000\t"}) {
+        project_dialog_new_name(cell, blank);
+        create_project(cell);
+        EXPECT_TRUE(cell.read().project_dialog) << blank;
+        EXPECT_FALSE(cell.read().current_project);
+    }
+    EXPECT_EQ(store().list_projects().value(), std::vector<std::string>{});
+}
+
+TEST_F(Projects, RenamingTheCurrentProject) {
+    ASSERT_TRUE(store().save("Show", with_prefix("S")));
+    ASSERT_TRUE(store().save("Taken", with_prefix("T")));
+    cell.write([](AppState& s) { set_current_project(s, "Show"); });
+    open_dialog();
+
+    // Its own name: the row stays in rename mode.
+    project_dialog_start_rename(cell, "Show");
+    EXPECT_EQ(dialog().rename_value, "Show");
+    project_dialog_rename_value(cell, " Show ");
+    project_dialog_confirm_rename(cell);
+    EXPECT_EQ(dialog().renaming, "Show");
+
+    // A taken name: rename mode ends, nothing changes.
+    project_dialog_rename_value(cell, "Taken");
+    project_dialog_confirm_rename(cell);
+    EXPECT_FALSE(dialog().renaming);
+    EXPECT_EQ(dialog().rename_value, "");
+    EXPECT_EQ(cell.read().current_project, "Show");
+    EXPECT_EQ(row("Taken")->prefix, "T");
+
+    // A free name: still current, under the new name.
+    project_dialog_start_rename(cell, "Show");
+    project_dialog_rename_value(cell, "Show 2");
+    project_dialog_confirm_rename(cell);
+    EXPECT_EQ(cell.read().current_project, "Show 2");
+    EXPECT_EQ(last_project(), "Show 2");
+    EXPECT_EQ(dialog().projects, (std::vector<std::string>{"Show 2", "Taken"}));
+    EXPECT_EQ(row("Show 2")->prefix, "S");
+    EXPECT_FALSE(dialog().renaming);
+}
+
+TEST_F(Projects, DeletingTheCurrentProjectMakesDefaultCurrentAndKeepsTheSettings) {
+    ASSERT_TRUE(store().save("_default", with_prefix("D")));
+    ASSERT_TRUE(store().save("Show", with_prefix("S")));
+    cell.write([](AppState& s) { set_current_project(s, "Show"); });
+    open_dialog();
+    project_dialog_start_delete(cell, "Show");
+    project_dialog_confirm_delete(cell, "Show");
+    EXPECT_FALSE(cell.read().current_project);
+    EXPECT_EQ(cell.read().settings.prefix, "S");
+    EXPECT_FALSE(last_project());
+    EXPECT_FALSE(row("Show"));
+    EXPECT_EQ(dialog().projects, std::vector<std::string>{"_default"});
+    EXPECT_FALSE(dialog().deleting);
+}
+
+TEST_F(Projects, ResettingTheCurrentProjectResetsTheSettingsInUseAnotherOnlyItsRow) {
+    ASSERT_TRUE(store().save("Show", with_prefix("S", "move")));
+    ASSERT_TRUE(store().save("Other", with_prefix("O")));
+    cell.write([](AppState& s) { set_current_project(s, "Show"); });
+    open_dialog();
+
+    project_dialog_start_reset(cell, "Other");
+    project_dialog_confirm_reset(cell, "Other");
+    EXPECT_EQ(row("Other"), ProjectSettings::defaults());
+    EXPECT_EQ(cell.read().settings.prefix, "S");
+    EXPECT_FALSE(dialog().resetting);
+
+    project_dialog_start_reset(cell, "Show");
+    project_dialog_confirm_reset(cell, "Show");
+    EXPECT_EQ(cell.read().settings.to_project_settings(), ProjectSettings::defaults());
+
+    // The default project's row with no project current: the row only.
+    ASSERT_TRUE(store().save("_default", with_prefix("D")));
+    cell.write([](AppState& s) {
+        set_current_project(s, std::nullopt);
+        s.settings.prefix = "in use";
+    });
+    project_dialog_confirm_reset(cell, "_default");
+    EXPECT_EQ(row("_default"), ProjectSettings::defaults());
+    EXPECT_EQ(cell.read().settings.prefix, "in use");
+}
+
+TEST_F(Projects, RowModesExcludeEachOtherAsTheRowsShowThem) {
+    open_dialog();
+    project_dialog_start_reset(cell, "A");
+    project_dialog_start_delete(cell, "B");
+    EXPECT_EQ(dialog().resetting, "A");  // delete leaves a pending reset
+    EXPECT_EQ(dialog().deleting, "B");
+    project_dialog_start_rename(cell, "C");
+    EXPECT_FALSE(dialog().deleting);
+    EXPECT_EQ(dialog().resetting, "A");
+    EXPECT_EQ(dialog().renaming, "C");
+    project_dialog_start_reset(cell, "D");
+    EXPECT_FALSE(dialog().renaming);
+    EXPECT_EQ(dialog().resetting, "D");
+    project_dialog_cancel_reset(cell);
+    EXPECT_FALSE(dialog().resetting);
+
+    // Closed: nothing is written at all.
+    close_project_dialog(cell);
+    unsigned long version = cell.version();
+    project_dialog_start_rename(cell, "A");
+    project_dialog_new_name(cell, "x");
+    project_dialog_confirm_delete(cell, "A");
+    project_dialog_confirm_rename(cell);
+    close_project_dialog(cell);
+    EXPECT_EQ(cell.version(), version);
+    EXPECT_FALSE(cell.read().project_dialog);
+}
+
+TEST_F(Projects, SwitchingFromTheDialogClosesIt) {
+    ASSERT_TRUE(store().save("Show", with_prefix("S")));
+    open_dialog();
+    EXPECT_EQ(dialog().projects, std::vector<std::string>{"Show"});
+    switch_project(cell, "_default");
+    EXPECT_FALSE(cell.read().project_dialog);
+    // The default row makes "_default" current by name.
+    EXPECT_EQ(cell.read().current_project, "_default");
+    EXPECT_EQ(last_project(), "_default");
+}
+
+// ---- the prompt after the first analysis ----
+
+MxfFile clip_file(std::string package) {
+    MxfFile f;
+    f.path = "/media/" + package + "V01.mxf";
+    f.metadata.package_name = std::move(package);
+    return f;
+}
+
+TEST_F(Projects, JobsAddedInTheDefaultProjectArmThePrompt) {
+    EventReceiver rx([] {});
+    auto no_thread = [](std::function<void()>) {};
+    add_job(cell, rx.sender(), {dir / "none"}, no_thread);
+    EXPECT_TRUE(cell.read().prompt_project);
+    cell.write([](AppState& s) {
+        s.prompt_project = false;
+        s.current_project = "Show";
+    });
+    add_job(cell, rx.sender(), {dir / "none"}, no_thread);
+    EXPECT_FALSE(cell.read().prompt_project);
+}
+
+TEST_F(Projects, FinishedAnalysisOpensThePromptWithTheMediaNote) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> stored_signature;
+        bool rollback_dialog_open;
+        bool opens;
+        bool mismatch;
+    };
+    Analysis analysis;
+    analysis.files = {clip_file("A001")};
+    const Case cases[] = {
+        {"nothing processed before", std::nullopt, false, true, false},
+        {"same media as before", "", false, true, false},
+        {"other media than before", "B002|", false, true, true},
+        {"another dialog is open", std::nullopt, true, false, false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(db_path());
+        ASSERT_TRUE(store().save("Show", with_prefix("S")));
+        if (c.stored_signature) {
+            std::string signature = c.stored_signature->empty() ? media_signature(analysis.files) : *c.stored_signature;
+            ASSERT_TRUE(store().set_media_signature("_default", signature));
+        }
+        AppState s = initial_state();
+        Job job;
+        job.id = 0;
+        job.folders = {"/media"};
+        s.jobs.push_back(job);
+        s.prompt_project = true;
+        if (c.rollback_dialog_open) s.rollback_dialog = RollbackDialog{};
+        apply_event(s, JobEvent::AnalysisDone{0, analysis});
+        EXPECT_EQ(s.project_dialog.has_value(), c.opens) << c.name;
+        EXPECT_EQ(s.prompt_project, !c.opens) << c.name;
+        if (!s.project_dialog) continue;
+        EXPECT_EQ(s.project_dialog->projects, std::vector<std::string>{"Show"}) << c.name;
+        EXPECT_EQ(s.project_dialog->media_mismatch, c.mismatch) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vesk
