@@ -21,22 +21,31 @@ int run_analyze(const std::vector<std::string>& args) {
         analysis = analyze(folders, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); });
     }
 
-    Json out;
-    Json files = Json::array();
-    for (const auto& file : analysis.files) files.push_back(mxf_file_json(file));
-    Json failures = Json::array();
-    for (const auto& [path, error] : analysis.failures) failures.push_back(failure_json(path, error));
     const auto groups = group_files(analysis.files, threshold_mbps);
-    Json group_list = Json::array();
-    for (const auto& group : groups) group_list.push_back(group_json(group));
-    Json gaps = Json::array();
-    for (const auto& gap : missing_essences(groups, analysis.files)) gaps.push_back(gap_json(gap));
+    const auto gaps = missing_essences(groups, analysis.files);
 
-    out["files"] = std::move(files);
-    out["failures"] = std::move(failures);
-    out["groups"] = std::move(group_list);
-    out["gaps"] = std::move(gaps);
-    print_json_line(out);
+    // Streamed rather than built as a tree: a job can hold thousands of files.
+    std::string out;
+    JsonWriter w(out);
+    w.begin_object();
+    w.key("files");
+    w.begin_array();
+    for (const auto& file : analysis.files) write_mxf_file(w, file);
+    w.end_array();
+    w.key("failures");
+    w.begin_array();
+    for (const auto& [path, error] : analysis.failures) write_failure(w, path, error);
+    w.end_array();
+    w.key("groups");
+    w.begin_array();
+    for (const auto& group : groups) write_group(w, group);
+    w.end_array();
+    w.key("gaps");
+    w.begin_array();
+    for (const auto& gap : gaps) write_gap(w, gap);
+    w.end_array();
+    w.end_object();
+    print_json_text(out);
     return 0;
 }
 

@@ -10,15 +10,19 @@ namespace {
 int run_inspect(const std::vector<std::string>& args) {
     if (args.empty()) return usage_error("inspect", "no file given");
     bool any_failed = false;
+    std::string line;
     for (const auto& arg : args) {
         const std::filesystem::path path(arg);
+        line.clear();
+        JsonWriter w(line);
         auto file = extract_metadata_native(path);
         if (file) {
-            print_json_line(mxf_file_json(*file));
+            write_mxf_file(w, *file);
         } else {
-            print_json_line(failure_json(path, file.error().display()));
+            write_failure(w, path, file.error().display());
             any_failed = true;
         }
+        print_json_text(line);
     }
     return any_failed ? 1 : 0;
 }

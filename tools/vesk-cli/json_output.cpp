@@ -5,104 +5,162 @@
 #include <cstdio>
 
 #include "core/rollback/path_text.h"
+#include "tools/vesk-cli/json_writer.h"
 
 namespace vesk::cli {
 
 namespace {
 
-template <typename T>
-Json optional_json(const std::optional<T>& value) {
-    return value ? Json(*value) : Json(nullptr);
-}
-
-Json text_list(const std::vector<std::string>& texts) {
-    Json list = Json::array();
-    for (const auto& text : texts) list.push_back(text);
-    return list;
+// A Json value of what a write_… function streams, so both forms share one layout.
+template <typename Write>
+Json as_json(Write&& write) {
+    std::string text;
+    JsonWriter w(text);
+    write(w);
+    return Json::parse(text);
 }
 
 }  // namespace
 
 std::string path_text(const std::filesystem::path& path) { return vesk::path_text(path); }
 
+void write_track(JsonWriter& w, const TrackInfo& track) {
+    w.begin_object();
+    w.key("track_type");
+    w.value(track.track_type == TrackType::Video ? "Video" : "Audio");
+    w.key("track_number");
+    w.value(track.track_number);
+    w.key("uuid");
+    w.value(track.uuid);
+    w.end_object();
+}
+
+void write_picture(JsonWriter& w, const PictureInfo& picture) {
+    w.begin_object();
+    w.key("sample_rate");
+    w.value(picture.sample_rate);
+    w.key("width");
+    w.value(picture.width);
+    w.key("height");
+    w.value(picture.height);
+    w.key("component_depth");
+    w.value(picture.component_depth);
+    w.end_object();
+}
+
+void write_metadata(JsonWriter& w, const MxfMetadata& m) {
+    w.begin_object();
+    w.key("package_name");
+    w.value(m.package_name);
+    w.key("operational_pattern");
+    w.value(m.operational_pattern);
+    w.key("bit_rate");
+    w.value(m.bit_rate);
+    w.key("audio_bit_rate");
+    w.value(m.audio_bit_rate);
+    w.key("picture");
+    if (m.picture)
+        write_picture(w, *m.picture);
+    else
+        w.null();
+    w.key("codec");
+    w.value(m.codec);
+    w.key("last_modified");
+    w.value(m.last_modified);
+    w.key("timecode");
+    w.value(m.timecode);
+    w.key("material_package_id");
+    w.value(m.material_package_id);
+    w.key("source_package_ids");
+    w.value(m.source_package_ids);
+    w.key("file_package_id");
+    w.value(m.file_package_id);
+    w.key("referenced_package_ids");
+    w.value(m.referenced_package_ids);
+    w.end_object();
+}
+
+void write_mxf_file(JsonWriter& w, const MxfFile& file) {
+    w.begin_object();
+    w.key("path");
+    w.value(file.path.native());  // the writer replaces bytes that are not UTF-8
+    w.key("file_name");
+    w.value(file.file_name);
+    w.key("track");
+    write_track(w, file.track);
+    w.key("metadata");
+    write_metadata(w, file.metadata);
+    w.end_object();
+}
+
+void write_failure(JsonWriter& w, const std::filesystem::path& path, std::string_view error) {
+    w.begin_object();
+    w.key("path");
+    w.value(path.native());
+    w.key("error");
+    w.value(error);
+    w.end_object();
+}
+
+void write_group(JsonWriter& w, const FileGroup& group) {
+    w.begin_object();
+    w.key("package_name");
+    w.value(group.package_name);
+    w.key("resolution");
+    w.value(group.resolution.display());
+    w.key("files");
+    w.begin_array();
+    for (const auto& file : group.files) w.value(file.path.native());
+    w.end_array();
+    w.end_object();
+}
+
+void write_gap(JsonWriter& w, const EssenceGap& gap) {
+    w.begin_object();
+    w.key("package_name");
+    w.value(gap.package_name);
+    w.key("resolution");
+    w.value(gap.resolution.display());
+    w.key("missing");
+    w.value(gap.missing);
+    w.key("expected");
+    w.value(gap.expected);
+    w.key("present");
+    w.value(gap.present);
+    w.end_object();
+}
+
 Json track_json(const TrackInfo& track) {
-    Json json;
-    json["track_type"] = track.track_type == TrackType::Video ? "Video" : "Audio";
-    json["track_number"] = track.track_number;
-    json["uuid"] = optional_json(track.uuid);
-    return json;
+    return as_json([&](JsonWriter& w) { write_track(w, track); });
 }
-
 Json picture_json(const PictureInfo& picture) {
-    Json json;
-    json["sample_rate"] = optional_json(picture.sample_rate);
-    json["width"] = optional_json(picture.width);
-    json["height"] = optional_json(picture.height);
-    json["component_depth"] = optional_json(picture.component_depth);
-    return json;
+    return as_json([&](JsonWriter& w) { write_picture(w, picture); });
 }
-
 Json metadata_json(const MxfMetadata& metadata) {
-    Json json;
-    json["package_name"] = metadata.package_name;
-    json["operational_pattern"] = metadata.operational_pattern;
-    json["bit_rate"] = optional_json(metadata.bit_rate);
-    json["audio_bit_rate"] = optional_json(metadata.audio_bit_rate);
-    json["picture"] = metadata.picture ? picture_json(*metadata.picture) : Json(nullptr);
-    json["codec"] = optional_json(metadata.codec);
-    json["last_modified"] = optional_json(metadata.last_modified);
-    json["timecode"] = optional_json(metadata.timecode);
-    json["material_package_id"] = optional_json(metadata.material_package_id);
-    json["source_package_ids"] = text_list(metadata.source_package_ids);
-    json["file_package_id"] = optional_json(metadata.file_package_id);
-    json["referenced_package_ids"] = text_list(metadata.referenced_package_ids);
-    return json;
+    return as_json([&](JsonWriter& w) { write_metadata(w, metadata); });
 }
-
 Json mxf_file_json(const MxfFile& file) {
-    Json json;
-    json["path"] = path_text(file.path);
-    json["file_name"] = file.file_name;
-    json["track"] = track_json(file.track);
-    json["metadata"] = metadata_json(file.metadata);
-    return json;
+    return as_json([&](JsonWriter& w) { write_mxf_file(w, file); });
 }
-
 Json failure_json(const std::filesystem::path& path, std::string_view error) {
-    Json json;
-    json["path"] = path_text(path);
-    json["error"] = std::string(error);
-    return json;
+    return as_json([&](JsonWriter& w) { write_failure(w, path, error); });
 }
-
 Json group_json(const FileGroup& group) {
-    Json json;
-    json["package_name"] = group.package_name;
-    json["resolution"] = std::string(group.resolution.display());
-    Json files = Json::array();
-    for (const auto& file : group.files) files.push_back(path_text(file.path));
-    json["files"] = std::move(files);
-    return json;
+    return as_json([&](JsonWriter& w) { write_group(w, group); });
 }
-
 Json gap_json(const EssenceGap& gap) {
-    Json json;
-    json["package_name"] = gap.package_name;
-    json["resolution"] = std::string(gap.resolution.display());
-    json["missing"] = text_list(gap.missing);
-    json["expected"] = gap.expected;
-    json["present"] = gap.present;
-    return json;
+    return as_json([&](JsonWriter& w) { write_gap(w, gap); });
 }
 
 std::string json_text(const Json& value) {
     return value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
-void print_json_line(const Json& value) {
-    std::string line = json_text(value);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
+void print_json_line(const Json& value) { print_json_text(json_text(value)); }
+
+void print_json_text(std::string_view json) {
+    std::fwrite(json.data(), 1, json.size(), stdout);
+    std::fputc('\n', stdout);
 }
 
 ProgressBar::ProgressBar(std::string label) : label_(std::move(label)), active_(::isatty(STDERR_FILENO) == 1) {}

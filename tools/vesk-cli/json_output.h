@@ -1,7 +1,12 @@
 #pragma once
 // JSON and terminal output shared by the vesk-cli commands.
 //
-//   for (const auto& file : analysis.files) print_json_line(mxf_file_json(file));
+// The records of an analysis have two forms with one layout: write_…() streams them through a
+// JsonWriter (used where thousands of records go out, as in inspect and analyze), and …_json()
+// returns the same object as a Json value for composing into a command's own output:
+//
+//   print_json_line(mxf_file_json(file));                      // one record
+//   JsonWriter w(line); write_mxf_file(w, file); print_json_text(line);   // many, no tree
 //
 // Every text that reaches the output is UTF-8: paths, which may hold any bytes, are written with
 // their invalid sequences replaced by U+FFFD, and dumping replaces whatever else slipped through.
@@ -16,6 +21,7 @@
 
 #include "core/analysis/file_group.h"
 #include "core/mxf/mxf_file.h"
+#include "tools/vesk-cli/json_writer.h"
 
 namespace vesk::cli {
 
@@ -26,24 +32,35 @@ using Json = nlohmann::ordered_json;
 std::string path_text(const std::filesystem::path& path);
 
 // {"track_type": "Video"|"Audio", "track_number", "uuid"}
-Json track_json(const TrackInfo& track);
+void write_track(JsonWriter& w, const TrackInfo& track);
 // {"sample_rate", "width", "height", "component_depth"}
-Json picture_json(const PictureInfo& picture);
-// Every MxfMetadata field under its own name.
-Json metadata_json(const MxfMetadata& metadata);
+void write_picture(JsonWriter& w, const PictureInfo& picture);
+// Every MxfMetadata field under its own name; "picture" is an object or null.
+void write_metadata(JsonWriter& w, const MxfMetadata& metadata);
 // {"path", "file_name", "track", "metadata"}
-Json mxf_file_json(const MxfFile& file);
+void write_mxf_file(JsonWriter& w, const MxfFile& file);
 // {"path", "error"}: a file whose metadata could not be read, with the error's display text.
-Json failure_json(const std::filesystem::path& path, std::string_view error);
+void write_failure(JsonWriter& w, const std::filesystem::path& path, std::string_view error);
 // {"package_name", "resolution", "files": [paths]}
-Json group_json(const FileGroup& group);
+void write_group(JsonWriter& w, const FileGroup& group);
 // {"package_name", "resolution", "missing", "expected", "present"}
+void write_gap(JsonWriter& w, const EssenceGap& gap);
+
+// The same objects as Json values.
+Json track_json(const TrackInfo& track);
+Json picture_json(const PictureInfo& picture);
+Json metadata_json(const MxfMetadata& metadata);
+Json mxf_file_json(const MxfFile& file);
+Json failure_json(const std::filesystem::path& path, std::string_view error);
+Json group_json(const FileGroup& group);
 Json gap_json(const EssenceGap& gap);
 
 // Compact JSON text, invalid UTF-8 replaced.
 std::string json_text(const Json& value);
 // json_text and a newline on standard output.
 void print_json_line(const Json& value);
+// Text already written as JSON (by a JsonWriter) and a newline on standard output.
+void print_json_text(std::string_view json);
 
 // A one-line progress bar on standard error, drawn only when standard error is a terminal (so
 // redirected output and test runs stay clean). Redraws at most every 50 ms, and the line is
