@@ -10,6 +10,6 @@ if [ -x "$build/gui/vesk" ]; then
 fi
 sample="$build/sample-media"
 if [ ! -d "$sample" ]; then
-  "$root/tests/fixtures/make_media.sh" -t 10:22:33:00 "$sample/CARD_01" "A001_C003_0314_10h22m33s" "A001C003_"
+  "$root/tests/fixtures/make_media.sh" -t 10:22:33:00 "$sample/CARD_01" "A001_C003_0314_10h22m33s" "CLIPC003_"
 fi
 "$build/vesk-cli" analyze "$sample"
