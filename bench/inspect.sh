@@ -28,10 +28,10 @@ trap 'rm -rf "$work"' EXIT
 # distinct camera-style names until there are 2,000 files: one video and two audio files a clip.
 src="$work/src"
 mk="$here/../tests/fixtures/make_media.sh"
-"$mk" -l 0.08 -t 10:22:33:00 "$src/a" "A001_C003_0314_10h22m33s" "A001C003_"
-"$mk" -l 0.08 -r 36M "$src/b" "SHOW_CAMA_0316_120000" "CAMA_"
-"$mk" -l 0.08 -b 10 -r 185M "$src/c" "B002_C001_0315_11h00m00s" "B002C001_"
-"$mk" -l 0.08 -p dnxhr_lb -s 1280x720 "$src/d" "HR_CAMD_0318_150000" "HRD_"
+"$mk" -l 0.04 -t 10:22:33:00 "$src/a" "A001_C003_0314_10h22m33s" "A001C003_"
+"$mk" -l 0.04 -r 36M "$src/b" "SHOW_CAMA_0316_120000" "CAMA_"
+"$mk" -l 0.04 -b 10 -r 185M "$src/c" "B002_C001_0315_11h00m00s" "B002C001_"
+"$mk" -l 0.04 -p dnxhr_lb -s 1280x720 "$src/d" "HR_CAMD_0318_150000" "HRD_"
 media="$work/media"
 mkdir -p "$media"
 mapfile -t clips < <(find "$src" -mindepth 1 -maxdepth 1 -type d | sort)
@@ -40,9 +40,8 @@ while [ "$count" -lt 2000 ]; do
   dir=${clips[$((clip % ${#clips[@]}))]}
   for f in "$dir"/*.mxf; do
     [ "$count" -lt 2000 ] || break
-    name=$(basename "$f")
-    track=$(grep -o '[VA][0-9][0-9]\.' <<<"$name" | tail -1)
-    cp "$f" "$media/$(printf 'CLIP%04d_%s%08X.mxf' "$clip" "$track" "$count")"
+    [[ $(basename "$f") =~ ([VA][0-9][0-9]\.)[0-9A-F]+\.mxf$ ]]
+    cp "$f" "$media/$(printf 'CLIP%04d_%s%08X.mxf' "$clip" "${BASH_REMATCH[1]}" "$count")"
     count=$((count + 1))
   done
   clip=$((clip + 1))
