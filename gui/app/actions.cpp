@@ -4,6 +4,8 @@
 #include "gui/app/jobs.h"
 #include "gui/app/processed_actions.h"
 #include "gui/app/projects_actions.h"
+#include "gui/app/slash_actions.h"
+#include "gui/app/wizard_actions.h"
 
 namespace vesk {
 
@@ -36,6 +38,8 @@ AppActions app_actions() {
     register_project_actions(table);
     register_processed_actions(table);
     register_analysis_actions(table);
+    register_wizard_actions(table);
+    register_slash_actions(table);
     // The header's open_project_dialog, open_wizard and open_learn, and the actions of the
     // Analysis and Processed columns and the dialogs, register here with their screens.
     return table;

@@ -11,6 +11,8 @@
 #include "gui/app/project_dialog.h"
 #include "gui/app/rollback_views.h"
 #include "gui/app/settings.h"
+#include "gui/app/slash_dialog.h"
+#include "gui/app/wizard_dialog.h"
 
 namespace vesk {
 
@@ -20,8 +22,10 @@ struct AppState {
     Settings settings;
     // Absent means the default project (stored as "_default").
     std::optional<std::string> current_project;
+    std::optional<SlashDialog> slash_dialog;
     std::optional<RollbackDialog> rollback_dialog;
     std::optional<ProjectDialog> project_dialog;
+    std::optional<WizardDialog> wizard_dialog;
     // The dialog records (slash, rollback, essence, project, setup, wizard, learn,
     // variables_help), the project history and the prompt/loading flags are added here with
     // the screens that own them; the main window's modal layer already has their slots.

@@ -6,6 +6,8 @@
 #include "gui/app/processing.h"
 #include "gui/app/projects.h"
 #include "gui/app/rollback_run.h"
+#include "gui/app/slash_dialog.h"
+#include "gui/app/wizard_dialog.h"
 
 namespace vesk {
 
@@ -35,11 +37,19 @@ void analysis_done(AppState& state, JobEvent::AnalysisDone& e) {
     }
     // The '/' dialog, the incomplete-packages dialog, the wizard and the project prompt are
     // opened here, in that order, by the screens that own them.
+    // Step 1: the '/' names, looked for only in the package-name mode.
+    std::vector<std::string> slash_names = slash_names_for_analysis(state.settings, e.result->files);
     job->essence_gaps = essence_gap_views(*e.result);
     job->analysis = std::move(*e.result);
     job->state = JobState::Ready{};
+    // Step 4: the '/' dialog, unless the show remembers its choice.
+    open_slash_after_analysis(state, job->id, std::move(slash_names));
+    // Step 6: the wizard, in the variables mode, for names nothing understands.
+    open_wizard_after_analysis(state, job->id);
     // Step 7: the project prompt, once no other dialog is in the way.
-    offer_project_prompt(state, [&] { return default_media_mismatch(job->analysis->files); });
+    // The '/' dialog and the wizard hold the prompt back as well; it stays pending.
+    if (!state.slash_dialog && !state.wizard_dialog)
+        offer_project_prompt(state, [&] { return default_media_mismatch(job->analysis->files); });
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 
 #include "gui/components/project_dialog.h"
 #include "gui/components/rollback_dialog.h"
+#include "gui/components/slash_dialog.h"
+#include "gui/components/wizard_dialog.h"
 
 namespace vesk::components {
 
 DialogPresence dialog_presence(const AppState& state) {
     // Each dialog's field is read here when its screen is built.
     DialogPresence open;
+    open.slash = state.slash_dialog.has_value();
     open.rollback = state.rollback_dialog.has_value();
+    open.wizard = state.wizard_dialog.has_value();
     open.project = state.project_dialog.has_value();
     return open;
 }
@@ -34,7 +38,9 @@ namespace {
 // The view of each dialog; they join here with their screens.
 ui::Node dialog_view(DialogKind kind, const AppState& state) {
     switch (kind) {
+        case DialogKind::Slash: return slash_dialog_view(state);
         case DialogKind::Rollback: return rollback_dialog_view(state);
+        case DialogKind::Wizard: return wizard_dialog_view(state);
         case DialogKind::Project: return project_dialog_view(state);
         default: return ui::el("div");
     }

@@ -1,0 +1,27 @@
+#include "gui/app/slash_actions.h"
+
+#include "gui/app/slash_dialog.h"
+
+namespace vesk {
+
+namespace {
+
+void add_plain(AppActions& table, std::string name, void (*operation)(AppState&)) {
+    table.add(std::move(name), [operation](AppContext& ctx, const ui::Message&) {
+        ctx.cell.write([&](AppState& s) { operation(s); });
+    });
+}
+
+}  // namespace
+
+void register_slash_actions(AppActions& table) {
+    // The option buttons carry their mode: "left", "right" or "combine".
+    table.add("slash_dialog_choose", [](AppContext& ctx, const ui::Message& m) {
+        if (auto mode = m.arg_string(0)) ctx.cell.write([&](AppState& s) { slash_dialog_choose(s, *mode); });
+    });
+    add_plain(table, "slash_dialog_ok", slash_dialog_ok);
+    add_plain(table, "slash_dialog_apply_all", slash_dialog_apply_all);
+    add_plain(table, "slash_dialog_remember", slash_dialog_remember);
+}
+
+}  // namespace vesk

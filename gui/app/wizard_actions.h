@@ -1,0 +1,9 @@
+#pragma once
+// The actions of the header's Wizard button and of the wizard's controls.
+#include "gui/app/actions.h"
+
+namespace vesk {
+
+void register_wizard_actions(AppActions& table);
+
+}  // namespace vesk

@@ -1,0 +1,50 @@
+#include "gui/components/slash_dialog.h"
+
+#include <fmt/format.h>
+
+namespace vesk::components {
+
+using ui::el;
+
+namespace {
+
+// The whole row picks the option; its button does the same on its own.
+ui::Node option_row(const SlashDialog& dialog, const char* mode, const char* label, const std::string& preview) {
+    bool chosen = dialog.choice.mode == mode;
+    return el("div")
+        .cls(chosen ? "slash-option selected" : "slash-option")
+        .on("click", "slash_dialog_choose", {mode})
+        .add(el("button").cls("btn option").on("click", "slash_dialog_choose", {mode}).text(label))
+        .add(el("span").cls("slash-preview").text(preview));
+}
+
+}  // namespace
+
+ui::Node slash_dialog_view(const AppState& state) {
+    const SlashDialog& dialog = *state.slash_dialog;
+    ui::Node modal = el("div")
+                         .cls("modal slash-modal")
+                         .add(el("h3").text("'/' found in package name"))
+                         .add(el("div").cls("slash-name").text(dialog.name))
+                         .add(option_row(dialog, "left", "Take Left", dialog.left_preview))
+                         .add(option_row(dialog, "right", "Take Right", dialog.right_preview))
+                         .add(option_row(dialog, "combine", "Combine", dialog.combine_preview));
+    if (!dialog.names.empty()) {
+        modal.add(el("div").cls("modal-note").text(fmt::format(
+            "{} more package name(s) with '/' after this one — OK steps through them, Apply to All uses this choice "
+            "for everything, Remember also saves it as this show's default.",
+            dialog.names.size())));
+    }
+    modal.add(el("div")
+                  .cls("modal-actions")
+                  .add(el("button").cls("btn primary").on("click", "slash_dialog_ok").text("OK"))
+                  .add(el("button").cls("btn primary").on("click", "slash_dialog_apply_all").text("Apply to All"))
+                  .add(el("button")
+                           .cls("btn primary")
+                           .title("Use for all '/' names in this job and remember as this show's default (VSK-0014)")
+                           .on("click", "slash_dialog_remember")
+                           .text("Remember")));
+    return el("div").cls("modal-overlay").add(std::move(modal));
+}
+
+}  // namespace vesk::components
