@@ -1,0 +1,249 @@
+// The rollback dialog: rename points from the folders' journals, the queue of jobs waiting for
+// it, Continue and Roll Back, and the Processed column's Rollback button.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "core/memory/memory_store.h"
+#include "core/rollback/execute_plan.h"
+#include "core/rollback/history_file.h"
+#include "gui/app/jobs.h"
+#include "gui/app/reducer.h"
+#include "gui/app/rollback_run.h"
+#include "gui/components/rollback_dialog.h"
+#include "gui/ui/render.h"
+#include "tests/support/test_support.h"
+
+namespace vesk {
+namespace {
+
+using test::TempDir;
+namespace fs = std::filesystem;
+
+// Renames name -> name + suffix for every file, journalled like a processing run.
+void rename_run(const fs::path& folder, const std::vector<std::string>& names, const std::string& suffix) {
+    std::vector<PlanItem> plan;
+    for (const auto& name : names) {
+        PlanItem item;
+        item.file.path = folder / name;
+        item.target = folder / (name + suffix);
+        plan.push_back(item);
+    }
+    auto report = execute_plan(plan, "move", folder, {});
+    ASSERT_TRUE(report) << report.error().display();
+    ASSERT_TRUE(report->failed.empty());
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() != ".vesk") out.push_back(e.path().filename().string());
+    }
+    std::ranges::sort(out);
+    return out;
+}
+
+class RollbackDialogs : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("VESK_MEMORY_DB", (dir / "vesk.db").c_str(), 1); }
+
+    // A folder with two files renamed by `runs` runs (".1", then ".2", …).
+    fs::path renamed_folder(const std::string& name, int runs) {
+        fs::path folder = dir / name;
+        fs::create_directories(folder);
+        std::vector<std::string> names = {"a.mxf", "b.mxf"};
+        for (const auto& n : names) test::write_file(folder / n, n);
+        for (int i = 1; i <= runs; ++i) {
+            rename_run(folder, names, "." + std::to_string(i));
+            for (auto& n : names) n += "." + std::to_string(i);
+        }
+        return folder;
+    }
+
+    void add(const fs::path& folder) { add_job(cell, rx.sender(), {folder}, queue_work); }
+
+    // Runs the queued background work, then applies every event it sent.
+    void run_work_and_apply() {
+        while (!queued.empty()) {
+            auto work = std::move(queued.front());
+            queued.erase(queued.begin());
+            work();
+        }
+        for (JobEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
+    }
+
+    const Job& job(JobId id) const { return *cell.read().find_job(id); }
+
+    TempDir dir;
+    StateCell cell{initial_state()};
+    EventReceiver rx{[] {}};
+    std::vector<std::function<void()>> queued;
+    ThreadStarter queue_work = [this](std::function<void()> w) { queued.push_back(std::move(w)); };
+};
+
+TEST_F(RollbackDialogs, ThreeRunsGiveThreePointsNewestFirstOldestPreselected) {
+    fs::path folder = renamed_folder("card", 3);
+    add(folder);
+    const AppState& s = cell.read();
+    EXPECT_TRUE(queued.empty()) << "no analysis before the dialog is answered";
+    EXPECT_EQ(job(0).state, JobState(JobState::RollbackFound{}));
+    EXPECT_EQ(job(0).state.chip().label, "Rollback file found");
+    EXPECT_FALSE(s.prompt_project) << "folders with history do not arm the project prompt";
+    ASSERT_TRUE(s.rollback_dialog);
+    ASSERT_EQ(s.rollback_dialog->folders.size(), 1u);
+    const RollbackFolderView& view = s.rollback_dialog->folders[0];
+    EXPECT_EQ(view.selected_point, 0u);
+    ASSERT_EQ(view.points.size(), 3u);
+    EXPECT_EQ(view.points[0].sample_original, "a.mxf");
+    EXPECT_EQ(view.points[0].sample_current, "a.mxf.1");
+    EXPECT_EQ(view.points[2].sample_original, "a.mxf.1.2");
+    EXPECT_EQ(view.points[1].file_count, 2u);
+    EXPECT_EQ(view.points[1].undoable_count, 2u);
+
+    // Recorded for the project in use, so that its History finds them.
+    auto folders = MemoryStore::open()->list_folders("_default");
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(*folders, std::vector<fs::path>{folder});
+
+    std::string html = ui::render_html(components::rollback_dialog_view(s));
+    std::string p0 = "Before " + view.points[0].created_utc + " — original names";
+    auto newest = html.find("Before " + view.points[2].created_utc);
+    auto oldest = html.find(p0);
+    ASSERT_NE(oldest, std::string::npos);
+    EXPECT_LT(newest, oldest);
+    EXPECT_NE(html.find("<div class=\"slash-option selected\" data-on-click=\"rollback_dialog_select\" data-args=\"[0,0]\">"),
+              std::string::npos);
+    EXPECT_NE(html.find("2 files (move, 2 undoable) · restores e.g. a.mxf (currently a.mxf.1)"), std::string::npos);
+    EXPECT_NE(html.find(ui::escape_html("Don't roll back")), std::string::npos);
+    EXPECT_EQ(html.find("more job(s)"), std::string::npos);
+}
+
+TEST_F(RollbackDialogs, SecondFolderWaitsAndGetsTheDialogAfterTheFirst) {
+    add(renamed_folder("one", 1));
+    add(renamed_folder("two", 1));
+    const AppState& s = cell.read();
+    ASSERT_TRUE(s.rollback_dialog);
+    EXPECT_EQ(s.rollback_dialog->job, 0u);
+    EXPECT_EQ(s.rollback_dialog->pending_jobs, std::vector<JobId>{1});
+    EXPECT_NE(ui::render_html(components::rollback_dialog_view(s))
+                  .find("1 more job(s) with rename history after this one — each gets the same choice."),
+              std::string::npos);
+
+    rollback_dialog_continue(cell, rx.sender(), queue_work);
+    EXPECT_EQ(job(0).state, JobState(JobState::Analyzing{0, 0}));
+    EXPECT_EQ(queued.size(), 1u);
+    ASSERT_TRUE(cell.read().rollback_dialog);
+    EXPECT_EQ(cell.read().rollback_dialog->job, 1u);
+    EXPECT_TRUE(cell.read().rollback_dialog->pending_jobs.empty());
+    EXPECT_EQ(job(1).state, JobState(JobState::RollbackFound{}));
+}
+
+TEST_F(RollbackDialogs, QueuedJobThatLostItsHistoryOrWasRemovedIsNotLeftWaiting) {
+    add(renamed_folder("one", 1));
+    fs::path two = renamed_folder("two", 1);
+    add(two);
+    add(renamed_folder("three", 1));
+    add(renamed_folder("four", 1));
+    fs::remove(two / "rollback.vesk");     // job 1: history gone meanwhile
+    remove_job(cell, 2);                  // job 2: removed meanwhile
+    rollback_dialog_continue(cell, rx.sender(), queue_work);
+    // Job 0 (continued) and job 1 (nothing left to choose) go to analysis; job 3 gets the dialog.
+    EXPECT_EQ(job(0).state, JobState(JobState::Analyzing{0, 0}));
+    EXPECT_EQ(job(1).state, JobState(JobState::Analyzing{0, 0}));
+    EXPECT_EQ(queued.size(), 2u);
+    ASSERT_TRUE(cell.read().rollback_dialog);
+    EXPECT_EQ(cell.read().rollback_dialog->job, 3u);
+}
+
+TEST_F(RollbackDialogs, RollingBackToAPointRestoresTheNamesThenAnalyses) {
+    fs::path folder = renamed_folder("card", 2);
+    add(folder);
+    rollback_dialog_select(cell, 0, 1);  // before the second run
+    EXPECT_EQ(cell.read().rollback_dialog->folders[0].selected_point, 1u);
+    rollback_dialog_select(cell, 0, 7);  // no such point: ignored
+    EXPECT_EQ(cell.read().rollback_dialog->folders[0].selected_point, 1u);
+    rollback_dialog_rollback(cell, rx.sender(), queue_work);
+    EXPECT_FALSE(cell.read().rollback_dialog);
+    run_work_and_apply();
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"a.mxf.1", "b.mxf.1"}));
+    EXPECT_EQ(job(0).message, "Rollback complete: 2 restored, 0 failed");
+    // RolledBack, then the analysis of the restored names ends it Ready.
+    EXPECT_EQ(job(0).state, JobState(JobState::Ready{}));
+    EXPECT_TRUE(job(0).analysis);
+}
+
+TEST_F(RollbackDialogs, DontRollBackEverywhereKeepsTheNames) {
+    fs::path folder = renamed_folder("card", 1);
+    add(folder);
+    rollback_dialog_select(cell, 0, std::nullopt);
+    rollback_dialog_rollback(cell, rx.sender(), queue_work);
+    // Between the rollback and its analysis, the job shows the outcome as rolled back.
+    ASSERT_EQ(queued.size(), 1u);
+    queued[0]();
+    queued.clear();
+    auto events = rx.take_all();
+    ASSERT_FALSE(events.empty());
+    cell.write([&](AppState& s) { apply_event(s, std::move(events.front())); });
+    EXPECT_EQ(job(0).state, JobState(JobState::RolledBack{}));
+    EXPECT_EQ(job(0).message, "No rollback — keeping current names");
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"a.mxf.1", "b.mxf.1"}));
+}
+
+TEST_F(RollbackDialogs, UnreadableJournalIsNotOfferedAndAFailedUndoIsCounted) {
+    fs::path bad = dir / "bad";
+    fs::create_directories(bad);
+    test::write_file(bad / "rollback.vesk", "[");
+    add(bad);
+    EXPECT_FALSE(cell.read().rollback_dialog);
+    EXPECT_EQ(job(0).state, JobState(JobState::Analyzing{0, 0}));
+
+    // A journal that breaks after the dialog opened: the error names the folder.
+    fs::path folder = renamed_folder("card", 1);
+    add(folder);
+    test::write_file(folder / "rollback.vesk", "{");
+    rollback_dialog_rollback(cell, rx.sender(), queue_work);
+    run_work_and_apply();
+    const std::string& message = *job(1).message;
+    EXPECT_TRUE(message.starts_with("Rollback failed: " + folder.string() + ": ")) << message;
+}
+
+TEST_F(RollbackDialogs, RollbackButtonUndoesEveryRunOfTheFileAndDropsTheHistory) {
+    fs::path folder = renamed_folder("card", 2);
+    cell.write([&](AppState& s) {
+        Job job;
+        job.id = 5;
+        job.folders = {folder};
+        job.state = JobState::Done{};
+        s.jobs.push_back(job);
+        s.current_project = "Show";
+        s.project_history = ProjectHistory{"Show", {}};
+    });
+    start_rollback(rx.sender(), 5, folder / "rollback.vesk", queue_work);
+    run_work_and_apply();
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"a.mxf", "b.mxf"}));
+    EXPECT_EQ(job(5).state, JobState(JobState::RolledBack{}));
+    EXPECT_EQ(job(5).message, "Rollback complete: 4 restored, 0 failed");
+    EXPECT_FALSE(cell.read().project_history);
+
+    // A second press finds nothing left to undo; a missing journal fails and keeps the state.
+    cell.write([](AppState& s) { s.find_job(5)->state = JobState::Done{}; });
+    start_rollback(rx.sender(), 5, dir / "nowhere" / "rollback.vesk", queue_work);
+    run_work_and_apply();
+    EXPECT_EQ(job(5).state, JobState(JobState::Done{}));
+    EXPECT_TRUE(job(5).message->starts_with("Rollback failed: ")) << *job(5).message;
+}
+
+TEST_F(RollbackDialogs, RollbackDoneKeepsAnotherProjectsHistory) {
+    AppState s = initial_state();
+    s.current_project = "Show";
+    s.project_history = ProjectHistory{"Other", {}};
+    apply_event(s, JobEvent::RollbackDone{99, false, "x"});  // no such job: only the history rule
+    EXPECT_TRUE(s.project_history);
+    s.current_project.reset();
+    s.project_history = ProjectHistory{"_default", {}};
+    apply_event(s, JobEvent::RollbackDone{99, false, "x"});
+    EXPECT_FALSE(s.project_history);
+}
+
+}  // namespace
+}  // namespace vesk
