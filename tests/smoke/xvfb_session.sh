@@ -1,0 +1,85 @@
+# Shared by the desktop smoke tests (sourced): a private Xvfb server and helpers around it.
+# Sets $work (scratch folder), $DISPLAY; cleans up everything started here on exit.
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vesk-smoke.XXXXXX")
+xvfb_pid=""
+started_pids=()
+cleanup() {
+  local pid
+  for pid in "${started_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/app.log" ] && { echo "--- vesk output:"; cat "$work/app.log"; }
+  exit 1
+}
+
+require_xvfb() {
+  if ! command -v Xvfb >/dev/null; then
+    echo "SKIPPED: Xvfb is not installed; the desktop smoke tests need a virtual X server (apt-get install xvfb)"
+    exit 77
+  fi
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (see scripts/deps.sh)"
+  done
+}
+
+# -displayfd makes Xvfb choose a free display number, so tests can run side by side.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  local _
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# Runs the application as a user of its own (no settings or database of the machine's user).
+start_vesk() {
+  mkdir -p "$work/home"
+  HOME="$work/home" VESK_MEMORY_DB="$work/home/vesk.db" "$1" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  started_pids+=("$app_pid")
+}
+
+# Waits for a top-level window with the exact title; sets $window, $width, $height.
+wait_for_window() {
+  local title=$1 line _
+  window=""
+  for _ in $(seq 300); do
+    line=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\":" 'index($0, t) { print; exit }')
+    if [ -n "$line" ]; then
+      window=$(awk '{ print $1 }' <<<"$line")
+      local geometry
+      geometry=$(grep -oE '[0-9]+x[0-9]+\+' <<<"$line" | head -n1 | tr -d +)
+      width=${geometry%x*} height=${geometry#*x}
+      return 0
+    fi
+    [ -n "${app_pid:-}" ] && { kill -0 "$app_pid" 2>/dev/null || fail "vesk exited before its window '$title' appeared"; }
+    sleep 0.1
+  done
+  fail "no window titled '$title' within 30 s"
+}
+
+# Number of distinct colours in a screenshot of the whole screen, saved to $1.
+screen_colours() {
+  import -window root "$1" 2>/dev/null || { echo 0; return; }
+  convert "$1" -format '%k' info: 2>/dev/null || echo 0
+}
+
+# Waits until the screen shows more than $2 colours (the page has drawn); screenshot in $1.
+wait_until_drawn() {
+  local shot=$1 threshold=$2 _
+  colours=0
+  for _ in $(seq 60); do
+    colours=$(screen_colours "$shot")
+    [ "$colours" -gt "$threshold" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
