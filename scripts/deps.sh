@@ -9,7 +9,7 @@ packages=(
   build-essential cmake pkg-config
   libpugixml-dev libpcre2-dev nlohmann-json3-dev libfmt-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev zlib1g-dev
   ffmpeg xvfb x11-utils xdotool imagemagick chromium nodejs npm
 )
 # Extra groups, asked for by name: `deps.sh bench` (the peers the benchmarks compare against),
