@@ -53,20 +53,21 @@ bytes=$(du -sb "$media" | cut -f1)
 cat "${files[@]}" >/dev/null  # warm the page cache
 
 now() { date +%s.%N; }
+calc() { awk "BEGIN { print ($1) }"; }
 # best_of N CMD...: the fastest wall time in seconds of N runs, output discarded.
 best_of() {
-  local n=$1 best=999999 t0 t1 t
+  local n=$1 best=999999 t0 t1
   shift
   for ((i = 0; i < n; i++)); do
     t0=$(now); "$@" >/dev/null 2>&1 || true; t1=$(now)
-    t=$(echo "$t1 - $t0" | bc)
-    best=$(echo "if ($t < $best) $t else $best" | bc)
+    best=$(calc "($t1 - $t0) < $best ? ($t1 - $t0) : $best")
   done
   echo "$best"
 }
-ratio() { echo "scale=2; $1 / $2" | bc; }
-ms() { echo "scale=1; $1 * 1000 / 1" | bc; }
-verdict() { if [ "$(echo "$1" | bc)" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+verdict() { if [ "$(calc "$1")" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
 
 echo "files: ${#files[@]} OP-Atom files, $((bytes / 1048576)) MiB, in $work"
 ok=$("$cli" inspect "${files[@]}" | grep -c '"metadata"' || true)
@@ -86,8 +87,8 @@ printf '%-44s %10s ms\n' "mediainfo --Output=JSON, same files" "$(ms "$t_mediain
 printf '%-44s %10s ms\n' "read floor (open, read 64 KiB, close)" "$(ms "$t_floor")"
 printf '%-44s %10s ms\n' "vesk-cli inspect, one file (with dictionary)" "$(ms "$t_one")"
 printf '%-44s %10s ms\n' "ffprobe -show_format -show_streams, one file" "$(ms "$t_ffprobe")"
-printf '%-44s %10s MB\n' "vesk-cli peak RSS, ${#files[@]} files" "$(echo "scale=1; $rss_kb / 1024" | bc)"
-printf '%-44s %10s MB\n' "vesk-cli peak RSS, one file" "$(echo "scale=1; $rss_one_kb / 1024" | bc)"
+printf '%-44s %10s MB\n' "vesk-cli peak RSS, ${#files[@]} files" "$(mb "$rss_kb")"
+printf '%-44s %10s MB\n' "vesk-cli peak RSS, one file" "$(mb "$rss_one_kb")"
 echo
 r_mediainfo=$(ratio "$t_mediainfo" "$t_vesk")
 r_ffprobe=$(ratio "$t_ffprobe" "$t_one")
@@ -95,4 +96,4 @@ r_floor=$(ratio "$t_vesk" "$t_floor")
 echo "vs mediainfo: ${r_mediainfo}x faster (target >= 10x: $(verdict "$r_mediainfo >= 10"))"
 echo "vs ffprobe, one file: ${r_ffprobe}x faster (target > 1x: $(verdict "$r_ffprobe > 1"))"
 echo "vs read floor: ${r_floor}x the floor (target <= 4x: $(verdict "$r_floor <= 4"))"
-echo "peak RSS: $((rss_kb / 1024)) MB (target < 64 MB: $(verdict "$rss_kb < 65536"))"
+echo "peak RSS: $(mb "$rss_kb") MB (target < 64 MB: $(verdict "$rss_kb < 65536"))"
