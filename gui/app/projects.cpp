@@ -105,8 +105,8 @@ void create_project(StateCell& cell) {
 
 void offer_project_prompt(AppState& state, const std::function<bool()>& media_mismatch) {
     if (!state.prompt_project) return;
-    if (state.rollback_dialog || state.project_dialog) return;
-    // The slash, essence, wizard and learn dialogs are checked here as they join the state.
+    if (state.slash_dialog || state.rollback_dialog || state.wizard_dialog || state.project_dialog) return;
+    // The essence and learn dialogs are checked here as they join the state.
     ProjectDialog dialog;
     dialog.projects = stored_project_list();
     dialog.media_mismatch = media_mismatch && media_mismatch();
