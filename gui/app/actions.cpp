@@ -2,6 +2,7 @@
 
 #include "gui/app/analysis_actions.h"
 #include "gui/app/jobs.h"
+#include "gui/app/learn_actions.h"
 #include "gui/app/processed_actions.h"
 #include "gui/app/projects_actions.h"
 #include "gui/app/slash_actions.h"
@@ -40,6 +41,7 @@ AppActions app_actions() {
     register_analysis_actions(table);
     register_wizard_actions(table);
     register_slash_actions(table);
+    register_learn_actions(table);
     // The header's open_project_dialog, open_wizard and open_learn, and the actions of the
     // Analysis and Processed columns and the dialogs, register here with their screens.
     return table;

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "gui/app/essence_dialog.h"
 #include "gui/app/history_entry.h"
 #include "gui/app/job.h"
+#include "gui/app/learn_dialog.h"
 #include "gui/app/project_dialog.h"
 #include "gui/app/rollback_views.h"
 #include "gui/app/settings.h"
+#include "gui/app/setup_dialog.h"
 #include "gui/app/slash_dialog.h"
 #include "gui/app/wizard_dialog.h"
 
@@ -24,7 +27,12 @@ struct AppState {
     std::optional<std::string> current_project;
     std::optional<SlashDialog> slash_dialog;
     std::optional<RollbackDialog> rollback_dialog;
+    std::optional<EssenceDialog> essence_dialog;
     std::optional<ProjectDialog> project_dialog;
+    std::optional<SetupDialog> setup_dialog;
+    std::optional<LearnDialog> learn_dialog;
+    // The variables-help dialog's working copy of the pattern; open while present.
+    std::optional<std::string> variables_help;
     std::optional<WizardDialog> wizard_dialog;
     // The dialog records (slash, rollback, essence, project, setup, wizard, learn,
     // variables_help), the project history and the prompt/loading flags are added here with

@@ -1,0 +1,37 @@
+#include "gui/app/learn_actions.h"
+
+#include "gui/app/learn_dialog.h"
+
+namespace vesk {
+
+namespace {
+
+void add_plain(AppActions& table, std::string name, void (*operation)(AppState&)) {
+    table.add(std::move(name), [operation](AppContext& ctx, const ui::Message&) {
+        ctx.cell.write([&](AppState& s) { operation(s); });
+    });
+}
+
+}  // namespace
+
+void register_learn_actions(AppActions& table) {
+    // The header's Learn button.
+    add_plain(table, "open_learn", open_learn_dialog);
+    add_plain(table, "learn_next_camera", learn_next_camera);
+    add_plain(table, "learn_prev_camera", learn_prev_camera);
+    add_plain(table, "learn_apply", learn_apply);
+    add_plain(table, "close_learn_dialog", close_learn_dialog);
+    table.add("learn_camera_key", [](AppContext& ctx, const ui::Message& m) {
+        if (m.value) ctx.cell.write([&](AppState& s) { learn_camera_key(s, *m.value); });
+    });
+    // The row's position rides along as the first argument.
+    table.add("learn_channel_label", [](AppContext& ctx, const ui::Message& m) {
+        auto position = m.arg_u64(0);
+        if (position && m.value) ctx.cell.write([&](AppState& s) { learn_channel_label(s, *position, *m.value); });
+    });
+    table.add("learn_set_use_labels", [](AppContext& ctx, const ui::Message& m) {
+        if (m.checked) ctx.cell.write([&](AppState& s) { learn_set_use_labels(s, *m.checked); });
+    });
+}
+
+}  // namespace vesk

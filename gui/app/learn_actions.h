@@ -1,0 +1,9 @@
+#pragma once
+// The actions of the header's Learn button and of the learn dialog's controls.
+#include "gui/app/actions.h"
+
+namespace vesk {
+
+void register_learn_actions(AppActions& table);
+
+}  // namespace vesk
