@@ -26,6 +26,9 @@ void process_selected_job(AppContext& context) {
     const AppState& state = context.cell.read();
     const Job* job = state.selected_job();
     if (!job || !job->analysis) return;
+    // Only a job waiting to be processed: a second press that arrives before the page has
+    // disabled the button must not start a second run over the same files and journal.
+    if (!job->state.is<JobState::Ready>()) return;
     const Settings& settings = state.settings;
     std::string operation = settings.in_place ? std::string("move") : settings.operation;
     std::filesystem::path folder;

@@ -1,5 +1,7 @@
 #include "gui/components/analysis.h"
 
+#include <functional>
+
 #include <fmt/format.h>
 
 #include "core/naming/unicode_text.h"
@@ -82,9 +84,15 @@ ui::Node settings_bar(const Settings& s) {
                                              {{"Copy", "copy"}, {"Move", "move"}})));
         std::string dest = s.destination ? fmt::format("Dest: {}", to_valid_utf8(s.destination->native()))
                                          : std::string("Choose destination…");
+        // The page never morphs the children of the focused element, and the button keeps the
+        // focus across the chooser; an id that follows the destination makes a new choice a new
+        // button, so its text shows at once.
+        std::string id = s.destination
+                             ? fmt::format("destination-{:016x}", std::hash<std::string>{}(s.destination->native()))
+                             : std::string("choose-destination");
         bar.add(el("button")
-                    .id("choose-destination")
-                    .cls("btn danger")
+                    .id(std::move(id))
+                    .cls("btn danger destination-btn")
                     .attr("type", "button")
                     .on("click", "choose_destination")
                     .text(std::move(dest)));
@@ -149,9 +157,11 @@ std::optional<std::string_view> process_disabled_reason(const AppState& state, c
     const Job* job = state.selected_job();
     if (!view || !job) return "no job selected";
     if (!job->state.is<JobState::Ready>()) return "job is not ready";
+    // Without a destination the plan cannot be built at all (its error is the banner's only
+    // line), so the missing folder is named before the empty plan it causes.
+    if (!state.settings.destination && !state.settings.in_place) return "choose a destination folder";
     if (view->groups.empty()) return "no usable MXF files";
     if (!view->conflicts.empty()) return "naming conflicts must be resolved";
-    if (!state.settings.destination && !state.settings.in_place) return "choose a destination folder";
     return std::nullopt;
 }
 
