@@ -33,16 +33,24 @@ GdkDragAction drop_action(GdkDragContext* context) {
     return gdk_drag_context_get_suggested_action(context);
 }
 
+bool is_this_machine(const char* host) {
+    if (!host || !*host) return true;
+    std::string_view name(host);
+    return name == "localhost" || name == g_get_host_name();
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> paths_from_uris(char** uris) {
     std::vector<std::filesystem::path> paths;
     if (!uris) return paths;
     for (char** uri = uris; *uri; ++uri) {
-        gchar* filename = g_filename_from_uri(*uri, nullptr, nullptr);
-        if (!filename) continue;  // not a local file (a web link, a remote location)
-        paths.emplace_back(filename);
-        g_free(filename);
+        gchar* host = nullptr;
+        gchar* filename = g_filename_from_uri(*uri, &host, nullptr);
+        // file://other-machine/x names a folder on another machine, not this machine's /x.
+        if (filename && is_this_machine(host)) paths.emplace_back(filename);
+        g_free(filename);  // null for a web link or anything else that is not a file URI
+        g_free(host);
     }
     return paths;
 }

@@ -48,7 +48,8 @@ private:
     std::vector<gulong> handlers_;
 };
 
-// Local paths of a text/uri-list selection, in order; URIs that name no local file are skipped.
+// Local paths of a text/uri-list selection, in order; URIs that name no file of this machine
+// (web links, other hosts' files) are skipped.
 std::vector<std::filesystem::path> paths_from_uris(char** uris);
 
 }  // namespace vesk::gtk
