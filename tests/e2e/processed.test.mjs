@@ -50,6 +50,10 @@ async function createProjectInPrompt(page, name) {
   await modal.getByPlaceholder('New project name…').fill(name);
   await modal.getByRole('button', { name: 'Create', exact: true }).click();
   await page.waitForFunction((n) => document.querySelector('.project-display')?.textContent.startsWith(n), name);
+  // The new project's setup offer comes in the same render; it is not what this test is about.
+  const skip = page.locator('.modal-overlay .setup-modal').getByRole('button', { name: 'Skip', exact: true });
+  if (await skip.count()) await skip.click();
+  await page.waitForFunction(() => document.querySelectorAll('.modal-overlay').length === 0);
 }
 
 // Waits until the job card at `index` in the Jobs column reads "Ready".

@@ -74,10 +74,14 @@ async function waitForRows(page, labels) {
   }, [dialogText, labels], { timeout: 5000 });
 }
 
+// Creates the project and skips the setup offer that follows when a job has an analysis.
 async function createProject(page, name) {
   await dialog(page).getByPlaceholder('New project name…').fill(name);
   await dialog(page).getByRole('button', { name: 'Create', exact: true }).click();
   await closed(page);
+  const skip = page.locator('.modal-overlay .setup-modal').getByRole('button', { name: 'Skip', exact: true });
+  if (await skip.count()) await skip.click();
+  await page.waitForFunction(() => document.querySelectorAll('.modal-overlay').length === 0);
 }
 
 async function waitForHeader(page, label) {
