@@ -33,18 +33,22 @@ bool contains_any(const std::string& text, const std::array<std::string_view, N>
 }
 
 // The folder's own name; nothing for a root, ".", ".." or a name that is not UTF-8.
-std::optional<std::string> folder_name(const std::filesystem::path& folder) {
-    std::string_view text = folder.native();
+std::optional<std::string_view> folder_name(std::string_view text) {
     while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
     const auto slash = text.rfind('/');
     const std::string_view last = slash == std::string_view::npos ? text : text.substr(slash + 1);
     if (last.empty() || last == "." || last == ".." || !is_utf8(last)) return std::nullopt;
-    return std::string(last);
+    return last;
 }
 
 }  // namespace
 
 Resolution Resolution::detect(const std::filesystem::path& folder, const std::optional<std::string>& codec,
+                              std::optional<std::uint64_t> bit_rate, std::uint64_t threshold_mbps) {
+    return detect_in(folder.native(), codec, bit_rate, threshold_mbps);
+}
+
+Resolution Resolution::detect_in(std::string_view folder, const std::optional<std::string>& codec,
                               std::optional<std::uint64_t> bit_rate, std::uint64_t threshold_mbps) {
     if (const auto name = folder_name(folder)) {
         const std::string lower = lower_ascii(*name);

@@ -22,6 +22,9 @@ public:
     static Resolution detect(const std::filesystem::path& folder,
                              const std::optional<std::string>& codec,
                              std::optional<std::uint64_t> bit_rate, std::uint64_t threshold_mbps);
+    // The same from the folder path's text, for callers that hold it without a path object.
+    static Resolution detect_in(std::string_view folder_text, const std::optional<std::string>& codec,
+                             std::optional<std::uint64_t> bit_rate, std::uint64_t threshold_mbps);
 
     // "HiRes", "LoRes", "UnknownRes"
     std::string_view display() const;
