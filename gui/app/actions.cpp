@@ -5,6 +5,7 @@
 #include "gui/app/learn_actions.h"
 #include "gui/app/processed_actions.h"
 #include "gui/app/projects_actions.h"
+#include "gui/app/shell_dialog_actions.h"
 #include "gui/app/slash_actions.h"
 #include "gui/app/wizard_actions.h"
 
@@ -42,6 +43,7 @@ AppActions app_actions() {
     register_wizard_actions(table);
     register_slash_actions(table);
     register_learn_actions(table);
+    register_shell_dialog_actions(table);
     // The header's open_project_dialog, open_wizard and open_learn, and the actions of the
     // Analysis and Processed columns and the dialogs, register here with their screens.
     return table;

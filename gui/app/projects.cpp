@@ -2,6 +2,7 @@
 
 #include "core/memory/memory_store.h"
 #include "gui/app/project_dialog.h"
+#include "gui/app/setup_dialog.h"
 #include "gui/app/text_trim.h"
 
 namespace vesk {
@@ -99,14 +100,16 @@ void create_project(StateCell& cell) {
         s.project_dialog.reset();
         set_current_project(s, name);
         persist_settings_as(s, name);
-        // The new-project setup offer joins here with the setup dialog.
+        offer_setup_dialog(s, name);
     });
 }
 
 void offer_project_prompt(AppState& state, const std::function<bool()>& media_mismatch) {
     if (!state.prompt_project) return;
-    if (state.slash_dialog || state.rollback_dialog || state.wizard_dialog || state.project_dialog) return;
-    // The essence and learn dialogs are checked here as they join the state.
+    if (state.slash_dialog || state.rollback_dialog || state.essence_dialog || state.wizard_dialog ||
+        state.learn_dialog || state.project_dialog) {
+        return;
+    }
     ProjectDialog dialog;
     dialog.projects = stored_project_list();
     dialog.media_mismatch = media_mismatch && media_mismatch();

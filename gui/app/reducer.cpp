@@ -1,6 +1,7 @@
 #include "gui/app/reducer.h"
 
 #include "core/analysis/file_group.h"
+#include "gui/app/essence_dialog.h"
 #include "gui/app/history.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/processing.h"
@@ -44,6 +45,8 @@ void analysis_done(AppState& state, JobEvent::AnalysisDone& e) {
     job->state = JobState::Ready{};
     // Step 4: the '/' dialog, unless the show remembers its choice.
     open_slash_after_analysis(state, job->id, std::move(slash_names));
+    // Step 5: the incomplete-packages warning, or this job queued behind the one it shows.
+    note_essence_gaps(state, job->id);
     // Step 6: the wizard, in the variables mode, for names nothing understands.
     open_wizard_after_analysis(state, job->id);
     // Step 7: the project prompt, once no other dialog is in the way.

@@ -1,8 +1,12 @@
 #include "gui/components/modal_layer.h"
 
+#include "gui/components/essence_dialog.h"
+#include "gui/components/learn_dialog.h"
 #include "gui/components/project_dialog.h"
 #include "gui/components/rollback_dialog.h"
+#include "gui/components/setup_dialog.h"
 #include "gui/components/slash_dialog.h"
+#include "gui/components/variables_help_dialog.h"
 #include "gui/components/wizard_dialog.h"
 
 namespace vesk::components {
@@ -13,7 +17,11 @@ DialogPresence dialog_presence(const AppState& state) {
     open.slash = state.slash_dialog.has_value();
     open.rollback = state.rollback_dialog.has_value();
     open.wizard = state.wizard_dialog.has_value();
+    open.learn = state.learn_dialog.has_value();
+    open.variables_help = state.variables_help.has_value();
+    open.setup = state.setup_dialog.has_value();
     open.project = state.project_dialog.has_value();
+    open.essence = state.essence_dialog.has_value();
     return open;
 }
 
@@ -41,7 +49,11 @@ ui::Node dialog_view(DialogKind kind, const AppState& state) {
         case DialogKind::Slash: return slash_dialog_view(state);
         case DialogKind::Rollback: return rollback_dialog_view(state);
         case DialogKind::Wizard: return wizard_dialog_view(state);
+        case DialogKind::Learn: return learn_dialog_view(state);
+        case DialogKind::VariablesHelp: return variables_help_dialog_view(state);
+        case DialogKind::Setup: return setup_dialog_view(state);
         case DialogKind::Project: return project_dialog_view(state);
+        case DialogKind::Essence: return essence_dialog_view(state);
         default: return ui::el("div");
     }
 }

@@ -1,0 +1,47 @@
+#include "gui/components/variables_help_dialog.h"
+
+#include "gui/app/variables_help.h"
+
+namespace vesk::components {
+
+using ui::el;
+
+namespace {
+
+ui::Node placeholder_row(const VariablePlaceholder& entry) {
+    std::string placeholder(entry.placeholder);
+    return el("div")
+        .cls("learn-channel-row")
+        .add(el("code").text(placeholder))
+        .add(el("span").cls("learn-hint").text(std::string(entry.description)))
+        .add(el("button").cls("btn").on("click", "variables_help_insert", {placeholder}).text("Insert"));
+}
+
+}  // namespace
+
+ui::Node variables_help_dialog_view(const AppState& state) {
+    ui::Node list = el("div").cls("learn-channels-list");
+    for (const VariablePlaceholder& entry : variable_placeholders()) list.add(placeholder_row(entry));
+    ui::Node modal = el("div")
+                         .cls("modal modal-learn")
+                         .add(el("h3").cls("modal-title").text("Variables help"))
+                         .add(el("p").cls("modal-sub").text("Click a placeholder to append it to the pattern."))
+                         .add(el("label")
+                                  .cls("learn-field")
+                                  .add(el("span").text("Pattern"))
+                                  .add(el("input")
+                                           .id("variables-help-pattern")
+                                           .attr("type", "text")
+                                           .attr("value", *state.variables_help)
+                                           .attr("spellcheck", "false")
+                                           .attr("autocomplete", "off")
+                                           .on("input", "variables_help_pattern")))
+                         .add(std::move(list))
+                         .add(el("div")
+                                  .cls("modal-actions")
+                                  .add(el("button").cls("btn primary").on("click", "variables_help_apply").text("OK"))
+                                  .add(el("button").cls("btn").on("click", "variables_help_cancel").text("Cancel")));
+    return el("div").cls("modal-overlay").add(std::move(modal));
+}
+
+}  // namespace vesk::components
