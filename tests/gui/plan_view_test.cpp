@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "core/memory/memory_store.h"
+#include "gui/app/plan_memo.h"
+#include "gui/app/reducer.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {
@@ -284,6 +286,90 @@ TEST_F(DefaultMediaMismatch, OnlyADifferentStoredSignatureIsAMismatch) {
 TEST_F(DefaultMediaMismatch, AnUnusableDatabaseIsNoMismatch) {
     fs::create_directories(tmp / "vesk.db");  // a folder where the file should be
     EXPECT_FALSE(default_media_mismatch(files));
+}
+
+// ---- the Analysis column's memo ---------------------------------------------------------
+
+class Memo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Job job;
+        job.id = 0;
+        job.folders = {"/m"};
+        job.state = JobState::Ready{};
+        job.analysis = Analysis{};
+        job.analysis->files = {make_file("/m/a.mxf", "A"), make_file("/m/b.mxf", "B")};
+        state.jobs.push_back(job);
+        job.id = 1;
+        job.analysis->files = {make_file("/m/c.mxf", "C")};
+        state.jobs.push_back(job);
+        state.selected = 0;
+    }
+    // Computations caused by the change.
+    unsigned long after(const std::function<void(AppState&)>& change) {
+        unsigned long before = memo.computations();
+        change(state);
+        (void)memo.view(state);
+        return memo.computations() - before;
+    }
+
+    AppState state;
+    PlanMemo memo;
+};
+
+TEST_F(Memo, ComputesOncePerChangeOfWhatTheViewIsMadeOf) {
+    ASSERT_TRUE(memo.view(state));
+    EXPECT_EQ(memo.computations(), 1u);
+    struct Case {
+        const char* name;
+        std::function<void(AppState&)> change;
+        unsigned long computations;
+    };
+    const Case cases[] = {
+        {"nothing", [](AppState&) {}, 0},
+        {"a keystroke in the pattern", [](AppState& s) { s.settings.pattern += "x"; }, 1},
+        {"the destination", [](AppState& s) { s.settings.destination = "/out"; }, 1},
+        {"a slash choice", [](AppState& s) { s.jobs[0].slash_choices["A"] = {"left", " - "}; }, 1},
+        {"another job selected", [](AppState& s) { s.selected = 1; }, 1},
+        {"back to the first", [](AppState& s) { s.selected = 0; }, 1},
+        {"another job's progress", [](AppState& s) { s.jobs[1].state = JobState::Analyzing{1, 5}; }, 0},
+        {"Process pressed (the check goes off)", [](AppState& s) { s.jobs[0].state = JobState::Processing{0, 0}; }, 1},
+        {"processing progress", [](AppState& s) { s.jobs[0].state = JobState::Processing{1, 2}; }, 0},
+        {"done", [](AppState& s) { s.jobs[0].state = JobState::Done{}; }, 0},
+        {"a report", [](AppState& s) { s.jobs[0].report = ExecutionReport{}; }, 0},
+        {"ready again (the check comes on)", [](AppState& s) { s.jobs[0].state = JobState::Ready{}; }, 1},
+        {"a new analysis of the same size", [](AppState& s) {
+             Analysis fresh = *s.jobs[0].analysis;
+             fresh.files[0].metadata.package_name = "Z";
+             s.jobs[0].analysis = std::move(fresh);
+         }, 1},
+        {"the same storage changed in place", [](AppState& s) { s.jobs[0].analysis->files[1].file_name = "q.mxf"; }, 1},
+        {"another job removed (the vector moves)", [](AppState& s) { s.jobs.erase(s.jobs.begin() + 1); }, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(after(c.change), c.computations) << c.name;
+    EXPECT_EQ(*memo.view(state), compute_plan_view(*state.jobs[0].analysis, state.settings,
+                                                   state.jobs[0].slash_choices, true));
+}
+
+TEST_F(Memo, AProgressBurstThroughTheReducerComputesNothing) {
+    state.jobs[0].state = JobState::Processing{0, 0};
+    (void)memo.view(state);
+    unsigned long before = memo.computations();
+    for (std::uint64_t i = 1; i <= 500; ++i) {
+        apply_event(state, JobEvent::ProcessingProgress{0, i, 500});
+        (void)memo.view(state);
+    }
+    EXPECT_EQ(memo.computations(), before);
+}
+
+TEST_F(Memo, NothingToShowWithoutASelectedAnalysedJob) {
+    state.selected.reset();
+    EXPECT_EQ(memo.view(state), nullptr);
+    state.selected = 7;
+    EXPECT_EQ(memo.view(state), nullptr);
+    state.selected = 0;
+    state.jobs[0].analysis.reset();
+    EXPECT_EQ(memo.view(state), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// The processing run: its thread's messages, and the reducer rules of ProcessingProgress and
+// ProcessingDone with what the project memory keeps of a finished run.
+#include "gui/app/processing.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include "core/memory/memory_store.h"
+#include "gui/app/plan_view.h"
+#include "gui/app/reducer.h"
+#include "tests/support/test_support.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+ThreadStarter inline_starter() {
+    return [](std::function<void()> work) { work(); };
+}
+
+class Processing : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("VESK_MEMORY_DB", (tmp / "vesk.db").c_str(), 1); }
+    void TearDown() override { unsetenv("VESK_MEMORY_DB"); }
+
+    // n plain files in the card folder, each planned to a new name beside it.
+    std::vector<PlanItem> plan_of(int n) {
+        fs::create_directories(card);
+        std::vector<PlanItem> plan;
+        for (int i = 0; i < n; ++i) {
+            MxfFile f;
+            f.path = card / ("CLIPV01." + std::to_string(10000000 + i) + ".mxf");
+            f.file_name = f.path.filename().string();
+            f.metadata.package_name = "CLIP" + std::to_string(i);
+            test::write_file(f.path, "essence");
+            plan.push_back(PlanItem{f, card / ("CLIP" + std::to_string(i) + "_V01.mxf")});
+        }
+        return plan;
+    }
+
+    AppState state_with_job(const std::vector<PlanItem>& plan) {
+        AppState s = initial_state();
+        Job job;
+        job.id = 3;
+        job.folders = {card};
+        job.state = JobState::Processing{0, 0};
+        job.analysis = Analysis{};
+        for (const PlanItem& item : plan) job.analysis->files.push_back(item.file);
+        s.jobs.push_back(std::move(job));
+        s.selected = 3;
+        return s;
+    }
+
+    // Applies every message the run sent, recording the chip after each.
+    std::vector<std::string> apply_all(AppState& s) {
+        std::vector<std::string> chips;
+        for (JobEvent& e : rx.take_all()) {
+            apply_event(s, std::move(e));
+            if (const Job* job = s.find_job(3)) chips.push_back(job->state.chip().label);
+        }
+        return chips;
+    }
+
+    std::vector<fs::path> folders_of(std::string_view project) {
+        auto store = MemoryStore::open();
+        return store ? store->list_folders(project).value_or(std::vector<fs::path>{}) : std::vector<fs::path>{};
+    }
+    std::optional<std::string> signature_of(std::string_view project) {
+        auto store = MemoryStore::open();
+        return store ? store->media_signature(project).value_or(std::nullopt) : std::nullopt;
+    }
+
+    TempDir tmp;
+    fs::path card = tmp / "CARD_01";
+    EventReceiver rx{[] {}};
+};
+
+TEST_F(Processing, TenItemsCountUpToTenThenDoneAndTheDefaultProjectRemembersTheRun) {
+    auto plan = plan_of(10);
+    AppState s = state_with_job(plan);
+    start_processing(rx.sender(), 3, plan, "move", card, inline_starter());
+    std::vector<std::string> chips = apply_all(s);
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 10; ++i) expected.push_back("Processing " + std::to_string(i) + "/10");
+    expected.push_back("Done");
+    EXPECT_EQ(chips, expected);
+
+    const Job& job = s.jobs[0];
+    ASSERT_TRUE(job.report);
+    EXPECT_EQ(job.report->succeeded.size(), 10u);
+    EXPECT_EQ(job.report->rollback_path, card / "rollback.vesk");
+    EXPECT_TRUE(fs::exists(card / "CLIP7_V01.mxf"));
+    // No project current: everything lands under "_default".
+    EXPECT_EQ(folders_of("_default"), std::vector<fs::path>{card});
+    EXPECT_EQ(signature_of("_default"), media_signature(job.analysis->files));
+}
+
+TEST_F(Processing, ANamedProjectRemembersTheRunAndDropsItsStaleHistory) {
+    auto plan = plan_of(2);
+    AppState s = state_with_job(plan);
+    s.current_project = "Show A";
+    s.project_history = ProjectHistory{"Show A", {}};
+    s.jobs[0].report = ExecutionReport{.rollback_path = "/old/rollback.vesk"};
+    start_processing(rx.sender(), 3, plan, "move", card, inline_starter());
+    apply_all(s);
+    EXPECT_EQ(s.jobs[0].state, JobState(JobState::Done{}));
+    EXPECT_EQ(s.jobs[0].report->rollback_path, card / "rollback.vesk");  // the earlier one replaced
+    EXPECT_FALSE(s.project_history);
+    EXPECT_EQ(folders_of("Show A"), std::vector<fs::path>{card});
+    EXPECT_TRUE(signature_of("Show A"));
+    EXPECT_TRUE(folders_of("_default").empty());
+}
+
+TEST_F(Processing, AFailedRunFailsTheJobAndKeepsTheEarlierReport) {
+    auto plan = plan_of(2);
+    AppState s = state_with_job(plan);
+    ExecutionReport earlier{.rollback_path = card / "rollback.vesk", .operation = "move"};
+    s.jobs[0].report = earlier;
+    start_processing(rx.sender(), 3, plan, "shred", card, inline_starter());
+    apply_all(s);
+    const auto* failed = s.jobs[0].state.get_if<JobState::Failed>();
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(failed->text.empty());
+    EXPECT_EQ(s.jobs[0].state.chip().label, "Failed");
+    ASSERT_TRUE(s.jobs[0].report);
+    EXPECT_EQ(s.jobs[0].report->rollback_path, earlier.rollback_path);
+    EXPECT_TRUE(fs::exists(plan[0].file.path));  // nothing touched
+    EXPECT_TRUE(folders_of("_default").empty());
+}
+
+TEST_F(Processing, AJobRemovedWhileProcessingIgnoresItsMessagesAndLeavesNoMemory) {
+    auto plan = plan_of(3);
+    AppState s = state_with_job(plan);
+    s.jobs.clear();
+    s.selected.reset();
+    start_processing(rx.sender(), 3, plan, "move", card, inline_starter());
+    AppState before = s;
+    apply_all(s);
+    EXPECT_TRUE(s.jobs.empty());
+    EXPECT_EQ(s.next_job_id, before.next_job_id);
+    // The run itself went on: no cancellation.
+    EXPECT_TRUE(fs::exists(card / "CLIP0_V01.mxf"));
+    EXPECT_TRUE(folders_of("_default").empty());
+    EXPECT_FALSE(signature_of("_default"));
+}
+
+TEST_F(Processing, ProgressOverwritesWhateverStateTheJobIsIn) {
+    AppState s = state_with_job({});
+    s.jobs[0].state = JobState::Done{};
+    apply_event(s, JobEvent::ProcessingProgress{3, 4, 9});
+    EXPECT_EQ(s.jobs[0].state.chip().label, "Processing 4/9");
+    apply_event(s, JobEvent::ProcessingProgress{8, 1, 1});  // no such job
+    EXPECT_EQ(s.jobs[0].state.chip().label, "Processing 4/9");
+}
+
+TEST_F(Processing, AThreadThatCannotStartFailsTheJobWithTheSystemText) {
+    ThreadStarter refuse = [](std::function<void()>) {
+        throw std::system_error(EAGAIN, std::generic_category());
+    };
+    auto plan = plan_of(1);
+    AppState s = state_with_job(plan);
+    start_processing(rx.sender(), 3, plan, "move", card, refuse);
+    apply_all(s);
+    EXPECT_EQ(s.jobs[0].state, JobState(JobState::Failed{"Resource temporarily unavailable (os error 11)"}));
+    EXPECT_TRUE(fs::exists(plan[0].file.path));
+}
+
+TEST_F(Processing, AnUnusableDatabaseStillEndsTheRunDone) {
+    fs::create_directories(tmp / "vesk.db");  // a folder where the database file should be
+    auto plan = plan_of(1);
+    AppState s = state_with_job(plan);
+    start_processing(rx.sender(), 3, plan, "move", card, inline_starter());
+    apply_all(s);
+    EXPECT_EQ(s.jobs[0].state, JobState(JobState::Done{}));
+    EXPECT_TRUE(s.jobs[0].report);
+}
+
+}  // namespace
+}  // namespace vesk
