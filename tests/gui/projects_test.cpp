@@ -10,6 +10,8 @@
 #include "gui/app/project_dialog.h"
 #include "gui/app/projects.h"
 #include "gui/app/reducer.h"
+#include "gui/components/project_dialog.h"
+#include "gui/ui/render.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {
@@ -22,6 +24,13 @@ ProjectSettings with_prefix(std::string prefix, std::string operation = "copy") 
     p.prefix = std::move(prefix);
     p.operation = std::move(operation);
     return p;
+}
+
+int count_titles(const std::string& html, std::string_view title) {
+    std::string needle = "title=\"" + std::string(title) + "\"";
+    int n = 0;
+    for (auto pos = html.find(needle); pos != std::string::npos; pos = html.find(needle, pos + 1)) ++n;
+    return n;
 }
 
 class Projects : public ::testing::Test {
@@ -311,6 +320,57 @@ TEST_F(Projects, SwitchingFromTheDialogClosesIt) {
     // The default row makes "_default" current by name.
     EXPECT_EQ(cell.read().current_project, "_default");
     EXPECT_EQ(last_project(), "_default");
+}
+
+// ---- the dialog's view ----
+
+std::string dialog_html(const AppState& s) { return ui::render_html(components::project_dialog_view(s)); }
+
+TEST(ProjectDialogView, RowsModesAndTheNewProjectLine) {
+    AppState s = initial_state();
+    s.project_dialog = ProjectDialog{.projects = {"_default", "Show <A>", "Show B", "Show C"}};
+    ProjectDialog& d = *s.project_dialog;
+    d.renaming = "Show B";
+    d.rename_value = "  ";
+    d.deleting = "Show C";
+    d.new_name = "New";
+    std::string html = dialog_html(s);
+    // The default row is current when no project is, reads "Default" and can only be reset.
+    EXPECT_NE(html.find("<div class=\"slash-option project-option selected\" data-on-click=\"switch_project\" "
+                        "data-args=\"[&quot;_default&quot;]\"><div class=\"project-option-row\"><span "
+                        "class=\"project-option-name\">Default</span><div class=\"project-actions\"><button "
+                        "class=\"btn icon\" title=\"Reset settings to defaults\""),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<span class=\"project-option-name\">Show &lt;A&gt;</span>"), std::string::npos);
+    EXPECT_EQ(count_titles(html, "Rename project"), 1);  // Show <A>; Show B renames, Show C deletes
+    EXPECT_EQ(count_titles(html, "Delete project"), 1);
+    // Rename row: the field carries its keys, Save is disabled for a blank value.
+    EXPECT_NE(html.find("data-keys=\"Enter,Escape\""), std::string::npos);
+    EXPECT_NE(html.find("<button class=\"btn icon success\" title=\"Save rename\" disabled"), std::string::npos);
+    EXPECT_NE(html.find("<span class=\"project-delete-label\">Delete Show C?</span>"), std::string::npos);
+    // A row in a mode does not switch when clicked (its field and buttons are inside it).
+    EXPECT_EQ(html.find("data-args=\"[&quot;Show B&quot;]\"><div class=\"project-rename-row\""), std::string::npos);
+    EXPECT_NE(html.find("<div class=\"slash-option project-option\"><div class=\"project-rename-row\">"), std::string::npos);
+    EXPECT_NE(html.find("placeholder=\"New project name…\""), std::string::npos);
+    EXPECT_NE(html.find("<button class=\"btn primary\" data-on-click=\"create_project\""), std::string::npos);
+    EXPECT_EQ(html.find("modal-note"), std::string::npos);
+
+    s.current_project = "Show <A>";
+    d.media_mismatch = true;
+    d.deleting.reset();
+    d.resetting = "Show C";
+    d.new_name = " ";
+    html = dialog_html(s);
+    EXPECT_NE(html.find("<div class=\"slash-option project-option selected\" data-on-click=\"switch_project\" "
+                        "data-args=\"[&quot;Show &lt;A&gt;&quot;]\">"),
+              std::string::npos);
+    EXPECT_NE(html.find("These files look different from what Default has processed before. Create a new project to "
+                        "keep its naming settings separate."),
+              std::string::npos);
+    EXPECT_NE(html.find("Reset Show C to defaults?"), std::string::npos);
+    EXPECT_NE(html.find("<button class=\"btn primary\" disabled=\"\" data-on-click=\"create_project\""),
+              std::string::npos);
 }
 
 // ---- the prompt after the first analysis ----
