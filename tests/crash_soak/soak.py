@@ -1,0 +1,446 @@
+#!/usr/bin/env python3
+"""Crash soak: real `vesk-cli rename` processes killed with SIGKILL at random moments.
+
+Rename phase (--kills times): a folder tree of --files audio files, of which a first run has
+renamed some in place to completion; a second in-place rename over all of them is killed at a
+random moment (during the header reads, inside the file operations, or around the final save).
+
+Copy phase (--copy-kills times): a destination that already holds one completed copy run; a
+second copy run, whose sources include a few large files, is killed while one of the large
+targets is only partly written.
+
+After every kill:
+  - every history file of the journalled folder parses, with the format's required keys and
+    status names, and `vesk-cli history` reads it (the journal is not torn);
+  - every entry's file exists exactly once, under its original or its planned name (in place),
+    and every source is untouched (copy);
+  - no entry recorded Done has a target that is missing or differs from its source (size and
+    content hash), so no partial copy is ever recorded as Done;
+  - `vesk-cli undo FOLDER --to 0` undoes the completed first run fully: exit status 0, every
+    entry of it RolledBack, its files back under their original names with their content.
+
+Usage: soak.py --cli BUILD/vesk-cli [--kills 50] [--files 2000] [--copy-kills 20] [--seed N]
+               [--work DIR] [--keep]
+Prints one line per attempt and the totals; exit status 1 when any check failed.
+"""
+import argparse
+import hashlib
+import json
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+MAKE_MEDIA = HERE.parent / "fixtures" / "make_media.sh"
+STATUSES = {"Planned", "Done", "Failed", "RolledBack"}
+
+
+# ---- media --------------------------------------------------------------------------------
+
+def make_clip(out, package, base, *options):
+    subprocess.run([str(MAKE_MEDIA), *options, str(out), package, base], check=True)
+
+
+def make_media(media):
+    """A few clips, made once: small audio-only clips for the rename phase, and distinct
+    packages (three of them with large video files) for the copy phase."""
+    if (media / ".complete").exists():
+        return
+    shutil.rmtree(media, ignore_errors=True)
+    for i in range(4):
+        make_clip(media / "small" / f"s{i}", f"SOAK_SND{i}_0101_100000", f"S{i}_", "-V", "-a", "4")
+    for i in range(3):
+        make_clip(media / "large" / f"l{i}", f"SOAK_BIG{i}_0202_110000", f"B{i}_", "-a", "2", "-l", "6")
+    for i in range(6):
+        make_clip(media / "copy_small" / f"c{i}", f"SOAK_CAM{i}_0303_120000", f"C{i}_", "-V", "-a", "2")
+    for i in range(3):
+        make_clip(media / "copy_first" / f"f{i}", f"SOAK_FIRST{i}_0404_130000", f"F{i}_", "-V", "-a", "2")
+    (media / ".complete").write_text("")
+
+
+def clip_files(folder):
+    return sorted(p for p in folder.iterdir() if p.suffix == ".mxf")
+
+
+def lay_out_rename_tree(media, root, prefix, folders, files_per_folder=4):
+    clips = [clip_files(d) for d in sorted((media / "small").iterdir())]
+    for n in range(folders):
+        folder = root / f"{prefix}{n:04d}"
+        folder.mkdir(parents=True)
+        for f in clips[n % len(clips)][:files_per_folder]:
+            shutil.copyfile(f, folder / f.name)
+
+
+def media_files(root):
+    return sorted(str(p) for p in root.rglob("*.mxf"))
+
+
+def digest(path):
+    h = hashlib.blake2b(digest_size=16)
+    with open(path, "rb") as f:
+        while chunk := f.read(1 << 20):
+            h.update(chunk)
+    return h.hexdigest()
+
+
+def digests(paths):
+    return {p: digest(p) for p in paths}
+
+
+# ---- the CLI ------------------------------------------------------------------------------
+
+class Cli:
+    def __init__(self, path):
+        self.path = str(path)
+
+    def run(self, *args):
+        return subprocess.run([self.path, *map(str, args)], capture_output=True, text=True)
+
+    def spawn(self, *args):
+        return subprocess.Popen([self.path, *map(str, args)], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+
+def inode(path):
+    try:
+        return os.stat(path).st_ino
+    except FileNotFoundError:
+        return None
+
+
+def wait_until(condition, process, limit=30.0, step=0.0002):
+    """Polls until the condition holds or the process ends; True when the condition held."""
+    give_up = time.monotonic() + limit
+    while time.monotonic() < give_up:
+        if condition():
+            return True
+        if process.poll() is not None:
+            return False
+        time.sleep(step)
+    return False
+
+
+def kill(process):
+    process.send_signal(signal.SIGKILL)
+    process.wait()
+    return process.returncode == -signal.SIGKILL  # False: it had already finished
+
+
+# ---- checks -------------------------------------------------------------------------------
+
+class Checks:
+    def __init__(self):
+        self.failures = []
+
+    def expect(self, condition, text):
+        if not condition:
+            self.failures.append(text)
+        return condition
+
+
+def check_entry(entry, where, checks):
+    for key in ("original_path", "new_path", "status"):
+        checks.expect(isinstance(entry.get(key), str), f"{where}: entry without a text {key}")
+    checks.expect(entry.get("status") in STATUSES, f"{where}: status {entry.get('status')!r}")
+
+
+def load_journal(folder, cli, checks):
+    """The runs of the folder's history files, read strictly here and by the CLI, or None."""
+    runs = []
+    for path in sorted(folder.iterdir()):
+        name = path.name
+        if not (name == "rollback.vesk" or (name.startswith("rollback-") and name.endswith(".vesk"))):
+            continue
+        try:
+            document = json.loads(path.read_text(encoding="utf-8"))
+        except (ValueError, UnicodeDecodeError) as e:
+            checks.expect(False, f"{path}: torn journal: {e}")
+            return None
+        file_runs = document.get("runs") if name == "rollback.vesk" else [document]
+        if not checks.expect(isinstance(file_runs, list), f"{path}: no runs array"):
+            return None
+        for run in file_runs:
+            checks.expect(isinstance(run.get("created_utc"), str), f"{path}: run without created_utc")
+            entries = run.get("entries")
+            if not checks.expect(isinstance(entries, list), f"{path}: run without entries"):
+                return None
+            for entry in entries:
+                check_entry(entry, str(path), checks)
+        runs.extend(file_runs)
+    result = cli.run("history", folder)
+    if not checks.expect(result.returncode == 0, f"vesk-cli history: {result.stdout}{result.stderr}"):
+        return None
+    shape = lambda rs: [[(e["original_path"], e["new_path"], e["status"]) for e in r["entries"]] for r in rs]
+    checks.expect(shape(json.loads(result.stdout)["runs"]) == shape(runs), "vesk-cli history reads the journal differently")
+    return runs
+
+
+def stray_temporaries(folder):
+    return sorted(p.name for p in folder.iterdir() if p.name.startswith(".rollback.vesk.tmp"))
+
+
+def check_undo_of_first_run(folder, cli, checks):
+    result = cli.run("undo", folder, "--to", 0)
+    checks.expect(result.returncode == 0, f"undo --to 0 exit {result.returncode}: {result.stdout[:400]}")
+    history = cli.run("history", folder)
+    if not checks.expect(history.returncode == 0, "history after undo"):
+        return
+    first = json.loads(history.stdout)["runs"][0]
+    not_back = [e for e in first["entries"] if e["status"] != "RolledBack"]
+    checks.expect(not not_back, f"run 0: {len(not_back)} entries not RolledBack after undo")
+
+
+# ---- rename phase -------------------------------------------------------------------------
+
+def rename_attempt(n, args, cli, media, work, rng, stats):
+    checks = Checks()
+    root = work / f"rename{n:02d}"
+    shutil.rmtree(root, ignore_errors=True)
+    journal = root / "rollback.vesk"
+
+    first_folders = max(1, args.files // 40)  # run 0 renames a tenth of the files
+    lay_out_rename_tree(media, root, "done", first_folders)
+    before_first = digests(media_files(root))
+    result = cli.run("rename", root)
+    if not checks.expect(result.returncode == 0, f"first run: {result.stdout[:400]}{result.stderr[:400]}"):
+        return checks, "first run failed"
+    first_run = json.loads(journal.read_text())["runs"][0]
+    first_hashes = {e["original_path"]: before_first[e["original_path"]] for e in first_run["entries"]}
+
+    lay_out_rename_tree(media, root, "new", args.files // 4 - first_folders)
+    files_before = media_files(root)
+    hashes = digests(files_before)
+    plan = json.loads(cli.run("plan", root).stdout)["plan"]
+    moving = [item["target"] for item in plan if item["source"] != item["target"]]
+
+    started = time.monotonic()
+    process = cli.spawn("rename", root)
+    # Most kills land inside the file operations, right after a randomly chosen file has been
+    # moved (its planned name appears); some at any moment; some around the final save.
+    mode = rng.choice(["anywhere", "operations", "operations", "operations", "end"])
+    timing = stats["timing"]
+    if mode == "anywhere":
+        time.sleep(rng.uniform(0, timing["total"] * 1.05))
+    elif mode == "operations":
+        target = rng.choice(moving)
+        wait_until(lambda: os.path.exists(target), process, step=0.00002)
+    else:
+        wait_until(lambda: os.path.exists(moving[-1]), process, step=0.00002)
+        time.sleep(rng.uniform(0, (timing["end"] - timing["last"]) * 1.2))
+    killed = kill(process)
+    elapsed = time.monotonic() - started
+
+    runs = load_journal(root, cli, checks)
+    if runs is None:
+        return checks, "journal unreadable"
+    checks.expect(len(runs) in (1, 2), f"{len(runs)} runs")
+    checks.expect(all(e["status"] == "Done" for e in runs[0]["entries"]), "run 0 not all Done")
+
+    on_disk = media_files(root)
+    checks.expect(len(on_disk) == len(files_before), f"{len(on_disk)} files on disk, {len(files_before)} before")
+    present = set(on_disk)
+    outcome = "before the run was recorded"
+    if len(runs) == 2:
+        entries = runs[1]["entries"]
+        checks.expect(len(entries) == len(files_before), f"run 1 has {len(entries)} entries")
+        moved = 0
+        for e in entries:
+            old, new = e["original_path"], e["new_path"]
+            at_old, at_new = old in present, new in present
+            if old == new:
+                checks.expect(at_old, f"missing {old}")
+                continue
+            checks.expect(at_old != at_new, f"{old}: at original {at_old}, at planned {at_new}")
+            moved += at_new
+            if at_new:
+                checks.expect(digest(new) == hashes[old], f"{new}: content differs from {old}")
+            if e["status"] == "Done":
+                checks.expect(at_new, f"Done but missing: {new}")
+        statuses = {e["status"] for e in entries}
+        to_move = sum(e["original_path"] != e["new_path"] for e in entries)
+        if statuses == {"Planned"}:
+            outcome = "mid-run" if 0 < moved < to_move else ("all moved but not saved" if moved else "recorded, none moved")
+        else:
+            outcome = "finished"
+        stats["moved_when_killed"] = stats.get("moved_when_killed", []) + [(moved, to_move)]
+    if not killed:
+        outcome = "finished"
+    strays = stray_temporaries(root)
+    if strays:
+        stats["stray_temporaries"] = stats.get("stray_temporaries", 0) + len(strays)
+    check_undo_of_first_run(root, cli, checks)
+    after = set(media_files(root))
+    for original, h in first_hashes.items():
+        if checks.expect(original in after, f"after undo: missing {original}"):
+            checks.expect(digest(original) == h, f"after undo: {original} changed")
+    checks.expect(len(after) == len(files_before), f"after undo: {len(after)} files")
+    if not args.keep:
+        shutil.rmtree(root, ignore_errors=True)
+    return checks, f"{mode}, killed after {elapsed:.3f}s: {outcome}" + (f", {len(strays)} stray temporary" if strays else "")
+
+
+def calibrate(args, cli, media, work, stats):
+    """One whole run, to learn when the journal is written, when the first and the last file
+    are moved and when the process ends (seconds from its start)."""
+    root = work / "calibrate"
+    shutil.rmtree(root, ignore_errors=True)
+    lay_out_rename_tree(media, root, "new", args.files // 4)
+    journal = root / "rollback.vesk"
+    started = time.monotonic()
+    process = cli.spawn("rename", root)
+    wait_until(lambda: journal.exists(), process, limit=120)
+    recorded = time.monotonic() - started
+    entries = json.loads(journal.read_text())["runs"][-1]["entries"]
+    wait_until(lambda: os.path.exists(entries[0]["new_path"]), process)
+    first = time.monotonic() - started
+    wait_until(lambda: os.path.exists(entries[-1]["new_path"]), process)
+    last = time.monotonic() - started
+    process.wait()
+    end = time.monotonic() - started
+    stats["timing"] = {"total": end, "first": first - recorded, "last": last - recorded, "end": end - recorded}
+    shutil.rmtree(root, ignore_errors=True)
+    print(f"calibration: {args.files} files; journal written at {recorded:.3f}s, first file moved at "
+          f"{first:.3f}s, last at {last:.3f}s, process ended at {end:.3f}s", flush=True)
+
+
+# ---- copy phase ---------------------------------------------------------------------------
+
+def copy_attempt(n, args, cli, media, work, rng, stats):
+    checks = Checks()
+    base = work / f"copy{n:02d}"
+    shutil.rmtree(base, ignore_errors=True)
+    dest, first_src, src = base / "dest", base / "first", base / "src"
+    dest.mkdir(parents=True)
+    shutil.copytree(media / "copy_first", first_src)
+    result = cli.run("rename", "--dest", dest, "--operation", "copy", first_src)
+    if not checks.expect(result.returncode == 0, f"first copy: {result.stdout[:400]}{result.stderr[:400]}"):
+        return checks, "first copy failed"
+    first_run = json.loads((dest / "rollback.vesk").read_text())["runs"][0]
+
+    shutil.copytree(media / "copy_small", src / "small")
+    shutil.copytree(media / "large", src / "large")
+    sources = media_files(src)
+    hashes = digests(sources)
+    sizes = {p: os.path.getsize(p) for p in sources}
+    large = {p for p in sources if sizes[p] > 16 << 20}
+    journal = dest / "rollback.vesk"
+    journal_inode = inode(journal)
+
+    process = cli.spawn("rename", "--dest", dest, "--operation", "copy", src)
+    mid_file = False
+    if wait_until(lambda: inode(journal) != journal_inode, process, limit=60):
+        try:
+            run = json.loads(journal.read_text())["runs"][-1]
+            targets = [e["new_path"] for e in run["entries"] if e["original_path"] in large]
+        except (ValueError, KeyError, IndexError):
+            targets = []
+        # Wait for one large target to be partly written, then kill at a random point of it.
+        target = rng.choice(targets) if targets else None
+        source_of = {e["new_path"]: e["original_path"] for e in run["entries"]} if targets else {}
+
+        def partly_written():
+            try:
+                return 0 < os.path.getsize(target) < sizes[source_of[target]]
+            except FileNotFoundError:
+                return False
+
+        if target and wait_until(partly_written, process, limit=60, step=0.00005):
+            time.sleep(rng.uniform(0, 0.03))
+    killed = kill(process)
+    runs = load_journal(dest, cli, checks)
+    if runs is None:
+        return checks, "journal unreadable"
+    checks.expect(len(runs) in (1, 2), f"{len(runs)} runs")
+    checks.expect(all(e["status"] == "Done" for e in runs[0]["entries"]), "run 0 not all Done")
+    checks.expect(digests(media_files(src)) == hashes, "a source changed")
+    partial_left = 0
+    done = 0
+    if len(runs) == 2:
+        for e in runs[1]["entries"]:
+            old, new = e["original_path"], e["new_path"]
+            exists = os.path.exists(new)
+            complete = exists and os.path.getsize(new) == sizes[old] and digest(new) == hashes[old]
+            if e["status"] == "Done":
+                done += 1
+                checks.expect(complete, f"Done but {'partial' if exists else 'missing'}: {new}")
+            elif exists and not complete:
+                partial_left += 1
+                mid_file = True
+    stats["partial_left"] = stats.get("partial_left", 0) + partial_left
+    stats["copy_mid_file"] = stats.get("copy_mid_file", 0) + (1 if mid_file else 0)
+
+    check_undo_of_first_run(dest, cli, checks)
+    for e in first_run["entries"]:
+        checks.expect(not os.path.exists(e["new_path"]), f"copy of run 0 still there after undo: {e['new_path']}")
+        checks.expect(os.path.exists(e["original_path"]), f"source of run 0 gone: {e['original_path']}")
+    if not args.keep:
+        shutil.rmtree(base, ignore_errors=True)
+    state = "finished" if not killed else ("mid-file" if mid_file else "between files")
+    return checks, f"killed {state}: {done} Done, {partial_left} partial target left (Planned)"
+
+
+# ---- main ---------------------------------------------------------------------------------
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--kills", type=int, default=50)
+    parser.add_argument("--files", type=int, default=2000)
+    parser.add_argument("--copy-kills", type=int, default=20)
+    parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--work", default=None, help="scratch folder (default: a new temporary one)")
+    parser.add_argument("--keep", action="store_true", help="keep each attempt's folders")
+    args = parser.parse_args()
+
+    seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 32)
+    rng = random.Random(seed)
+    work = Path(args.work or tempfile.mkdtemp(prefix="vesk-crash-soak-")).resolve()
+    work.mkdir(parents=True, exist_ok=True)
+    cli = Cli(Path(args.cli).resolve())
+    print(f"seed {seed}, work folder {work}", flush=True)
+    media = work / "media"
+    make_media(media)
+
+    stats = {}
+    failed = 0
+    outcomes = {}
+    calibrate(args, cli, media, work, stats)
+    for n in range(args.kills):
+        checks, text = rename_attempt(n, args, cli, media, work, rng, stats)
+        outcome = text.split(": ", 1)[-1].split(",")[0]
+        outcomes[outcome] = outcomes.get(outcome, 0) + 1
+        failed += bool(checks.failures)
+        print(f"rename {n + 1}/{args.kills}: {text}" + ("" if not checks.failures else " FAILED"), flush=True)
+        for f in checks.failures[:20]:
+            print(f"    {f}", flush=True)
+    copy_failed = 0
+    for n in range(args.copy_kills):
+        checks, text = copy_attempt(n, args, cli, media, work, rng, stats)
+        copy_failed += bool(checks.failures)
+        print(f"copy {n + 1}/{args.copy_kills}: {text}" + ("" if not checks.failures else " FAILED"), flush=True)
+        for f in checks.failures[:20]:
+            print(f"    {f}", flush=True)
+
+    print("---")
+    print(f"rename: {args.kills} kills of a {args.files}-file in-place rename; outcomes: "
+          + ", ".join(f"{k} {v}" for k, v in sorted(outcomes.items())))
+    mid = [m for m, total in stats.get("moved_when_killed", []) if 0 < m < total]
+    if mid:
+        print(f"rename: killed mid-run after {min(mid)} to {max(mid)} files moved")
+    print(f"rename: {failed} attempts with a failed check; stray journal temporaries left by kills: "
+          f"{stats.get('stray_temporaries', 0)}")
+    print(f"copy: {args.copy_kills} kills, {stats.get('copy_mid_file', 0)} while a file was partly written; "
+          f"{copy_failed} attempts with a failed check; partial targets left (never Done): {stats.get('partial_left', 0)}")
+    if not args.work and not args.keep:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failed or copy_failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
