@@ -7,6 +7,7 @@
 #include "core/naming/package_components.h"
 #include "core/naming/unicode_text.h"
 #include "gui/app/app_state.h"
+#include "gui/app/learn_dialog.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/projects.h"
 
@@ -62,11 +63,7 @@ const std::vector<MxfFile>* analysed_files(const AppState& state, JobId id) {
 }
 
 // The learn dialog follows a finished wizard when the setup dialog asked for both.
-void continue_with_learning(AppState& state) {
-    // The learn dialog's open_learn_dialog (gui/app/learn_dialog.h) is called here once that
-    // screen exists; until then the chain ends with the wizard.
-    (void)state;
-}
+void continue_with_learning(AppState& state) { open_learn_dialog(state); }
 
 // The distinct resolved names of the files, in file order, that have a delimiter.
 std::vector<std::string> delimited_names(const std::vector<MxfFile>& files, const Settings& settings) {

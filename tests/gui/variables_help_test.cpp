@@ -1,0 +1,146 @@
+// The variables-help dialog: the working copy, appending placeholders, OK storing and saving the
+// pattern (also an empty one), Cancel leaving it, the placeholder table in the view, and the
+// Analysis column's help button.
+#include <cstdlib>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "core/memory/memory_store.h"
+#include "gui/app/actions.h"
+#include "gui/app/variables_help.h"
+#include "gui/components/modal_layer.h"
+#include "gui/components/variables_help_dialog.h"
+#include "gui/ui/render.h"
+#include "tests/support/test_support.h"
+
+namespace vesk {
+namespace {
+
+class VariablesHelp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("VESK_MEMORY_DB", (dir / "vesk.db").c_str(), 1);
+        state.settings.pattern = "{camera}_{track}";
+    }
+
+    std::optional<std::string> stored_pattern(std::string_view project) const {
+        auto store = MemoryStore::open_at(dir / "vesk.db");
+        if (!store) return std::nullopt;
+        auto row = store->get(project).value_or(std::nullopt);
+        return row ? std::optional<std::string>(row->pattern) : std::nullopt;
+    }
+
+    test::TempDir dir;
+    AppState state;
+};
+
+TEST_F(VariablesHelp, InsertAppendsAndCancelLeavesThePattern) {
+    open_variables_help(state);
+    EXPECT_EQ(state.variables_help, std::optional<std::string>("{camera}_{track}"));
+    variables_help_pattern(state, "A_");
+    variables_help_insert(state, "{take}");
+    EXPECT_EQ(state.variables_help, std::optional<std::string>("A_{take}"));
+    variables_help_cancel(state);
+    EXPECT_FALSE(state.variables_help);
+    EXPECT_EQ(state.settings.pattern, "{camera}_{track}");
+    EXPECT_FALSE(stored_pattern("_default"));
+}
+
+TEST_F(VariablesHelp, OkStoresTheWorkingCopyAndSavesItForTheCurrentProject) {
+    struct Case {
+        std::optional<std::string> project;
+        std::string typed;
+    };
+    for (const Case& c : {Case{std::nullopt, "A_"}, Case{"Show", ""}}) {
+        state.current_project = c.project;
+        open_variables_help(state);
+        variables_help_pattern(state, c.typed);
+        variables_help_insert(state, "{take}");
+        variables_help_pattern(state, c.typed);  // an empty copy is stored too
+        variables_help_apply(state);
+        EXPECT_FALSE(state.variables_help);
+        EXPECT_EQ(state.settings.pattern, c.typed);
+        EXPECT_EQ(stored_pattern(c.project.value_or("_default")), std::optional<std::string>(c.typed));
+    }
+}
+
+TEST_F(VariablesHelp, OpeningAgainStartsFromTheSettingsAndClosedOperationsDoNothing) {
+    variables_help_pattern(state, "x");
+    variables_help_insert(state, "{take}");
+    variables_help_apply(state);
+    variables_help_cancel(state);
+    EXPECT_FALSE(state.variables_help);
+    EXPECT_EQ(state.settings.pattern, "{camera}_{track}");
+    EXPECT_FALSE(stored_pattern("_default"));
+    open_variables_help(state);
+    variables_help_pattern(state, "edited");
+    open_variables_help(state);
+    EXPECT_EQ(state.variables_help, std::optional<std::string>("{camera}_{track}"));
+}
+
+TEST_F(VariablesHelp, ViewListsEveryPlaceholderInOrderWithItsInsertButton) {
+    state.variables_help = "A_\"<b>";
+    std::string html = ui::render_html(components::variables_help_dialog_view(state));
+    for (const char* text : {"<div class=\"modal modal-learn\">", "<h3 class=\"modal-title\">Variables help</h3>",
+                             "Click a placeholder to append it to the pattern.",
+                             "<label class=\"learn-field\"><span>Pattern</span>", "value=\"A_&quot;&lt;b&gt;\"",
+                             "data-on-input=\"variables_help_pattern\"", "<div class=\"learn-channels-list\">",
+                             "<button class=\"btn primary\" data-on-click=\"variables_help_apply\" "
+                             "data-args=\"[]\">OK</button><button class=\"btn\" data-on-click=\"variables_help_cancel\" "
+                             "data-args=\"[]\">Cancel</button>"}) {
+        EXPECT_NE(html.find(text), std::string::npos) << text << "\n" << html;
+    }
+    const std::pair<const char*, const char*> table[] = {
+        {"{prefix}", "Static prefix typed above"},
+        {"{date}", "Encoded date or package date"},
+        {"{timecode_in}", "Start timecode"},
+        {"{camera}", "Camera / angle identifier"},
+        {"{project}", "Project segment from Wizard"},
+        {"{series}", "Series segment from Wizard"},
+        {"{rx}", "Record / episode segment from Wizard"},
+        {"{group}", "Group from package regex"},
+        {"{package_prefix}", "Project, regex prefix, or EVS prefix"},
+        {"{take}", "Take from Wizard or EVS"},
+        {"{original_8}", "Legacy prefix_camera identifier"},
+        {"{resolution}", "HiRes / LoRes / etc."},
+        {"{track}", "Track identifier, e.g. V01 / A01"},
+    };
+    std::size_t at = 0;
+    for (const auto& [placeholder, description] : table) {
+        std::string row = fmt::format(
+            "<div class=\"learn-channel-row\"><code>{}</code><span class=\"learn-hint\">{}</span>"
+            "<button class=\"btn\" data-on-click=\"variables_help_insert\" data-args=\"[&quot;{}&quot;]\">Insert</button>",
+            placeholder, description, placeholder);
+        std::size_t found = html.find(row, at);
+        ASSERT_NE(found, std::string::npos) << row << "\n" << html;
+        at = found + row.size();
+    }
+}
+
+TEST_F(VariablesHelp, TheHelpButtonOpensItAndTheDialogsControlsReachTheOperations) {
+    StateCell cell(std::move(state));
+    EventReceiver rx([] {});
+    AppContext ctx{.cell = cell, .sender = rx.sender(), .choose_folders = {}};
+    AppActions actions = app_actions();
+    auto send = [&](std::string json) {
+        auto m = ui::parse_message(json);
+        ASSERT_TRUE(m) << json;
+        EXPECT_TRUE(actions.dispatch(ctx, *m)) << json;
+    };
+    send(R"({"event":"click","action":"open_variables_help","args":[]})");
+    EXPECT_NE(ui::render_html(components::modal_layer(cell.read())).find("Variables help"), std::string::npos);
+    send(R"({"event":"input","action":"variables_help_pattern","args":[],"value":"A_"})");
+    send(R"({"event":"click","action":"variables_help_insert","args":["{take}"]})");
+    EXPECT_EQ(cell.read().variables_help, std::optional<std::string>("A_{take}"));
+    send(R"({"event":"click","action":"variables_help_apply","args":[]})");
+    EXPECT_EQ(cell.read().settings.pattern, "A_{take}");
+    EXPECT_FALSE(cell.read().variables_help);
+    send(R"({"event":"click","action":"open_variables_help","args":[]})");
+    send(R"({"event":"click","action":"variables_help_cancel","args":[]})");
+    EXPECT_FALSE(cell.read().variables_help);
+    EXPECT_EQ(cell.read().settings.pattern, "A_{take}");
+}
+
+}  // namespace
+}  // namespace vesk
