@@ -54,18 +54,24 @@ ui::Node angle_step(const WizardDialog& dialog) {
     modal.add(el("div")
                   .cls("modal-actions")
                   .add(el("button")
+                           .id("wizard-continue")
                            .cls("btn primary")
                            .flag("disabled", !any)
                            .on("click", "wizard_confirm_selection")
                            .text("Continue"))
-                  .add(el("button").cls("btn").on("click", "wizard_dialog_skip").text("Cancel")));
+                  .add(el("button").id("wizard-cancel").cls("btn").on("click", "wizard_dialog_skip").text("Cancel")));
     return overlay(std::move(modal));
 }
 
+// The page leaves a focused element's content alone while it morphs (so typing is never
+// disturbed); a role button therefore carries its role in its id, and a clicked button whose role
+// changed is replaced rather than left showing the old label. The step buttons are keyed the same
+// way, so Continue never turns into an OK that still reads "Continue".
 ui::Node segment_row(const WizardSegment& segment, std::size_t index) {
     return el("div")
         .cls("wizard-segment")
         .add(el("button")
+                 .id(fmt::format("wizard-role-{}-{}", index, segment.role.name()))
                  .cls("btn option wizard-role")
                  .title("Click to change what this part means")
                  .on("click", "wizard_cycle_role", {index})
@@ -99,8 +105,8 @@ ui::Node naming_step(const WizardDialog& dialog) {
                   .add(ui::text("Remember for this show")));
     modal.add(el("div")
                   .cls("modal-actions")
-                  .add(el("button").cls("btn primary").on("click", "wizard_dialog_ok").text("OK"))
-                  .add(el("button").cls("btn").on("click", "wizard_dialog_skip").text("Skip")));
+                  .add(el("button").id("wizard-ok").cls("btn primary").on("click", "wizard_dialog_ok").text("OK"))
+                  .add(el("button").id("wizard-skip").cls("btn").on("click", "wizard_dialog_skip").text("Skip")));
     return overlay(std::move(modal));
 }
 
