@@ -50,9 +50,7 @@ void analysis_done(AppState& state, JobEvent::AnalysisDone& e) {
     // Step 6: the wizard, in the variables mode, for names nothing understands.
     open_wizard_after_analysis(state, job->id);
     // Step 7: the project prompt, once no other dialog is in the way.
-    // The '/' dialog and the wizard hold the prompt back as well; it stays pending.
-    if (!state.slash_dialog && !state.wizard_dialog)
-        offer_project_prompt(state, [&] { return default_media_mismatch(job->analysis->files); });
+    offer_project_prompt(state, [&] { return default_media_mismatch(job->analysis->files); });
 }
 
 }  // namespace
