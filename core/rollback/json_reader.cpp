@@ -78,6 +78,7 @@ public:
     bool binary(binary_t&) override { return scalar(JsonValue::Kind::Null, "binary"); }
 
     bool start_object(std::size_t) override {
+        if (too_deep()) return false;
         open_.push_back({JsonValue{.kind = JsonValue::Kind::Object}, {}, {}});
         return true;
     }
@@ -88,6 +89,7 @@ public:
     }
     bool end_object() override { return close(); }
     bool start_array(std::size_t) override {
+        if (too_deep()) return false;
         open_.push_back({JsonValue{.kind = JsonValue::Kind::Array}, {}, {}});
         return true;
     }
@@ -114,6 +116,15 @@ private:
     };
 
     JsonPosition here() { return counter_.at(*mark_); }
+
+    // The tree is freed recursively, one stack frame per level, so a hostile file of a few
+    // megabytes of brackets would overflow the stack; no document of ours nests beyond five.
+    static constexpr std::size_t max_depth = 256;
+    bool too_deep() {
+        if (open_.size() < max_depth) return false;
+        error_ = "nesting deeper than " + std::to_string(max_depth) + " levels" + position_suffix(here());
+        return true;
+    }
 
     bool scalar(JsonValue::Kind kind, std::string text) {
         JsonValue v{.kind = kind, .text = std::move(text)};
