@@ -6,7 +6,7 @@ PRESET ?= dev
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan bench fuzz clean
+.PHONY: all deps configure build run test test-asan bench fuzz crash-soak install package clean
 
 all: build
 
@@ -37,6 +37,23 @@ FUZZ_SECONDS ?= 600
 fuzz:
 	@./scripts/deps.sh fuzz
 	@./tests/fuzz/build.sh build-fuzz run $(FUZZ_SECONDS)
+
+# 50 kills of a 2,000-file rename and 20 of a copy run, each checked (slow; not part of make test).
+crash-soak: build
+	@python3 tests/crash_soak/soak.py --cli $(BUILD)/vesk-cli
+
+# Installs vesk and vesk-cli with the desktop entry, metainfo and icons under PREFIX.
+PREFIX ?= /usr/local
+install: deps
+	@cmake --preset release -B build-release -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DVESK_BUILD_TESTS=OFF >/dev/null
+	@cmake --build build-release -j $(JOBS)
+	@cmake --install build-release
+
+# A .deb of the release build (build-release/vesk_VERSION_ARCH.deb).
+package: deps
+	@cmake --preset release -B build-release -DVESK_BUILD_TESTS=OFF >/dev/null
+	@cmake --build build-release -j $(JOBS)
+	@cd build-release && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-asan
