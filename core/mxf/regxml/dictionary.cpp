@@ -9,20 +9,11 @@ constexpr int kMaxGroupChain = 32;
 constexpr int kMaxRenameChain = 16;
 }  // namespace
 
-int Dictionary::element_index(const Ul& label) const {
-    auto it = element_by_label_.find(label_key(label));
-    return it == element_by_label_.end() ? -1 : it->second;
-}
+int Dictionary::element_index(const Ul& label) const { return element_by_label_.find(label_key(label)); }
 
-int Dictionary::type_index(const Ul& label) const {
-    auto it = type_by_label_.find(label_key(label));
-    return it == type_by_label_.end() ? -1 : it->second;
-}
+int Dictionary::type_index(const Ul& label) const { return type_by_label_.find(label_key(label)); }
 
-int Dictionary::group_index(const Ul& key) const {
-    auto it = group_by_key_.find(group_key(key));
-    return it == group_by_key_.end() ? -1 : it->second;
-}
+int Dictionary::group_index(const Ul& key) const { return group_by_key_.find(group_key(key)); }
 
 int Dictionary::element_for_tag(int group, std::uint16_t tag) const {
     for (int depth = 0; group >= 0 && depth < kMaxGroupChain; ++depth) {

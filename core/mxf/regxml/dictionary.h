@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
+#include "core/mxf/regxml/flat_index.h"
 #include "core/mxf/regxml/klv.h"
 #include "core/mxf/regxml/regxml_writer.h"
 
@@ -47,8 +48,24 @@ enum class SpecialType {
     Iso7String,
 };
 
+// An element's start and end tags, "<r7:Name>" and "</r7:Name>", kept ready to append.
+class Tags {
+public:
+    Tags() = default;
+    explicit Tags(std::string_view qname) : text_("<"), open_len_(static_cast<std::uint32_t>(qname.size() + 2)) {
+        text_.append(qname).append("></").append(qname).append(">");
+    }
+    std::string_view open() const { return {text_.data(), open_len_}; }
+    std::string_view close() const { return std::string_view(text_).substr(open_len_); }
+
+private:
+    std::string text_;
+    std::uint32_t open_len_ = 0;
+};
+
 struct Facet {
     std::string qname;           // record member or enumeration symbol, prefixed
+    Tags tags;
     std::string symbol;
     int ns = 0;
     int type = -1;               // record members
@@ -61,6 +78,7 @@ struct TypeDef {
     TypeKind kind = TypeKind::Unknown;
     SpecialType special = SpecialType::None;
     std::string qname;
+    Tags tags;
     int ns = 0;
     std::uint32_t size = 0;      // Integer bytes, FixedArray element count
     bool is_signed = false;
@@ -70,6 +88,7 @@ struct TypeDef {
 
 struct ElementDef {
     std::string qname;
+    Tags tags;
     std::string symbol;
     int type = -1;
     int ns = 0;
@@ -77,10 +96,21 @@ struct ElementDef {
 
 struct GroupDef {
     std::string qname;
+    Tags tags;
     std::string symbol;
     int ns = 0;
     int parent = -1;
     std::vector<std::pair<std::uint16_t, int>> static_tags;  // local tag → element
+};
+
+// What the writer needs to know of a type on every value, worked out once when the dictionary
+// is built: the type with its renames followed, and whether its value is written as text (as
+// opposed to child elements).
+struct TypeForm {
+    int resolved = -1;
+    bool text = true;             // unknown types are written as hex text
+    bool character_array = false; // an array of characters: strings one after the other
+    bool strong_items = false;    // an array or set of strong references
 };
 
 class Dictionary {
@@ -107,6 +137,12 @@ public:
     bool derives_from(int group, int ancestor) const;
     // Bytes a value of the type always takes, or absent for variable sizes.
     std::optional<std::size_t> fixed_size(int type) const;
+    // The written form of a type index (any int: -1 and out-of-range give the hex text form).
+    const TypeForm& form(int type) const {
+        static const TypeForm unknown;
+        return type < 0 || static_cast<std::size_t>(type) >= forms_.size() ? unknown
+                                                                           : forms_[static_cast<std::size_t>(type)];
+    }
 
 private:
     friend class DictionaryBuilder;
@@ -114,10 +150,11 @@ private:
     std::vector<GroupDef> groups_;
     std::vector<TypeDef> types_;
     std::vector<std::string> namespaces_;
-    std::unordered_map<Ul, int, UlHash> element_by_label_;
-    std::unordered_map<Ul, int, UlHash> group_by_key_;
-    std::unordered_map<Ul, int, UlHash> type_by_label_;
+    UlIndex element_by_label_;
+    UlIndex group_by_key_;
+    UlIndex type_by_label_;
     std::vector<std::optional<std::size_t>> fixed_sizes_;
+    std::vector<TypeForm> forms_;
     int preface_group_ = -1;
 };
 

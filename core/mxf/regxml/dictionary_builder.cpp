@@ -1,6 +1,7 @@
 // Building the Dictionary from the Elements, Groups and Types registers.
 #include <charconv>
 #include <cstring>
+#include <unordered_map>
 #include <fmt/format.h>
 
 #include "core/mxf/regxml/dictionary.h"
@@ -120,6 +121,7 @@ public:
             add_groups(*entries);
         }
         compute_fixed_sizes();
+        compute_forms();
         if (d_->elements_.empty() || d_->types_.empty())
             return std::unexpected("registers define no elements or no types");
         auto preface = parse_ul_urn("urn:smpte:ul:060e2b34.027f0101.0d010101.01012f00");
@@ -143,8 +145,7 @@ private:
     int type_index(const char* ul_text) {
         auto ul = parse_ul_urn(ul_text);
         if (!ul) return -1;
-        auto it = d_->type_by_label_.find(label_key(*ul));
-        return it == d_->type_by_label_.end() ? -1 : it->second;
+        return d_->type_by_label_.find(label_key(*ul));
     }
 
     static bool usable_symbol(const char* s) { return s[0] != '\0' && std::strpbrk(s, " <>&\"'/:") == nullptr; }
@@ -169,13 +170,14 @@ private:
             t.special = special_for(key);
             int ns = intern_namespace(e.namespace_name);
             t.qname = qname(ns, e.symbol);
+            t.tags = Tags(t.qname);
             t.ns = ns;
             if (auto size = parse_integer(e.type_size); size && *size > 0 && *size < (1 << 20))
                 t.size = static_cast<std::uint32_t>(*size);
             t.is_signed = std::strstr(e.type_qualifiers, "isSigned") != nullptr;
             int index = static_cast<int>(d_->types_.size());
             d_->types_.push_back(std::move(t));
-            d_->type_by_label_.emplace(key, index);
+            d_->type_by_label_.try_emplace(key, index);
             pending.push_back({index, e.base_type, e.facets, ns});
         });
         for (const Pending& p : pending) {
@@ -188,6 +190,7 @@ private:
                 if (symbol[0] == '\0') return;  // weak reference target lists carry no symbol
                 facet.symbol = symbol;
                 facet.qname = qname(p.ns, symbol);
+                facet.tags = Tags(facet.qname);
                 facet.ns = p.ns;
                 if (t.kind == TypeKind::Record) {
                     facet.type = type_index(child_text(f, "Type"));
@@ -213,8 +216,10 @@ private:
             Ul key = label_key(*ul);
             if (d_->element_by_label_.contains(key)) return;
             int ns = intern_namespace(e.namespace_name);
-            d_->element_by_label_.emplace(key, static_cast<int>(d_->elements_.size()));
-            d_->elements_.push_back({qname(ns, e.symbol), e.symbol, type, ns});
+            d_->element_by_label_.try_emplace(key, static_cast<int>(d_->elements_.size()));
+            std::string name = qname(ns, e.symbol);
+            Tags tags(name);
+            d_->elements_.push_back({std::move(name), std::move(tags), e.symbol, type, ns});
         });
     }
 
@@ -234,8 +239,10 @@ private:
             if (d_->group_by_key_.contains(key)) return;
             int ns = intern_namespace(e.namespace_name);
             int index = static_cast<int>(d_->groups_.size());
-            d_->group_by_key_.emplace(key, index);
-            d_->groups_.push_back({qname(ns, e.symbol), e.symbol, ns, -1, {}});
+            d_->group_by_key_.try_emplace(key, index);
+            std::string name = qname(ns, e.symbol);
+            Tags tags(name);
+            d_->groups_.push_back({std::move(name), std::move(tags), e.symbol, ns, -1, {}});
             pending.push_back({index, e.parent, e.contents});
         });
         for (const Pending& p : pending) {
@@ -252,6 +259,37 @@ private:
                 int element = d_->element_index(*ul);
                 if (element >= 0) g.static_tags.emplace_back(tag, element);
             });
+        }
+    }
+
+    // The writer's per-value questions about a type, answered once: renames followed, text or
+    // child elements, arrays of characters, arrays of strong references.
+    void compute_forms() {
+        const Dictionary& d = *d_;
+        d_->forms_.resize(d.types_.size());
+        for (std::size_t i = 0; i < d.types_.size(); ++i) {
+            TypeForm& f = d_->forms_[i];
+            f.resolved = d.resolve_type(static_cast<int>(i));
+            if (f.resolved < 0) continue;  // written as hex
+            const TypeDef& td = d.type(f.resolved);
+            auto base_is = [&](auto&& test) {
+                int b = d.resolve_type(td.base);
+                return b >= 0 && test(d.type(b));
+            };
+            f.character_array = base_is([](const TypeDef& b) { return b.kind == TypeKind::Character; });
+            bool byte_array = base_is([](const TypeDef& b) {
+                return b.kind == TypeKind::Integer && b.special == SpecialType::None && b.size == 1;
+            });
+            f.strong_items = base_is([](const TypeDef& b) { return b.kind == TypeKind::StrongReference; });
+            if (td.special != SpecialType::None) continue;
+            switch (td.kind) {
+                case TypeKind::Record:
+                case TypeKind::StrongReference: f.text = false; break;
+                case TypeKind::FixedArray:
+                case TypeKind::VariableArray:
+                case TypeKind::Set: f.text = byte_array || f.character_array; break;
+                default: break;
+            }
         }
     }
 

@@ -164,12 +164,15 @@ std::expected<void, std::string> parse_primer(const std::string& value, HeaderMe
     if (item != 18 || count * item > value.size() - 8)
         return std::unexpected(fmt::format("malformed primer pack ({} entries of {} bytes in {} bytes)", count, item,
                                            value.size()));
-    header.primer.reserve(static_cast<std::size_t>(count));
+    header.primer.reserve(header.primer.size() + static_cast<std::size_t>(count));
+    header.primer_labels.reserve(header.primer_labels.size() + static_cast<std::size_t>(count));
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint8_t* e = p + 8 + i * 18;
         Ul ul;
         std::memcpy(ul.data(), e + 2, 16);
-        header.primer[be16(e)] = ul;
+        int at = header.primer.try_emplace(be16(e), static_cast<int>(header.primer_labels.size()));
+        if (static_cast<std::size_t>(at) == header.primer_labels.size()) header.primer_labels.push_back(ul);
+        else header.primer_labels[static_cast<std::size_t>(at)] = ul;
     }
     return {};
 }
@@ -177,6 +180,7 @@ std::expected<void, std::string> parse_primer(const std::string& value, HeaderMe
 void parse_local_set(const Ul& key, std::size_t start, HeaderMetadata& header) {
     LocalSet set;
     set.key = key;
+    set.first_item = static_cast<std::uint32_t>(header.items.size());
     const auto* base = reinterpret_cast<const std::uint8_t*>(header.bytes.data());
     std::size_t end = header.bytes.size();
     std::size_t pos = start;
@@ -186,11 +190,10 @@ void parse_local_set(const Ul& key, std::size_t start, HeaderMetadata& header) {
         std::uint16_t len = be16(base + pos + 2);
         pos += 4;
         if (len > end - pos) break;
-        set.items.push_back({tag, len, static_cast<std::uint32_t>(pos)});
+        header.items.push_back({tag, len, static_cast<std::uint32_t>(pos)});
         if (len == 16 && !set.instance_uid) {
             bool is_uid = tag == kInstanceUidTag;
-            if (auto it = header.primer.find(tag); it != header.primer.end())
-                is_uid = label_key(it->second) == kInstanceUidLabel;
+            if (const Ul* label = header.primer_label(tag)) is_uid = label_key(*label) == kInstanceUidLabel;
             if (is_uid) {
                 Ul uid;
                 std::memcpy(uid.data(), base + pos, 16);
@@ -199,6 +202,7 @@ void parse_local_set(const Ul& key, std::size_t start, HeaderMetadata& header) {
         }
         pos += len;
     }
+    set.item_count = static_cast<std::uint32_t>(header.items.size() - set.first_item);
     header.sets.push_back(std::move(set));
 }
 
@@ -227,6 +231,10 @@ std::expected<HeaderMetadata, std::string> read_header_metadata(ByteReader& in) 
     std::uint64_t budget = header_byte_count != 0 ? header_byte_count : kMaxHeaderBytes;
 
     HeaderMetadata header;
+    // Room for a typical header up front; a damaged count still grows the buffers step by step.
+    header.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(budget, 64 << 10)));
+    header.items.reserve(512);
+    header.sets.reserve(64);
     bool have_primer = false;
     std::optional<std::uint64_t> metadata_start;  // counted from the primer: fill before it varies
     std::string primer_value;

@@ -5,9 +5,9 @@
 #include <expected>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "core/mxf/regxml/flat_index.h"
 #include "core/mxf/regxml/klv.h"
 #include "core/mxf/regxml/regxml_writer.h"
 
@@ -20,19 +20,29 @@ struct LocalItem {
     std::uint32_t offset = 0;
 };
 
+// A set's items are HeaderMetadata::items[first_item, first_item + item_count): one array for
+// the whole header instead of one allocation per set.
 struct LocalSet {
     Ul key{};
-    std::vector<LocalItem> items;
+    std::uint32_t first_item = 0;
+    std::uint32_t item_count = 0;
     std::optional<Ul> instance_uid;  // the InstanceUID property, when present and 16 bytes
 };
 
 struct HeaderMetadata {
     std::string bytes;  // the values of every set, back to back
-    std::unordered_map<std::uint16_t, Ul> primer;
+    std::vector<Ul> primer_labels;  // the primer's labels; a later entry for a tag replaces the earlier
+    TagIndex primer;                // local tag → index into primer_labels
+    std::vector<LocalItem> items;
     std::vector<LocalSet> sets;
 
     const std::uint8_t* value(const LocalItem& item) const {
         return reinterpret_cast<const std::uint8_t*>(bytes.data()) + item.offset;
+    }
+    // The label the primer gives a local tag, or null.
+    const Ul* primer_label(std::uint16_t tag) const {
+        int i = primer.find(tag);
+        return i < 0 ? nullptr : &primer_labels[static_cast<std::size_t>(i)];
     }
 };
 
