@@ -1,5 +1,7 @@
 #include "core/naming/unicode_text.h"
 
+#include "core/utf8_text.h"
+
 #include <vector>
 
 namespace vesk {
@@ -103,19 +105,7 @@ std::string_view trim_unicode_white_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-std::string to_valid_utf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t start = pos;
-        if (decode_utf8(text, pos))
-            out.append(text.substr(start, pos - start));
-        else
-            out.append("\xEF\xBF\xBD");
-    }
-    return out;
-}
+std::string to_valid_utf8(std::string_view text) { return utf8_lossy(text); }
 
 std::string_view first_chars(std::string_view text, std::size_t count) {
     std::size_t pos = 0;

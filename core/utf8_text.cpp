@@ -1,4 +1,4 @@
-#include "core/rollback/path_text.h"
+#include "core/utf8_text.h"
 
 namespace vesk {
 
