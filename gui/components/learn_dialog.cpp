@@ -74,10 +74,12 @@ ui::Node actions(const LearnDialog& dialog) {
                                                           .flag("disabled", dialog.index == 0)
                                                           .on("click", "learn_prev_camera")
                                                           .text("Previous"));
+    // Distinct ids keep the page from morphing one into the other: the button just clicked has
+    // the focus, and the morph leaves a focused element's content as it was.
     if (last) {
-        row.add(el("button").cls("btn primary").on("click", "learn_apply").text("Apply"));
+        row.add(el("button").id("learn-apply").cls("btn primary").on("click", "learn_apply").text("Apply"));
     } else {
-        row.add(el("button").cls("btn primary").on("click", "learn_next_camera").text("Next camera"));
+        row.add(el("button").id("learn-next").cls("btn primary").on("click", "learn_next_camera").text("Next camera"));
     }
     return row.add(el("button").cls("btn").on("click", "close_learn_dialog").text("Cancel"));
 }
