@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <fmt/format.h>
+#include <string_view>
 
 namespace vesk::regxml {
 
@@ -11,43 +12,95 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void hex_byte(std::string& out, std::uint8_t b) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
+// The writers below fill a small stack buffer and append it once: one capacity check per
+// value instead of one per character.
+char* put_hex(char* d, const std::uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        *d++ = kHex[p[i] >> 4];
+        *d++ = kHex[p[i] & 15];
+    }
+    return d;
 }
 
-void append_uint(std::string& out, unsigned v, int width) {
+char* put_text(char* d, std::string_view text) {
+    std::memcpy(d, text.data(), text.size());
+    return d + text.size();
+}
+
+// Four-byte groups of hex digits separated by dots.
+char* put_dotted_groups(char* d, const std::uint8_t* p, int groups) {
+    for (int g = 0; g < groups; ++g) {
+        if (g) *d++ = '.';
+        d = put_hex(d, p + 4 * g, 4);
+    }
+    return d;
+}
+
+char* put_uint(char* d, unsigned v, int width) {
     char buf[16];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    for (int pad = width - static_cast<int>(end - buf); pad > 0; --pad) out += '0';
-    out.append(buf, end);
+    for (int pad = width - static_cast<int>(end - buf); pad > 0; --pad) *d++ = '0';
+    return put_text(d, std::string_view(buf, static_cast<std::size_t>(end - buf)));
+}
+
+char* put_uuid(char* d, const std::uint8_t* p) {
+    d = put_text(d, "urn:uuid:");
+    d = put_hex(d, p, 4);
+    *d++ = '-';
+    d = put_hex(d, p + 4, 2);
+    *d++ = '-';
+    d = put_hex(d, p + 6, 2);
+    *d++ = '-';
+    d = put_hex(d, p + 8, 2);
+    *d++ = '-';
+    return put_hex(d, p + 10, 6);
+}
+
+char* put_code_point(char* d, std::uint32_t cp) {
+    if (cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) cp = 0xfffd;
+    if (cp < 0x80) {
+        *d++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *d++ = static_cast<char>(0xc0 | cp >> 6);
+        *d++ = static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        *d++ = static_cast<char>(0xe0 | cp >> 12);
+        *d++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        *d++ = static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+        *d++ = static_cast<char>(0xf0 | cp >> 18);
+        *d++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+        *d++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        *d++ = static_cast<char>(0x80 | (cp & 0x3f));
+    }
+    return d;
+}
+
+// Grows `out` by up to `most` bytes, lets `fill` write them from the old end and keeps what it
+// wrote.
+template <typename Fill>
+void append_at_most(std::string& out, std::size_t most, Fill&& fill) {
+    std::size_t at = out.size();
+    out.resize(at + most);
+    char* end = fill(out.data() + at);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 }  // namespace
 
 void append_hex(std::string& out, const std::uint8_t* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) hex_byte(out, p[i]);
+    append_at_most(out, 2 * n, [&](char* d) { return put_hex(d, p, n); });
 }
 
 void append_ul(std::string& out, const std::uint8_t* p) {
-    out += "urn:smpte:ul:";
-    for (int g = 0; g < 4; ++g) {
-        if (g) out += '.';
-        append_hex(out, p + 4 * g, 4);
-    }
+    char buf[48];
+    char* d = put_dotted_groups(put_text(buf, "urn:smpte:ul:"), p, 4);
+    out.append(buf, d);
 }
 
 void append_uuid(std::string& out, const std::uint8_t* p) {
-    out += "urn:uuid:";
-    append_hex(out, p, 4);
-    out += '-';
-    append_hex(out, p + 4, 2);
-    out += '-';
-    append_hex(out, p + 6, 2);
-    out += '-';
-    append_hex(out, p + 8, 2);
-    out += '-';
-    append_hex(out, p + 10, 6);
+    char buf[45];
+    out.append(buf, put_uuid(buf, p));
 }
 
 void append_auid(std::string& out, const std::uint8_t* p) {
@@ -62,40 +115,45 @@ void append_auid(std::string& out, const std::uint8_t* p) {
 }
 
 void append_umid(std::string& out, const std::uint8_t* p) {
-    out += "urn:smpte:umid:";
-    for (int g = 0; g < 8; ++g) {
-        if (g) out += '.';
-        append_hex(out, p + 4 * g, 4);
-    }
+    char buf[86];
+    char* d = put_dotted_groups(put_text(buf, "urn:smpte:umid:"), p, 8);
+    out.append(buf, d);
 }
 
 void append_timestamp(std::string& out, const std::uint8_t* p) {
+    char buf[40];
+    char* d = buf;
     auto year = static_cast<std::int16_t>(p[0] << 8 | p[1]);
     if (year < 0) {
-        out += '-';
-        append_uint(out, static_cast<unsigned>(-static_cast<int>(year)), 4);
+        *d++ = '-';
+        d = put_uint(d, static_cast<unsigned>(-static_cast<int>(year)), 4);
     } else {
-        append_uint(out, static_cast<unsigned>(year), 4);
+        d = put_uint(d, static_cast<unsigned>(year), 4);
     }
-    out += '-';
-    append_uint(out, p[2], 2);
-    out += '-';
-    append_uint(out, p[3], 2);
-    out += 'T';
-    append_uint(out, p[4], 2);
-    out += ':';
-    append_uint(out, p[5], 2);
-    out += ':';
-    append_uint(out, p[6], 2);
+    *d++ = '-';
+    d = put_uint(d, p[2], 2);
+    *d++ = '-';
+    d = put_uint(d, p[3], 2);
+    *d++ = 'T';
+    d = put_uint(d, p[4], 2);
+    *d++ = ':';
+    d = put_uint(d, p[5], 2);
+    *d++ = ':';
+    d = put_uint(d, p[6], 2);
     if (p[7] != 0) {
-        out += '.';
-        append_uint(out, p[7] * 4u, 3);
+        *d++ = '.';
+        d = put_uint(d, p[7] * 4u, 3);
     }
-    out += 'Z';
+    *d++ = 'Z';
+    out.append(buf, d);
 }
 
 void append_rational(std::string& out, std::int32_t numerator, std::int32_t denominator) {
-    out += fmt::format("{}/{}", numerator, denominator);
+    char buf[24];
+    char* d = std::to_chars(buf, buf + 11, numerator).ptr;
+    *d++ = '/';
+    d = std::to_chars(d, buf + sizeof buf, denominator).ptr;
+    out.append(buf, d);
 }
 
 void append_float(std::string& out, double v) {
@@ -114,22 +172,8 @@ double half_to_double(std::uint16_t h) {
 }
 
 void append_code_point(std::string& out, std::uint32_t cp) {
-    if (cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) cp = 0xfffd;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xc0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xe0 | cp >> 12);
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | cp >> 18);
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    }
+    char buf[4];
+    out.append(buf, put_code_point(buf, cp));
 }
 
 void append_utf16(std::string& out, const std::uint8_t* p, std::size_t n, bool little_endian) {
@@ -137,50 +181,59 @@ void append_utf16(std::string& out, const std::uint8_t* p, std::size_t n, bool l
         return little_endian ? (p[2 * i + 1] << 8 | p[2 * i]) : (p[2 * i] << 8 | p[2 * i + 1]);
     };
     std::size_t units = n / 2;
-    for (std::size_t i = 0; i < units; ++i) {
-        std::uint32_t u = unit(i);
-        if (u == 0) return;
-        if (u >= 0xd800 && u <= 0xdbff && i + 1 < units) {
-            std::uint32_t low = unit(i + 1);
-            if (low >= 0xdc00 && low <= 0xdfff) {
-                append_code_point(out, 0x10000 + ((u - 0xd800) << 10) + (low - 0xdc00));
-                ++i;
-                continue;
+    // A unit gives at most three bytes of UTF-8; a surrogate pair (two units) four.
+    append_at_most(out, 3 * units, [&](char* d) {
+        for (std::size_t i = 0; i < units; ++i) {
+            std::uint32_t u = unit(i);
+            if (u == 0) break;
+            if (u >= 0xd800 && u <= 0xdbff && i + 1 < units) {
+                std::uint32_t low = unit(i + 1);
+                if (low >= 0xdc00 && low <= 0xdfff) {
+                    d = put_code_point(d, 0x10000 + ((u - 0xd800) << 10) + (low - 0xdc00));
+                    ++i;
+                    continue;
+                }
             }
+            d = put_code_point(d, u);  // an unpaired surrogate turns into U+FFFD there
         }
-        append_code_point(out, u);  // an unpaired surrogate turns into U+FFFD there
-    }
+        return d;
+    });
 }
 
 void append_utf8(std::string& out, const std::uint8_t* p, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n && p[i] != 0) {
-        std::uint8_t b = p[i];
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
+    // A byte gives at most three bytes (an invalid one becomes U+FFFD).
+    append_at_most(out, 3 * n, [&](char* d) {
+        std::size_t i = 0;
+        while (i < n && p[i] != 0) {
+            std::uint8_t b = p[i];
+            if (b < 0x80) {
+                *d++ = static_cast<char>(b);
+                ++i;
+                continue;
+            }
+            // Lead bytes: C2-DF two bytes, E0-EF three, F0-F4 four; C0, C1 and F5-FF never start one.
+            std::size_t len = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
+            std::uint32_t cp = len == 2 ? b & 0x1f : len == 3 ? b & 0x0f : b & 0x07;
+            bool ok = len != 0 && i + len <= n;
+            for (std::size_t k = 1; ok && k < len; ++k) {
+                if ((p[i + k] & 0xc0) != 0x80) ok = false;
+                else cp = cp << 6 | (p[i + k] & 0x3f);
+            }
+            // Overlong forms, surrogates and values past U+10FFFF are invalid too.
+            if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
+                       (cp >= 0xd800 && cp <= 0xdfff)))
+                ok = false;
+            if (!ok) {
+                d = put_code_point(d, 0xfffd);
+                ++i;
+                continue;
+            }
+            std::memcpy(d, p + i, len);
+            d += len;
+            i += len;
         }
-        // Lead bytes: C2-DF two bytes, E0-EF three, F0-F4 four; C0, C1 and F5-FF never start one.
-        std::size_t len = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
-        std::uint32_t cp = len == 2 ? b & 0x1f : len == 3 ? b & 0x0f : b & 0x07;
-        bool ok = len != 0 && i + len <= n;
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            if ((p[i + k] & 0xc0) != 0x80) ok = false;
-            else cp = cp << 6 | (p[i + k] & 0x3f);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are invalid too.
-        if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
-                   (cp >= 0xd800 && cp <= 0xdfff)))
-            ok = false;
-        if (!ok) {
-            append_code_point(out, 0xfffd);
-            ++i;
-            continue;
-        }
-        out.append(reinterpret_cast<const char*>(p + i), len);
-        i += len;
-    }
+        return d;
+    });
 }
 
 }  // namespace vesk::regxml
