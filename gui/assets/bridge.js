@@ -88,11 +88,23 @@
     });
   }
 
+  // Only a focused text-entry control keeps what the user is typing through a morph; a
+  // focused button (Chromium focuses what was clicked) must take its new label and state.
+  function typingInto(element) {
+    if (!element) return false;
+    if (element.tagName === 'TEXTAREA' || element.isContentEditable) return true;
+    if (element.tagName !== 'INPUT') return false;
+    return !['checkbox', 'radio', 'button', 'submit', 'reset'].includes(element.type);
+  }
+
   function morphRegion(region) {
     if (!region || typeof region.id !== 'string' || typeof region.html !== 'string') return;
     const current = document.getElementById(region.id);
     if (!current) return;
-    Idiomorph.morph(current, region.html, { morphStyle: 'outerHTML', ignoreActiveValue: true });
+    Idiomorph.morph(current, region.html, {
+      morphStyle: 'outerHTML',
+      ignoreActiveValue: typingInto(document.activeElement),
+    });
   }
 
   function receive(text) {
