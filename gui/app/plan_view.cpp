@@ -1,9 +1,8 @@
 #include "gui/app/plan_view.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -46,9 +45,16 @@ std::string path_key(const std::filesystem::path& path) {
     return key;
 }
 
-bool exists_following_links(const std::filesystem::path& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+constexpr std::string_view kTargetExists = "target exists: ";
+
+// The targets the conflict check found held by something other than their own file, as it
+// wrote them. The check has already looked at the disk (with one folder listing where that is
+// cheaper than a query per target), so the rows need not ask again.
+std::unordered_set<std::string> taken_targets(const std::vector<std::string>& conflicts) {
+    std::unordered_set<std::string> taken;
+    for (const std::string& text : conflicts)
+        if (text.starts_with(kTargetExists)) taken.insert(text.substr(kTargetExists.size()));
+    return taken;
 }
 
 std::string resolution_class(Resolution resolution) {
@@ -95,9 +101,8 @@ std::expected<std::vector<PlanItem>, std::string> plan_for_groups(const std::vec
         }
         auto engine = make_naming_engine(copy);
         if (!engine) return std::unexpected(std::move(engine.error()));
-        auto items = build_plan({group}, *engine, settings.destination, settings.in_place);
-        if (!items) return std::unexpected(items.error().display());
-        plan.insert(plan.end(), std::make_move_iterator(items->begin()), std::make_move_iterator(items->end()));
+        auto appended = append_group_plan(plan, group, *engine, settings.destination, settings.in_place);
+        if (!appended) return std::unexpected(appended.error().display());
     }
     return plan;
 }
@@ -131,10 +136,11 @@ PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, c
         sharing.reserve(plan->size());
         for (const PlanItem& item : *plan) ++sharing[path_key(item.target)];
     }
+    const std::unordered_set<std::string> taken = taken_targets(view.conflicts);
     auto row_conflict = [&](const PlanItem& item) {
         if (!check) return false;
         if (sharing[path_key(item.target)] >= 2) return true;
-        return exists_following_links(item.target) && item.target != item.file.path;
+        return !taken.empty() && taken.contains(to_valid_utf8(item.target.native()));
     };
 
     std::vector<EssenceGap> gaps = missing_essences(groups, analysis.files);

@@ -121,8 +121,9 @@ ui::Node banner(std::string_view colour, std::string title, const std::vector<st
         .add(std::move(list));
 }
 
-ui::Node rename_row(const PlanItemView& item) {
+ui::Node rename_row(const PlanItemView& item, std::string id) {
     return el("div")
+        .id(std::move(id))
         .cls(item.conflict ? "rename-row conflict" : "rename-row")
         .add(el("span").cls("track").text(item.track))
         .add(el("span").cls("old-name").text(item.original_name))
@@ -165,14 +166,15 @@ std::optional<std::string_view> process_disabled_reason(const AppState& state, c
     return std::nullopt;
 }
 
-ui::Node group_card(const GroupView& group) {
+ui::Node group_card(const GroupView& group, std::string_view key) {
     ui::Node header = el("div").cls("group-header").add(el("span").cls("package-name").text(group.package_name));
     if (group.codec) header.add(el("span").cls("res-badge codec").text(*group.codec));
     header.add(el("span").cls(fmt::format("res-badge {}", group.resolution_class)).text(group.resolution));
-    ui::Node card = el("div").cls("group-card").add(std::move(header));
+    ui::Node card = el("div").id(std::string(key)).cls("group-card").add(std::move(header));
     if (group.missing)
         card.add(el("div").cls("essence-warning").text(fmt::format("⚠ {} — the package may be incomplete", *group.missing)));
-    for (const PlanItemView& item : group.items) card.add(rename_row(item));
+    for (std::size_t i = 0; i < group.items.size(); ++i)
+        card.add(rename_row(group.items[i], fmt::format("{}-{}", key, i)));
     return card;
 }
 
@@ -188,7 +190,11 @@ ui::Node analysis_column(const AppState& state, const PlanView* view) {
     if (view) {
         if (!view->errors.empty())
             body.add(banner("red", fmt::format("{} file(s) failed metadata extraction", view->errors.size()), view->errors));
-        for (const GroupView& group : view->groups) body.add(group_card(group));
+        // Keyed by position: the page then pairs every card and row with its old self at once
+        // instead of searching the siblings for a likely match, which grows with the square of
+        // the number of rows.
+        for (std::size_t i = 0; i < view->groups.size(); ++i)
+            body.add(group_card(view->groups[i], fmt::format("group-{}-{}", job->id, i)));
     }
     return column(std::move(body)).add(action_bar(process_disabled_reason(state, view)));
 }

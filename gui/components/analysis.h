@@ -13,7 +13,8 @@ namespace vesk::components {
 // selected job's plan view, nullptr when there is none.
 std::optional<std::string_view> process_disabled_reason(const AppState& state, const PlanView* view);
 
-ui::Node group_card(const GroupView& group);
+// key: the card's id; its rows are key-0, key-1, …
+ui::Node group_card(const GroupView& group, std::string_view key);
 
 // The column for a given plan view (nullptr: none), for tests and benchmarks.
 ui::Node analysis_column(const AppState& state, const PlanView* view);

@@ -1,0 +1,249 @@
+// The Analysis column with a job of 5,000 files: what a keystroke in the Pattern input costs the
+// user-interface thread (plan view computed, column rendered, regions diffed), and what a
+// ProcessingProgress event costs during a 5,000-item run (the plan view must not be computed
+// again for it). Measures only; asserts nothing.
+//
+//   build/bench/bench_analysis_view_bench
+//
+// Counters: per_event_us (user-interface busy time per progress event, renders included),
+// renders, plan_computations (plan views computed during the run: 0 is the aim), ms per
+// keystroke (set_pattern message to patch sent), html_kb (the Analysis region's size).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "gui/app/plan_memo.h"
+#include "gui/app/plan_view.h"
+#include "gui/components/analysis.h"
+#include "gui/ui/app_page.h"
+#include "gui/ui/render.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr std::uint64_t kFiles = 5'000;
+
+// 5,000 files of 8 packages (a video and two audio tracks per clip), each with its own
+// identifier, in a folder that does not exist (the conflict check's look at the disk still
+// happens for every target).
+vesk::Analysis make_analysis() {
+    vesk::Analysis analysis;
+    const fs::path folder = fs::temp_directory_path() / "vesk-bench-nonexistent" / "CARD";
+    for (std::uint64_t i = 0; i < kFiles; ++i) {
+        vesk::MxfFile f;
+        const int track = int(i % 3);
+        const char letter = track == 0 ? 'V' : 'A';
+        const int number = track == 0 ? 1 : track;
+        const std::string id = fmt::format("{:08X}", 0x10000000 + i);
+        f.file_name = fmt::format("CAM{}_{}{:02}.{}.mxf", char('A' + i % 8), letter, number, id);
+        f.path = folder / f.file_name;
+        f.metadata.package_name = fmt::format("SHOW_CAM{}_0316_120000", char('A' + i % 8));
+        f.metadata.codec = track == 0 ? std::optional<std::string>("DNxHD 145") : std::nullopt;
+        f.metadata.bit_rate = 145'000'000;
+        f.metadata.last_modified = "2024-03-16 12:00:00.000";
+        f.track.track_type = track == 0 ? vesk::TrackType::Video : vesk::TrackType::Audio;
+        f.track.track_number = std::uint8_t(number);
+        f.track.uuid = id;
+        analysis.files.push_back(std::move(f));
+    }
+    return analysis;
+}
+
+vesk::Settings uuid_settings() {
+    vesk::Settings s;
+    s.mode = "variables";
+    s.pattern = "{uuid}";
+    return s;
+}
+
+void BM_ComputePlanView(benchmark::State& state) {
+    const vesk::Analysis analysis = make_analysis();
+    const vesk::Settings settings = uuid_settings();
+    const bool check = state.range(0) != 0;
+    for (auto _ : state) benchmark::DoNotOptimize(vesk::compute_plan_view(analysis, settings, {}, check));
+    state.SetLabel(check ? "check on (Ready)" : "check off (Processing, Done)");
+}
+
+void BM_RenderAnalysisColumn(benchmark::State& state) {
+    vesk::AppState app;
+    vesk::Job job;
+    job.id = 0;
+    job.folders = {"/media/CARD"};
+    job.state = vesk::JobState::Processing{1, kFiles};
+    job.analysis = make_analysis();
+    app.jobs.push_back(std::move(job));
+    app.selected = 0;
+    app.settings = uuid_settings();
+    vesk::PlanMemo memo;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string html = vesk::ui::render_html(vesk::components::analysis_column(app, memo.view(app)));
+        bytes = html.size();
+        benchmark::DoNotOptimize(html);
+    }
+    state.counters["html_kb"] = double(bytes) / 1024;
+    state.counters["plan_computations"] = double(memo.computations());
+}
+
+// What every render pays to learn that the plan view is still valid.
+void BM_MemoUnchanged(benchmark::State& state) {
+    vesk::AppState app;
+    vesk::Job job;
+    job.id = 0;
+    job.folders = {"/media/CARD"};
+    job.state = vesk::JobState::Processing{1, kFiles};
+    job.analysis = make_analysis();
+    app.jobs.push_back(std::move(job));
+    app.selected = 0;
+    app.settings = uuid_settings();
+    vesk::PlanMemo memo;
+    (void)memo.view(app);
+    for (auto _ : state) benchmark::DoNotOptimize(memo.view(app));
+    state.counters["plan_computations"] = double(memo.computations());
+}
+
+// A host loop with GLib's priorities (posted work before idle work) that counts its busy time.
+class LoopHost : public vesk::ui::Host {
+public:
+    void post(std::function<void()> fn) override {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(fn));
+        wake_.notify_one();
+    }
+    void when_idle(std::function<void()> fn) override { idle_.push_back(std::move(fn)); }
+    void send_to_page(std::string message) override { last_message = std::move(message); ++sent; }
+    void choose_folders(bool, std::function<void(std::vector<fs::path>)>) override {}
+
+    void run(const std::function<bool()>& done) {
+        while (true) {
+            std::deque<std::function<void()>> batch;
+            {
+                std::unique_lock lock(mutex_);
+                if (posted_.empty() && idle_.empty()) {
+                    if (done()) return;
+                    wake_.wait_for(lock, std::chrono::milliseconds(1), [&] { return !posted_.empty(); });
+                    continue;
+                }
+                batch.swap(posted_);
+            }
+            auto start = Clock::now();
+            if (!batch.empty()) {
+                for (auto& fn : batch) fn();
+            } else {
+                auto fn = std::move(idle_.front());
+                idle_.pop_front();
+                fn();
+            }
+            busy += Clock::now() - start;
+        }
+    }
+
+    Clock::duration busy{};
+    std::string last_message;
+    std::size_t sent = 0;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> posted_;
+    std::deque<std::function<void()>> idle_;
+};
+
+// A page whose selected job holds the 5,000-file analysis, in variables mode with "{uuid}".
+struct LoadedPage {
+    explicit LoadedPage(vesk::ui::PageOptions options) : page(host, std::move(options)) {
+        (void)page.document_html({});
+        page.on_message(R"({"event":"ready"})");
+        page.on_drop({"/media/CARD"});
+        page.sender().send(vesk::JobEvent::AnalysisDone{0, make_analysis()});
+        host.run([&] { return page.state().jobs[0].state.is<vesk::JobState::Ready>(); });
+        page.on_message(R"({"event":"change","action":"set_naming_mode","args":[],"value":"variables"})");
+        page.on_message(R"({"event":"input","action":"set_pattern","args":[],"value":"{uuid}"})");
+        host.run([] { return true; });
+    }
+    LoopHost host;
+    vesk::ui::AppPage page;
+};
+
+vesk::ui::PageOptions no_threads() {
+    return {.start_thread = [](std::function<void()>) {}};
+}
+
+void BM_PatternKeystroke(benchmark::State& state) {
+    LoadedPage loaded(no_threads());
+    std::string pattern = "{uuid}";
+    for (auto _ : state) {
+        pattern.insert(pattern.begin(), 'k');
+        std::size_t sent = loaded.host.sent;
+        auto start = Clock::now();
+        loaded.page.on_message(nlohmann::json{{"event", "input"}, {"action", "set_pattern"}, {"args", nlohmann::json::array()},
+                                              {"value", pattern}}.dump());
+        loaded.host.run([&] { return loaded.host.sent > sent; });
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["patch_kb"] = double(loaded.host.last_message.size()) / 1024;
+}
+
+void BM_ProcessingProgressEvents(benchmark::State& state) {
+    double ui_s = 0, renders = 0, computations = 0;
+    for (auto _ : state) {
+        LoadedPage loaded(no_threads());
+        // The first progress turns the job to Processing: the check goes off, one computation.
+        loaded.page.sender().send(vesk::JobEvent::ProcessingProgress{0, 0, kFiles});
+        loaded.host.run([] { return true; });
+        loaded.host.busy = {};
+        unsigned long renders_before = loaded.page.renders();
+        unsigned long computed_before = vesk::analysis_plan_memo().computations();
+        // Paced like a run of quick renames: one item every 100 µs, 5,000 in about half a second.
+        std::thread producer([tx = loaded.page.sender()] {
+            auto next = Clock::now();
+            for (std::uint64_t i = 1; i <= kFiles; ++i) {
+                tx.send(vesk::JobEvent::ProcessingProgress{0, i, kFiles});
+                next += std::chrono::microseconds(100);
+                std::this_thread::sleep_until(next);
+            }
+        });
+        const std::string last = fmt::format("Processing {}/{}", kFiles, kFiles);
+        loaded.host.run([&] { return loaded.host.last_message.find(last) != std::string::npos; });
+        producer.join();
+        ui_s += std::chrono::duration<double>(loaded.host.busy).count();
+        renders += double(loaded.page.renders() - renders_before);
+        computations += double(vesk::analysis_plan_memo().computations() - computed_before);
+    }
+    double n = double(state.iterations());
+    state.counters["ui_ms"] = ui_s / n * 1000;
+    state.counters["per_event_us"] = ui_s / n / double(kFiles) * 1e6;
+    state.counters["renders"] = renders / n;
+    state.counters["plan_computations"] = computations / n;
+}
+
+BENCHMARK(BM_ComputePlanView)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoUnchanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderAnalysisColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatternKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_ProcessingProgressEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The analysis result asks the project database about the media: keep it out of the user's.
+    const fs::path db = fs::temp_directory_path() / fmt::format("vesk-bench-{}.db", ::getpid());
+    setenv("VESK_MEMORY_DB", db.c_str(), 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove(db, ec);
+    return 0;
+}
