@@ -46,7 +46,7 @@ describe('escaping', () => {
     await assertNothingInjected(app.page);
   });
 
-  test('a hostile package name is shown as text in the Analysis column', { todo: 'needs the Analysis column\'s group cards' }, async () => {
+  test('a hostile package name is shown as text in the Analysis column', async () => {
     await app.page.locator('#sources .job-card').click();
     const name = app.page.locator('#analysis .package-name').first();
     await name.waitFor({ timeout: 5000 });

@@ -74,7 +74,7 @@ describe('header buttons', () => {
     assert.equal(await app.page.evaluate(() => window.vesk.patchCount), patches);
   });
 
-  test('in variables mode a selected Ready job enables both', { todo: 'needs the Analysis column\'s Naming select' }, async () => {
+  test('in variables mode a selected Ready job enables both', async () => {
     await app.drop([fixture('card')]);
     await waitForReady(app.page, 1);
     await closeProjectPrompt(app.page);

@@ -10,7 +10,6 @@ import { fixture, jobCards, scratchDir, startApp, waitForReady } from './harness
 const slashTitle = "'/' found in package name";
 const rollbackTitle = 'Vesk rename history found';
 const projectText = 'Each project remembers its naming settings';
-const todo = 'needs the slash, rollback and project dialogs';
 
 // The dialogs drawn, in document order, by a text each one shows.
 function drawnDialogs(page) {
@@ -50,7 +49,7 @@ describe('modal stacking', () => {
     rmSync(root, { recursive: true, force: true });
   });
 
-  test('the slash dialog holds back the project prompt until a later analysis', { todo }, async () => {
+  test('the slash dialog holds back the project prompt until a later analysis', async () => {
     await app.drop([fixture('slash')]);
     await waitForReady(app.page, 1);
     await app.page.locator('.modal-overlay').first().waitFor({ timeout: 5000 });
@@ -67,7 +66,7 @@ describe('modal stacking', () => {
     await app.page.waitForFunction(() => document.querySelectorAll('.modal-overlay').length === 0, null, { timeout: 5000 });
   });
 
-  test('slash and rollback dialogs are both drawn, the rollback dialog above', { todo }, async () => {
+  test('slash and rollback dialogs are both drawn, the rollback dialog above', async () => {
     const renamed = renamedFolder(root);
     await app.drop([renamed, fixture('slash')]);
     await app.page.waitForFunction(() => {
