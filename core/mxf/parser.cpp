@@ -249,32 +249,29 @@ Error xml_error(const pugi::xml_parse_result& parsed) {
                              std::to_string(parsed.offset));
 }
 
-Result<MxfMetadata> interpret(const pugi::xml_document& document, std::uint64_t file_size);
+Result<MxfMetadata> interpret(const ElementTree& tree, std::uint64_t file_size);
 
-// The reader's buffer is ours to spend: the XML is parsed in it, without a copy.
+// The buffer is ours to spend: the XML is read in it, without a copy. The writer's own
+// documents are read directly; anything else goes through the XML library.
 Result<MxfMetadata> parse_regxml_in_place(std::string& xml, std::uint64_t file_size) {
     if (const auto bad = utf8_error(xml)) return fail(Error::mxf_native("RegXML is not UTF-8: " + bad->message()));
+    if (const auto tree = ElementTree::parse_plain(xml)) return interpret(*tree, file_size);
     pugi::xml_document document;
     const auto parsed = document.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) return fail(xml_error(parsed));
-    return interpret(document, file_size);
+    return interpret(ElementTree(document.document_element()), file_size);
 }
 
 }  // namespace
 
 Result<MxfMetadata> parse_regxml(std::string_view xml, std::uint64_t file_size) {
-    if (const auto bad = utf8_error(xml)) return fail(Error::mxf_native("RegXML is not UTF-8: " + bad->message()));
-    pugi::xml_document document;
-    const auto parsed = document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed) return fail(xml_error(parsed));
-    return interpret(document, file_size);
+    std::string copy(xml);
+    return parse_regxml_in_place(copy, file_size);
 }
 
 namespace {
 
-Result<MxfMetadata> interpret(const pugi::xml_document& document, std::uint64_t file_size) {
-    const ElementTree tree(document.document_element());
-
+Result<MxfMetadata> interpret(const ElementTree& tree, std::uint64_t file_size) {
     MxfMetadata metadata;
     metadata.operational_pattern = operational_pattern(tree);
 

@@ -67,7 +67,7 @@ ElementTree::ElementTree(const pugi::xml_node& root) {
         const auto index = static_cast<Index>(elements_.size());
         Element element;
         element.name = local_name(node.name());
-        element.node = node;
+        element.value = node.child_value();
         if (!open.empty()) {
             element.parent = open.back();
             Index& previous = last_child.back();
@@ -121,7 +121,7 @@ ElementTree::Index ElementTree::descendant(Index ancestor, std::string_view name
     return none;
 }
 
-std::string_view ElementTree::text(Index i) const { return trim(elements_[i].node.child_value()); }
+std::string_view ElementTree::text(Index i) const { return trim(elements_[i].value); }
 
 std::optional<std::string> child_text(const ElementTree& tree, ElementTree::Index node, std::string_view name) {
     const auto child = tree.child(node, name);

@@ -28,12 +28,20 @@ public:
         Index first_child = none;
         Index next_sibling = none;
         Index end = 0;  // one past the last descendant
-        pugi::xml_node node;
+        std::string_view value;  // the element's own character data, untrimmed (the XML reader's child value)
     };
 
     // The element `root` and everything below it; the tree views the document's storage, so the
     // document must outlive it.
     explicit ElementTree(const pugi::xml_node& root);
+
+    // Reads a document of the plain form the RegXML writer produces — its XML declaration, then
+    // elements with simple attributes, text and the few entity references the writer uses —
+    // without the XML library, decoding the text in place. Absent, with `xml` untouched, when
+    // the document is not of that form (comments, CDATA, other references, carriage returns,
+    // anything malformed): the caller then parses it with the XML library, which gives the same
+    // tree for every document this accepts. The tree views `xml`, which must outlive it.
+    static std::optional<ElementTree> parse_plain(std::string& xml);
 
     Index root() const { return 0; }
     bool empty() const { return elements_.empty(); }
@@ -48,6 +56,7 @@ public:
     std::string_view text(Index i) const;
 
 private:
+    ElementTree() = default;
     std::vector<Element> elements_;
 };
 
