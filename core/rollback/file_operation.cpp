@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -125,12 +127,11 @@ int rename_no_replace(const fs::path& from, const fs::path& to) {
     return error;
 }
 
-int copy_file_exclusive(const fs::path& source, const fs::path& target) {
-    Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0) return errno;
-    struct stat source_stat {};
-    if (::fstat(in.fd, &source_stat) != 0) return errno;
-    if (S_ISDIR(source_stat.st_mode)) return EISDIR;
+namespace {
+
+// The target created under its name (O_EXCL), written, synced; removed again on failure. A
+// process killed meanwhile leaves the partial file under that name.
+int copy_to_new_name(int in, const struct stat& source_stat, const fs::path& target) {
     Fd out{::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
     if (out.fd < 0) return errno;
     struct stat created {};
@@ -139,7 +140,7 @@ int copy_file_exclusive(const fs::path& source, const fs::path& target) {
         ::unlink(target.c_str());
         return error;
     }
-    int error = copy_content(in.fd, out.fd, source_stat.st_size);
+    int error = copy_content(in, out.fd, source_stat.st_size);
     if (error == 0 && ::fchmod(out.fd, source_stat.st_mode & 07777) != 0) error = errno;
     if (error == 0 && ::fsync(out.fd) != 0) error = errno;
     if (error == 0) {
@@ -148,6 +149,42 @@ int copy_file_exclusive(const fs::path& source, const fs::path& target) {
     }
     if (error != 0) remove_own_target(target, created);
     return error;
+}
+
+// The copy written into an unnamed file of the target's folder (O_TMPFILE) and linked under
+// the target's name only once complete and synced; linking refuses a taken name. A process
+// killed mid-copy leaves nothing behind. nullopt where the file system makes no unnamed files
+// (or /proc is not there to link one): the caller copies under the name instead.
+std::optional<int> copy_unnamed(int in, const struct stat& source_stat, const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    Fd out{::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)};
+    if (out.fd < 0) return std::nullopt;
+    struct stat taken {};
+    if (::lstat(target.c_str(), &taken) == 0) return EEXIST;  // no copying for a name that is taken
+    int error = copy_content(in, out.fd, source_stat.st_size);
+    if (error == 0 && ::fchmod(out.fd, source_stat.st_mode & 07777) != 0) error = errno;
+    if (error == 0 && ::fsync(out.fd) != 0) error = errno;
+    if (error != 0) return error;
+    const std::string self = "/proc/self/fd/" + std::to_string(out.fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        const int error_of_link = errno;
+        if (error_of_link == ENOENT && ::access("/proc/self/fd", F_OK) != 0) return std::nullopt;
+        return error_of_link;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int copy_file_exclusive(const fs::path& source, const fs::path& target) {
+    Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0) return errno;
+    struct stat source_stat {};
+    if (::fstat(in.fd, &source_stat) != 0) return errno;
+    if (S_ISDIR(source_stat.st_mode)) return EISDIR;
+    if (auto done = copy_unnamed(in.fd, source_stat, target)) return *done;
+    if (::lseek(in.fd, 0, SEEK_SET) != 0) return errno;
+    return copy_to_new_name(in.fd, source_stat, target);
 }
 
 FileOperationResult execute_file_operation(const fs::path& source, const fs::path& target,

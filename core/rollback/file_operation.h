@@ -28,9 +28,13 @@ int rename_no_replace(const std::filesystem::path& from, const std::filesystem::
 // The hard-link form of the above, for file systems without RENAME_NOREPLACE.
 int rename_by_link(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Copies source to a newly created target (O_EXCL), content by copy_file_range where the
-// kernel offers it (it may share extents) and read/write otherwise, then the permission bits,
-// then fsync. On failure removes the partial target and returns the errno value.
+// Copies source to a newly created target, content by copy_file_range where the kernel offers
+// it (it may share extents) and read/write otherwise, then the permission bits, then fsync.
+// The copy is written into an unnamed file in the target's folder and linked under the
+// target's name only when complete, so a process killed mid-copy leaves no partial file under
+// that name; on file systems without unnamed files the target is created exclusively (O_EXCL)
+// and written in place. A taken target fails with EEXIST and is never touched. On failure
+// removes what it wrote and returns the errno value.
 int copy_file_exclusive(const std::filesystem::path& source, const std::filesystem::path& target);
 
 }  // namespace vesk

@@ -1,0 +1,113 @@
+// A copy cut short (the process killed mid-file) must not leave a partial file under the
+// target's name, where it would pass for a finished copy. The source is a FIFO, so the test
+// decides exactly how far the copy has got.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "core/rollback/file_operation.h"
+#include "tests/support/test_support.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A child process copying from a FIFO the test writes into.
+class CopyFromFifo {
+public:
+    CopyFromFifo(const fs::path& fifo, const fs::path& target) {
+        if (::mkfifo(fifo.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo";
+        pid_ = ::fork();
+        if (pid_ == 0) ::_exit(copy_file_exclusive(fifo, target));
+        writer_ = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // blocks until the child opens it
+    }
+    ~CopyFromFifo() {
+        if (writer_ >= 0) ::close(writer_);
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Writes bytes and waits until the child has read them all.
+    void feed(const std::string& bytes) {
+        ASSERT_EQ(::write(writer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        int pending = 1;
+        for (int i = 0; i < 5000 && pending > 0; ++i) {
+            ASSERT_EQ(::ioctl(writer_, FIONREAD, &pending), 0);
+            if (pending > 0) std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_EQ(pending, 0) << "the copy did not read";
+        std::this_thread::sleep_for(20ms);  // and has written them out
+    }
+
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        reaped_ = true;
+    }
+
+    // Ends the source and returns copy_file_exclusive's result.
+    int finish() {
+        ::close(std::exchange(writer_, -1));
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int writer_ = -1;
+    bool reaped_ = false;
+};
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(InterruptedCopy, KilledMidFileLeavesNothingUnderTheTargetName) {
+    test::TempDir dir;
+    fs::create_directories(dir / "dest");
+    CopyFromFifo copy(dir / "source.mxf", dir / "dest" / "CLIP_V01.mxf");
+    copy.feed(std::string(256 * 1024, 'x'));
+    EXPECT_FALSE(fs::exists(dir / "dest" / "CLIP_V01.mxf")) << "a partial copy is visible under the final name";
+    copy.kill();
+    EXPECT_TRUE(names_in(dir / "dest").empty());
+}
+
+TEST(InterruptedCopy, FinishedCopyAppearsWholeAndATargetTakenMeanwhileIsKept) {
+    test::TempDir dir;
+    {
+        CopyFromFifo copy(dir / "a.mxf", dir / "copy_a.mxf");
+        copy.feed("first half ");
+        copy.feed("second half");
+        EXPECT_EQ(copy.finish(), 0);
+        EXPECT_EQ(test::read_file(dir / "copy_a.mxf"), "first half second half");
+    }
+    {
+        CopyFromFifo copy(dir / "b.mxf", dir / "copy_b.mxf");
+        copy.feed("essence");
+        test::write_file(dir / "copy_b.mxf", "another file");  // appears while the copy runs
+        EXPECT_EQ(copy.finish(), EEXIST);
+        EXPECT_EQ(test::read_file(dir / "copy_b.mxf"), "another file");
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.mxf", "b.mxf", "copy_a.mxf", "copy_b.mxf"}));
+}
+
+}  // namespace
+}  // namespace vesk
