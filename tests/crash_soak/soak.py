@@ -223,7 +223,7 @@ def rename_attempt(n, args, cli, media, work, rng, stats):
     process = cli.spawn("rename", root)
     # Most kills land inside the file operations, right after a randomly chosen file has been
     # moved (its planned name appears); some at any moment; some around the final save.
-    mode = rng.choice(["anywhere", "operations", "operations", "operations", "end"])
+    mode = rng.choice(["anywhere"] + ["operations"] * 6 + ["end"])
     timing = stats["timing"]
     if mode == "anywhere":
         time.sleep(rng.uniform(0, timing["total"] * 1.05))
@@ -232,7 +232,7 @@ def rename_attempt(n, args, cli, media, work, rng, stats):
         wait_until(lambda: os.path.exists(target), process, step=0.00002)
     else:
         wait_until(lambda: os.path.exists(moving[-1]), process, step=0.00002)
-        time.sleep(rng.uniform(0, (timing["end"] - timing["last"]) * 1.2))
+        time.sleep(rng.uniform(0, (timing["end"] - timing["last"]) * 0.8))
     killed = kill(process)
     elapsed = time.monotonic() - started
 
@@ -311,6 +311,29 @@ def calibrate(args, cli, media, work, stats):
 
 # ---- copy phase ---------------------------------------------------------------------------
 
+def copy_progress(pid, target, source, dest):
+    """Bytes written so far of the copy of source: the target's size, or while the copy is an
+    unnamed file in dest (O_TMPFILE), that file's size through the copying process's fd."""
+    try:
+        return os.path.getsize(target)
+    except FileNotFoundError:
+        pass
+    fds = f"/proc/{pid}/fd"
+    try:
+        links = {fd: os.readlink(f"{fds}/{fd}") for fd in os.listdir(fds)}
+    except (FileNotFoundError, ProcessLookupError, PermissionError):
+        return 0
+    if source not in links.values():
+        return 0
+    for fd, link in links.items():
+        if link.startswith(str(dest) + "/#") and link.endswith("(deleted)"):
+            try:
+                return os.stat(f"{fds}/{fd}").st_size
+            except (FileNotFoundError, ProcessLookupError):
+                return 0
+    return 0
+
+
 def copy_attempt(n, args, cli, media, work, rng, stats):
     checks = Checks()
     base = work / f"copy{n:02d}"
@@ -340,18 +363,18 @@ def copy_attempt(n, args, cli, media, work, rng, stats):
             targets = [e["new_path"] for e in run["entries"] if e["original_path"] in large]
         except (ValueError, KeyError, IndexError):
             targets = []
-        # Wait for one large target to be partly written, then kill at a random point of it.
+        # Wait until the copy of one chosen large file is partly written, then kill at a random
+        # point of it. The copy may be an unnamed file (seen among the process's open files)
+        # that gets its name only when complete, or the target itself.
         target = rng.choice(targets) if targets else None
         source_of = {e["new_path"]: e["original_path"] for e in run["entries"]} if targets else {}
 
         def partly_written():
-            try:
-                return 0 < os.path.getsize(target) < sizes[source_of[target]]
-            except FileNotFoundError:
-                return False
+            return 0 < copy_progress(process.pid, target, source_of[target], dest) < sizes[source_of[target]]
 
         if target and wait_until(partly_written, process, limit=60, step=0.00005):
-            time.sleep(rng.uniform(0, 0.03))
+            time.sleep(rng.uniform(0, 0.01))
+            mid_file = copy_progress(process.pid, target, source_of[target], dest) < sizes[source_of[target]]
     killed = kill(process)
     runs = load_journal(dest, cli, checks)
     if runs is None:
@@ -359,6 +382,8 @@ def copy_attempt(n, args, cli, media, work, rng, stats):
     checks.expect(len(runs) in (1, 2), f"{len(runs)} runs")
     checks.expect(all(e["status"] == "Done" for e in runs[0]["entries"]), "run 0 not all Done")
     checks.expect(digests(media_files(src)) == hashes, "a source changed")
+    strays = [p.name for p in dest.iterdir() if p.suffix != ".mxf" and p.name != "rollback.vesk"]
+    checks.expect(not strays, f"left in the destination: {strays}")
     partial_left = 0
     done = 0
     if len(runs) == 2:
@@ -371,7 +396,6 @@ def copy_attempt(n, args, cli, media, work, rng, stats):
                 checks.expect(complete, f"Done but {'partial' if exists else 'missing'}: {new}")
             elif exists and not complete:
                 partial_left += 1
-                mid_file = True
     stats["partial_left"] = stats.get("partial_left", 0) + partial_left
     stats["copy_mid_file"] = stats.get("copy_mid_file", 0) + (1 if mid_file else 0)
 
@@ -382,7 +406,7 @@ def copy_attempt(n, args, cli, media, work, rng, stats):
     if not args.keep:
         shutil.rmtree(base, ignore_errors=True)
     state = "finished" if not killed else ("mid-file" if mid_file else "between files")
-    return checks, f"killed {state}: {done} Done, {partial_left} partial target left (Planned)"
+    return checks, f"killed {state}: {done} Done, {partial_left} partial targets left"
 
 
 # ---- main ---------------------------------------------------------------------------------
@@ -436,7 +460,7 @@ def main():
     print(f"rename: {failed} attempts with a failed check; stray journal temporaries left by kills: "
           f"{stats.get('stray_temporaries', 0)}")
     print(f"copy: {args.copy_kills} kills, {stats.get('copy_mid_file', 0)} while a file was partly written; "
-          f"{copy_failed} attempts with a failed check; partial targets left (never Done): {stats.get('partial_left', 0)}")
+          f"{copy_failed} attempts with a failed check; partial targets left under their names: {stats.get('partial_left', 0)}")
     if not args.work and not args.keep:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failed or copy_failed else 0
