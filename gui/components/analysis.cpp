@@ -1,7 +1,5 @@
 #include "gui/components/analysis.h"
 
-#include <functional>
-
 #include <fmt/format.h>
 
 #include "core/naming/unicode_text.h"
@@ -84,14 +82,8 @@ ui::Node settings_bar(const Settings& s) {
                                              {{"Copy", "copy"}, {"Move", "move"}})));
         std::string dest = s.destination ? fmt::format("Dest: {}", to_valid_utf8(s.destination->native()))
                                          : std::string("Choose destination…");
-        // The page never morphs the children of the focused element, and the button keeps the
-        // focus across the chooser; an id that follows the destination makes a new choice a new
-        // button, so its text shows at once.
-        std::string id = s.destination
-                             ? fmt::format("destination-{:016x}", std::hash<std::string>{}(s.destination->native()))
-                             : std::string("choose-destination");
         bar.add(el("button")
-                    .id(std::move(id))
+                    .id("choose-destination")
                     .cls("btn danger destination-btn")
                     .attr("type", "button")
                     .on("click", "choose_destination")

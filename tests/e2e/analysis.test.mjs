@@ -192,7 +192,7 @@ describe('analysis column', () => {
       assert.equal(await reason(app.page), 'choose a destination folder');
       assert.equal(await app.page.locator('#operation').inputValue(), 'copy');
       await destination.click();
-      // The button keeps the focus while the chooser answers; its text still follows.
+      // The button keeps the focus while the chooser answers; its text follows all the same.
       await app.page.waitForFunction((d) => document.querySelector('#analysis .destination-btn')?.textContent === `Dest: ${d}`, dest);
       assert.equal(await reason(app.page), null);
       // The targets moved into the destination; their names did not change.

@@ -172,10 +172,6 @@ TEST(AnalysisColumn, TheSettingsBarShowsTheControlsOfTheModeInOrder) {
     ASSERT_EQ(dest.size(), 1u);
     EXPECT_EQ(text_of(*dest[0]), "Dest: /media/OUT");
     EXPECT_EQ(*dest[0]->attribute("data-on-click"), "choose_destination");
-    // Another folder is another button: the page replaces it even while it has the focus.
-    s.settings.destination = "/media/OUT2";
-    EXPECT_NE(*by_class(components::analysis_column(s, nullptr), "destination-btn")[0]->attribute("id"),
-              *dest[0]->attribute("id"));
 }
 
 TEST(AnalysisColumn, JobHeadingShowsTheTitleAndEveryFolder) {
