@@ -71,8 +71,15 @@ void sync_folder(const std::filesystem::path& folder) {
 }  // namespace
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-    Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Only a regular file is read: a FIFO under a history file's name would block the opening
+    // (and the window, which looks for history when a folder is dropped) until a writer came,
+    // and a link to a device such as /dev/zero would be read until memory ran out.
+    Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (fd.fd < 0) return fail(Error::io(errno));
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0) return fail(Error::io(errno));
+    if (S_ISDIR(st.st_mode)) return fail(Error::io(EISDIR));
+    if (!S_ISREG(st.st_mode)) return fail(Error::io(EINVAL));
     std::string content;
     char buffer[65536];
     for (;;) {

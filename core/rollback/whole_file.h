@@ -12,7 +12,8 @@
 
 namespace vesk::rollback {
 
-// The whole content of a file; an I/O error when it cannot be opened or read.
+// The whole content of a regular file; an I/O error when it cannot be opened or read, or is
+// something else (a FIFO, a device: "Invalid argument (os error 22)"; a folder: EISDIR).
 Result<std::string> read_whole_file(const std::filesystem::path& path);
 
 // The temporary file is named ".rollback.vesk.tmp-XXXXXX" (never a history file name) and is

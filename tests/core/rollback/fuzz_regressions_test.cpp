@@ -1,5 +1,8 @@
 // Hostile rollback files found while fuzzing the reader. A folder dropped on the window is
 // read before anything else happens, so its rollback file must give an error, never a crash.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +66,28 @@ TEST(RollbackFuzzRegressions, ModestNestingInIgnoredKeysStillReads) {
     ASSERT_TRUE(history) << history.error().display();
     ASSERT_EQ(history->runs.size(), 1u);
     EXPECT_EQ(history->runs[0].entries.at(0).status, EntryStatus::Done);
+}
+
+// Media handed over by someone else may hold anything under a history file's name. Reading a
+// FIFO blocked until a writer came (the window looks for history when a folder is dropped, so
+// it froze), and a link to a device was read as a file (/dev/zero: until memory ran out).
+TEST(RollbackFuzzRegressions, HistoryFileThatIsNotARegularFileIsAnIoError) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "rollback.vesk").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir / "device");
+    std::filesystem::create_symlink("/dev/null", dir / "device" / "rollback-old.vesk");
+    std::filesystem::create_directories(dir / "folder" / "rollback.vesk");
+    ::alarm(30);  // a blocked read ends the test instead of hanging it
+    for (const char* folder : {"", "device", "folder"}) {
+        SCOPED_TRACE(folder);
+        auto history = rollback::load_history(dir / folder);
+        ASSERT_FALSE(history);
+        EXPECT_EQ(history.error().kind(), ErrorKind::Io) << history.error().display();
+    }
+    auto fifo = rollback::load_history(dir.path());
+    ASSERT_FALSE(fifo);
+    EXPECT_EQ(fifo.error().display(), "IO error: Invalid argument (os error 22)");
+    ::alarm(0);
 }
 
 }  // namespace
