@@ -197,6 +197,9 @@ describe('analysis column', () => {
       assert.equal(await reason(app.page), null);
       // The targets moved into the destination; their names did not change.
       assert.deepEqual((await rows(app.page)).map((r) => r.name), names);
+      // A camera clip: codec and resolution badges on its card.
+      assert.equal(await app.page.locator('#analysis .group-card .res-badge.hires').count(), 1);
+      await app.screenshot('analysis-column-copy.png');
 
       await app.page.locator('#analysis .action-bar button', { hasText: 'Process' }).click();
       await app.page.waitForFunction(() => document.querySelector('#sources .job-card .chip')?.textContent === 'Done',
