@@ -32,7 +32,8 @@ bench: build
 	@./scripts/deps.sh bench
 	@./bench/run_all.sh $(BUILD)
 
-# Fuzzes the MXF header reader for FUZZ_SECONDS (clang-16, libFuzzer, ASan, UBSan).
+# Fuzzes the four readers (MXF header, RegXML interpretation, rollback file, convention) side by
+# side for FUZZ_SECONDS each, FUZZ_JOBS processes per reader (clang-16, libFuzzer, ASan, UBSan).
 FUZZ_SECONDS ?= 600
 fuzz:
 	@./scripts/deps.sh fuzz

@@ -81,7 +81,7 @@ fixtures=${VESK_FIXTURES_DIR:-$out/fixtures}
 [ -d "$fixtures" ] || "$src/tests/fixtures/make_fixtures.sh" "$fixtures"
 cli=${VESK_CLI:-}
 if [ -z "$cli" ]; then
-  cmake -S "$src" -B "$out/cli" -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$out/cli.log"
+  cmake -S "$src" -B "$out/cli" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUILD_TESTS=OFF > "$out/cli.log"
   cmake --build "$out/cli" -j"${FUZZ_BUILD_JOBS:-4}" --target vesk-cli >> "$out/cli.log"
   cli="$out/cli/vesk-cli"
 fi
