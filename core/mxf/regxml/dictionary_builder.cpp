@@ -82,17 +82,6 @@ std::uint16_t parse_tag(std::string_view s) {
     return static_cast<std::uint16_t>(v);
 }
 
-const char* child_text(pugi::xml_node n, std::string_view name) {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && local_name(c.name()) == name) return c.child_value();
-    return "";
-}
-
-template <typename F>
-void for_each_child(pugi::xml_node n, std::string_view name, F&& f) {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && local_name(c.name()) == name) f(c);
-}
 
 }  // namespace
 
@@ -103,22 +92,19 @@ public:
                                                                         std::string_view types_xml) {
         // Types first: elements name their type, groups name their elements.
         {
-            pugi::xml_document doc;
-            auto entries = load_register(doc, types_xml, "TypesRegister", "Types");
-            if (!entries) return std::unexpected(entries.error());
-            add_types(*entries);
+            auto doc = load_register(types_xml, "TypesRegister", "Types");
+            if (!doc) return std::unexpected(doc.error());
+            add_types(*doc);
         }
         {
-            pugi::xml_document doc;
-            auto entries = load_register(doc, elements_xml, "ElementsRegister", "Elements");
-            if (!entries) return std::unexpected(entries.error());
-            add_elements(*entries);
+            auto doc = load_register(elements_xml, "ElementsRegister", "Elements");
+            if (!doc) return std::unexpected(doc.error());
+            add_elements(*doc);
         }
         {
-            pugi::xml_document doc;
-            auto entries = load_register(doc, groups_xml, "GroupsRegister", "Groups");
-            if (!entries) return std::unexpected(entries.error());
-            add_groups(*entries);
+            auto doc = load_register(groups_xml, "GroupsRegister", "Groups");
+            if (!doc) return std::unexpected(doc.error());
+            add_groups(*doc);
         }
         compute_fixed_sizes();
         compute_forms();
@@ -134,32 +120,35 @@ private:
     std::unique_ptr<Dictionary> d_ = std::make_unique<Dictionary>();
     std::unordered_map<std::string, int> namespace_index_;
 
-    int intern_namespace(const char* uri) {
-        auto [it, inserted] = namespace_index_.try_emplace(uri, static_cast<int>(d_->namespaces_.size()));
+    int intern_namespace(std::string_view uri) {
+        auto [it, inserted] = namespace_index_.try_emplace(std::string(uri), static_cast<int>(d_->namespaces_.size()));
         if (inserted) d_->namespaces_.emplace_back(uri);
         return it->second;
     }
 
     std::string qname(int ns, std::string_view symbol) { return fmt::format("r{}:{}", ns, symbol); }
 
-    int type_index(const char* ul_text) {
+    int type_index(std::string_view ul_text) {
         auto ul = parse_ul_urn(ul_text);
         if (!ul) return -1;
         return d_->type_by_label_.find(label_key(*ul));
     }
 
-    static bool usable_symbol(const char* s) { return s[0] != '\0' && std::strpbrk(s, " <>&\"'/:") == nullptr; }
+    static bool usable_symbol(std::string_view s) {
+        return !s.empty() && s.find_first_of(" <>&\"'/:") == std::string_view::npos;
+    }
 
-    void add_types(pugi::xml_node entries) {
+    void add_types(const RegisterDocument& doc) {
+        const RegisterTree& tree = doc.tree;
         struct Pending {
             int index;
-            const char* base;
-            pugi::xml_node facets;
+            std::string_view base;
+            RegisterTree::Index facets;
             int ns;
         };
         std::vector<Pending> pending;
-        for_each_child(entries, "Entry", [&](pugi::xml_node node) {
-            RegisterEntry e = read_entry(node);
+        for_each_child(tree, doc.entries, "Entry", [&](RegisterTree::Index node) {
+            RegisterEntry e = read_entry(tree, node);
             if (!e.is_leaf() || !usable_symbol(e.symbol)) return;
             auto ul = parse_ul_urn(e.ul);
             if (!ul) return;
@@ -174,7 +163,7 @@ private:
             t.ns = ns;
             if (auto size = parse_integer(e.type_size); size && *size > 0 && *size < (1 << 20))
                 t.size = static_cast<std::uint32_t>(*size);
-            t.is_signed = std::strstr(e.type_qualifiers, "isSigned") != nullptr;
+            t.is_signed = e.type_qualifiers.find("isSigned") != std::string_view::npos;
             int index = static_cast<int>(d_->types_.size());
             d_->types_.push_back(std::move(t));
             d_->type_by_label_.try_emplace(key, index);
@@ -183,19 +172,19 @@ private:
         for (const Pending& p : pending) {
             TypeDef& t = d_->types_[static_cast<std::size_t>(p.index)];
             t.base = type_index(p.base);
-            if (!p.facets) continue;
-            for_each_child(p.facets, "Facet", [&](pugi::xml_node f) {
+            if (p.facets == RegisterTree::none) continue;
+            for_each_child(tree, p.facets, "Facet", [&](RegisterTree::Index f) {
                 Facet facet;
-                const char* symbol = child_text(f, "Symbol");
-                if (symbol[0] == '\0') return;  // weak reference target lists carry no symbol
+                const std::string_view symbol = child_value(tree, f, "Symbol");
+                if (symbol.empty()) return;  // weak reference target lists carry no symbol
                 facet.symbol = symbol;
                 facet.qname = qname(p.ns, symbol);
                 facet.tags = Tags(facet.qname);
                 facet.ns = p.ns;
                 if (t.kind == TypeKind::Record) {
-                    facet.type = type_index(child_text(f, "Type"));
+                    facet.type = type_index(child_value(tree, f, "Type"));
                 } else {
-                    std::string_view value = child_text(f, "Value");
+                    std::string_view value = child_value(tree, f, "Value");
                     if (auto v = parse_integer(value)) facet.value = *v;
                     facet.label = parse_ul_urn(value);
                     facet.text = value;
@@ -205,9 +194,9 @@ private:
         }
     }
 
-    void add_elements(pugi::xml_node entries) {
-        for_each_child(entries, "Entry", [&](pugi::xml_node node) {
-            RegisterEntry e = read_entry(node);
+    void add_elements(const RegisterDocument& doc) {
+        for_each_child(doc.tree, doc.entries, "Entry", [&](RegisterTree::Index node) {
+            RegisterEntry e = read_entry(doc.tree, node);
             if (!e.is_leaf() || !usable_symbol(e.symbol)) return;
             auto ul = parse_ul_urn(e.ul);
             if (!ul) return;
@@ -219,19 +208,20 @@ private:
             d_->element_by_label_.try_emplace(key, static_cast<int>(d_->elements_.size()));
             std::string name = qname(ns, e.symbol);
             Tags tags(name);
-            d_->elements_.push_back({std::move(name), std::move(tags), e.symbol, type, ns});
+            d_->elements_.push_back({std::move(name), std::move(tags), std::string(e.symbol), type, ns});
         });
     }
 
-    void add_groups(pugi::xml_node entries) {
+    void add_groups(const RegisterDocument& doc) {
+        const RegisterTree& tree = doc.tree;
         struct Pending {
             int index;
-            const char* parent;
-            pugi::xml_node contents;
+            std::string_view parent;
+            RegisterTree::Index contents;
         };
         std::vector<Pending> pending;
-        for_each_child(entries, "Entry", [&](pugi::xml_node node) {
-            RegisterEntry e = read_entry(node);
+        for_each_child(tree, doc.entries, "Entry", [&](RegisterTree::Index node) {
+            RegisterEntry e = read_entry(tree, node);
             if (!e.is_leaf() || !usable_symbol(e.symbol)) return;
             auto ul = parse_ul_urn(e.ul);
             if (!ul) return;
@@ -242,7 +232,7 @@ private:
             d_->group_by_key_.try_emplace(key, index);
             std::string name = qname(ns, e.symbol);
             Tags tags(name);
-            d_->groups_.push_back({std::move(name), std::move(tags), e.symbol, ns, -1, {}});
+            d_->groups_.push_back({std::move(name), std::move(tags), std::string(e.symbol), ns, -1, {}});
             pending.push_back({index, e.parent, e.contents});
         });
         for (const Pending& p : pending) {
@@ -251,10 +241,10 @@ private:
                 int pi = d_->group_index(*parent);
                 if (pi != p.index) g.parent = pi;
             }
-            if (!p.contents) continue;
-            for_each_child(p.contents, "Record", [&](pugi::xml_node r) {
-                std::uint16_t tag = parse_tag(child_text(r, "LocalTag"));
-                auto ul = parse_ul_urn(child_text(r, "UL"));
+            if (p.contents == RegisterTree::none) continue;
+            for_each_child(tree, p.contents, "Record", [&](RegisterTree::Index r) {
+                std::uint16_t tag = parse_tag(child_value(tree, r, "LocalTag"));
+                auto ul = parse_ul_urn(child_value(tree, r, "UL"));
                 if (tag == 0 || !ul) return;
                 int element = d_->element_index(*ul);
                 if (element >= 0) g.static_tags.emplace_back(tag, element);

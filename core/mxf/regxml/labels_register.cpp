@@ -5,16 +5,14 @@
 namespace vesk::regxml {
 
 std::expected<std::shared_ptr<const LabelsRegister>, std::string> build_labels(std::string_view labels_xml) {
-    pugi::xml_document doc;
-    auto entries = load_register(doc, labels_xml, "LabelsRegister", "Labels");
-    if (!entries) return std::unexpected(entries.error());
+    auto doc = load_register(labels_xml, "LabelsRegister", "Labels");
+    if (!doc) return std::unexpected(doc.error());
     auto labels = std::make_shared<LabelsRegister>();
-    for (pugi::xml_node node = entries->first_child(); node; node = node.next_sibling()) {
-        if (node.type() != pugi::node_element || local_name(node.name()) != "Entry") continue;
-        RegisterEntry e = read_entry(node);
-        if (!e.is_leaf() || e.symbol[0] == '\0') continue;
+    for_each_child(doc->tree, doc->entries, "Entry", [&](RegisterTree::Index node) {
+        RegisterEntry e = read_entry(doc->tree, node);
+        if (!e.is_leaf() || e.symbol.empty()) return;
         if (auto ul = parse_ul_urn(e.ul)) labels->symbols_.try_emplace(label_key(*ul), e.symbol);
-    }
+    });
     if (labels->symbols_.empty()) return std::unexpected("Labels register: no entries");
     return std::shared_ptr<const LabelsRegister>(std::move(labels));
 }

@@ -1,39 +1,56 @@
 #pragma once
 // Reading one SMPTE register document: parsing its XML text and walking its entries.
-#include <pugixml.hpp>
-
 #include <expected>
 #include <string>
 #include <string_view>
 
+#include "core/mxf/regxml/register_tree.h"
+
 namespace vesk::regxml {
 
-// The children of one register Entry that the dictionary uses; absent ones are "".
+// The children of one register Entry that the dictionary uses; absent ones are empty. The
+// views point into the RegisterDocument the entry was read from.
 struct RegisterEntry {
-    const char* namespace_name = "";
-    const char* symbol = "";
-    const char* ul = "";
-    const char* kind = "";
-    const char* type = "";
-    const char* type_kind = "";
-    const char* type_size = "";
-    const char* base_type = "";
-    const char* type_qualifiers = "";
-    const char* parent = "";
-    pugi::xml_node facets;
-    pugi::xml_node contents;
+    std::string_view namespace_name;
+    std::string_view symbol;
+    std::string_view ul;
+    std::string_view kind;
+    std::string_view type;
+    std::string_view type_kind;
+    std::string_view type_size;
+    std::string_view base_type;
+    std::string_view type_qualifiers;
+    std::string_view parent;
+    RegisterTree::Index facets = RegisterTree::none;
+    RegisterTree::Index contents = RegisterTree::none;
 
-    bool is_leaf() const { return kind[0] == 'L'; }  // LEAF, as opposed to NODE
+    bool is_leaf() const { return kind.starts_with('L'); }  // LEAF, as opposed to NODE
 };
 
-RegisterEntry read_entry(pugi::xml_node entry);
+RegisterEntry read_entry(const RegisterTree& tree, RegisterTree::Index entry);
 
-// Parses `text` (never modified) and checks the root element's local name. `what` names the
-// register in the error message.
-std::expected<pugi::xml_node, std::string> load_register(pugi::xml_document& doc, std::string_view text,
-                                                          std::string_view root_name, std::string_view what);
+// A parsed register and its Entries element.
+struct RegisterDocument {
+    RegisterTree tree;
+    RegisterTree::Index entries = RegisterTree::none;
+};
+
+// Parses `text` (never modified; it must outlive the document) and checks the root element's
+// local name. `what` names the register in the error message.
+std::expected<RegisterDocument, std::string> load_register(std::string_view text, std::string_view root_name,
+                                                           std::string_view what);
 
 // The local part of an element name ("r:Entry" → "Entry").
-std::string_view local_name(const char* name);
+std::string_view local_name(std::string_view name);
+
+// The value of the first child of `node` with that local name, or empty.
+std::string_view child_value(const RegisterTree& tree, RegisterTree::Index node, std::string_view name);
+
+// Calls f(child) for every child of `node` with that local name, in order.
+template <typename F>
+void for_each_child(const RegisterTree& tree, RegisterTree::Index node, std::string_view name, F&& f) {
+    for (RegisterTree::Index c = tree[node].first_child; c != RegisterTree::none; c = tree[c].next_sibling)
+        if (tree[c].name == name) f(c);
+}
 
 }  // namespace vesk::regxml
