@@ -7,6 +7,16 @@
 //   {event: "drop", paths: [...]}                   folders dropped on the drop zone
 // Messages in (window.vesk.receive):
 //   {type: "patch", regions: [{id, html}, ...]}     each region is morphed in place
+//
+// Keyboard use, from attributes the views write:
+//   role="button" tabindex="0"     a clickable block that cannot be a <button> (it holds other
+//                                  buttons or block content): Enter and Space click it
+//   data-dialog-key="Enter Escape" in a dialog, the button that key presses (its own click, so a
+//                                  disabled one does nothing); the one nearest the focus wins
+//   data-autofocus                 takes the focus when it appears (a rename field, the safe
+//                                  button of a confirmation)
+// The topmost dialog takes the focus when it opens, keeps Tab inside itself, and hands the focus
+// back to what had it when the last dialog closes.
 (function () {
   'use strict';
 
@@ -97,6 +107,15 @@
     return !['checkbox', 'radio', 'button', 'submit', 'reset'].includes(element.type);
   }
 
+  // A subtree whose markup is unchanged is left as it is: a column of thousands of rows where
+  // one name changed then costs a comparison, not a walk of every node. Subtrees holding form
+  // controls are always morphed, since their live state (value, checked) is not in the markup.
+  function unchanged(oldNode, newNode) {
+    if (oldNode.nodeType !== Node.ELEMENT_NODE || !oldNode.isEqualNode(newNode)) return false;
+    if (/^(INPUT|SELECT|TEXTAREA|OPTION)$/.test(oldNode.tagName)) return false;
+    return !oldNode.querySelector('input, select, textarea');
+  }
+
   function morphRegion(region) {
     if (!region || typeof region.id !== 'string' || typeof region.html !== 'string') return;
     const current = document.getElementById(region.id);
@@ -104,6 +123,7 @@
     Idiomorph.morph(current, region.html, {
       morphStyle: 'outerHTML',
       ignoreActiveValue: typingInto(document.activeElement),
+      callbacks: { beforeNodeMorphed: (oldNode, newNode) => !unchanged(oldNode, newNode) },
     });
   }
 
@@ -119,8 +139,190 @@
     applyStyles();
     // The highlight is the page's own state; a morph of the column must not drop it.
     setDragging(dragging);
+    settleFocus();
     patches += 1;
     return true;
+  }
+
+  // ---- Keyboard ------------------------------------------------------------------------
+
+  const FOCUSABLE = 'button, input, select, textarea, a[href], [tabindex]';
+  // Keys that a focused control of this kind answers itself: Enter presses a button, opens a
+  // list, breaks a line.
+  const ENTER_OWNERS = 'button, select, textarea, a[href], summary, [role="button"]';
+  let dialogKey = null;      // which dialog is on top, to notice a new one
+  let opener = null;         // what had the focus before the first dialog opened
+  const autofocused = new Set();
+
+  function isVisible(element) {
+    return element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
+  }
+
+  function isFocusable(element) {
+    if (!element || !element.isConnected || element.disabled) return false;
+    if (element.closest('[inert]')) return false;
+    if (element.getAttribute('tabindex') === '-1') return false;
+    if (element.tagName === 'INPUT' && element.type === 'hidden') return false;
+    return element.matches(FOCUSABLE) && isVisible(element);
+  }
+
+  function focusables(scope) {
+    return [...scope.querySelectorAll(FOCUSABLE)].filter(isFocusable);
+  }
+
+  // The dialog drawn above all others: the last overlay's dialog box.
+  function topDialog() {
+    const overlays = document.querySelectorAll('#modals .modal-overlay');
+    const overlay = overlays[overlays.length - 1];
+    return overlay ? overlay.querySelector('.modal') || overlay : null;
+  }
+
+  function keyOfDialog(dialog) {
+    return dialog.className + '\n' + (dialog.getAttribute('aria-label') || '');
+  }
+
+  function isTextField(element) {
+    return typingInto(element) && element.tagName !== 'TEXTAREA';
+  }
+
+  // Where the focus goes in a dialog that has just opened or lost it: a marked control, else the
+  // first text field (its dialog opens to be typed into), else the button Enter presses, else the
+  // first control.
+  function initialFocus(dialog) {
+    const marked = [...dialog.querySelectorAll('[data-autofocus]')].find(isFocusable);
+    if (marked) return marked;
+    const all = focusables(dialog);
+    return all.find(isTextField) ||
+      all.find((element) => element.matches('[data-dialog-key~="Enter"]')) || all[0] || null;
+  }
+
+  function focusElement(element) {
+    if (!element) return;
+    element.focus({ preventScroll: false });
+  }
+
+  // After a dialog closes: what opened it, else the selected job, else the drop zone.
+  function restoreFocus() {
+    const target = opener;
+    opener = null;
+    if (isFocusable(target)) return focusElement(target);
+    focusElement([
+      document.querySelector('#sources .job-card.selected'),
+      dropZone(),
+    ].find(isFocusable));
+  }
+
+  // Run after every patch: a control newly marked data-autofocus takes the focus; a new dialog
+  // takes it; a dialog that lost it (its focused control was replaced) takes it back.
+  function settleFocus() {
+    for (const element of autofocused) {
+      if (!element.isConnected || !element.hasAttribute('data-autofocus')) autofocused.delete(element);
+    }
+    const dialog = topDialog();
+    const active = document.activeElement;
+    if (!dialog) {
+      if (dialogKey !== null) {
+        dialogKey = null;
+        restoreFocus();
+      }
+      return;
+    }
+    const fresh = [...dialog.querySelectorAll('[data-autofocus]')].filter((element) => !autofocused.has(element));
+    fresh.forEach((element) => autofocused.add(element));
+    const key = keyOfDialog(dialog);
+    if (key !== dialogKey) {
+      if (dialogKey === null && active && active !== document.body && !active.closest('#modals')) opener = active;
+      dialogKey = key;
+      focusElement(initialFocus(dialog));
+      return;
+    }
+    const freshFocusable = fresh.find(isFocusable);
+    if (freshFocusable) {
+      focusElement(freshFocusable);
+      return;
+    }
+    if (!active || active === document.body || !dialog.contains(active)) focusElement(initialFocus(dialog));
+  }
+
+  // Focus may not wander behind the dialog (a mouse click on the page under the overlay cannot
+  // reach it, but a script or the browser's own focus moves can).
+  function keepFocusInDialog(event) {
+    const dialog = topDialog();
+    if (!dialog || !(event.target instanceof Element) || dialog.contains(event.target)) return;
+    focusElement(initialFocus(dialog));
+  }
+
+  // Tab and Shift+Tab cycle through the topmost dialog's controls.
+  function trapTab(event, dialog) {
+    const all = focusables(dialog);
+    if (all.length === 0) {
+      event.preventDefault();
+      return;
+    }
+    const first = all[0];
+    const last = all[all.length - 1];
+    const active = document.activeElement;
+    const inside = dialog.contains(active);
+    if (event.shiftKey && (!inside || active === first)) {
+      event.preventDefault();
+      focusElement(last);
+    } else if (!event.shiftKey && (!inside || active === last)) {
+      event.preventDefault();
+      focusElement(first);
+    }
+  }
+
+  // A control bound to keydown for this key (the project rename field's Enter and Escape) keeps
+  // its own meaning.
+  function ownsKey(element, key) {
+    const bound = element.closest('[data-on-keydown]');
+    if (!bound) return false;
+    const keys = bound.getAttribute('data-keys');
+    return !keys || keys.split(',').indexOf(key) >= 0;
+  }
+
+  // The button a dialog key presses: the marked one nearest the focus, looking outwards from the
+  // focused element to the dialog, so a row's own Cancel wins over the dialog's Close.
+  function dialogButton(dialog, start, key) {
+    const selector = '[data-dialog-key~="' + key + '"]';
+    let scope = start && dialog.contains(start) ? start : dialog;
+    for (; scope && dialog.contains(scope); scope = scope.parentElement) {
+      const found = scope.matches(selector) ? scope : scope.querySelector(selector);
+      if (found) return found;
+    }
+    return null;
+  }
+
+  function onDialogKey(event, dialog) {
+    const target = event.target instanceof Element ? event.target : null;
+    if (target && ownsKey(target, event.key)) return;
+    if (event.key === 'Enter' && target && target.closest(ENTER_OWNERS)) return;
+    const button = dialogButton(dialog, target, event.key);
+    if (!button) return;
+    event.preventDefault();
+    if (!button.disabled && button.getAttribute('aria-disabled') !== 'true') button.click();
+  }
+
+  // Enter and Space on a focused role="button" block click it, as they would a <button>.
+  function onRoleButtonKey(event) {
+    const target = event.target;
+    if (!(target instanceof HTMLElement) || target.getAttribute('role') !== 'button') return false;
+    if (target instanceof HTMLButtonElement) return false;
+    if (event.key !== 'Enter' && event.key !== ' ') return false;
+    event.preventDefault();
+    target.click();
+    return true;
+  }
+
+  function onKeyboard(event) {
+    if (event.defaultPrevented || event.isComposing || event.altKey || event.ctrlKey || event.metaKey) return;
+    const dialog = topDialog();
+    if (event.key === 'Tab') {
+      if (dialog) trapTab(event, dialog);
+      return;
+    }
+    if (onRoleButtonKey(event)) return;
+    if (dialog && (event.key === 'Enter' || event.key === 'Escape')) onDialogKey(event, dialog);
   }
 
   window.vesk = {
@@ -167,6 +369,10 @@
     setDragging(false);
   });
 
+  document.addEventListener('keydown', onKeyboard);
+  document.addEventListener('focusin', keepFocusInDialog);
+
   applyStyles();
+  settleFocus();
   send({ event: 'ready' });
 })();
