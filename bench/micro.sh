@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The Google Benchmark programs of bench/micro: the register dictionary and per-file RegXML
+# conversion, grouping/naming/plan/conflicts for 1k-100k files, and the plan view.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+for name in regxml_bench naming_bench analysis_view_bench; do
+  bin="$build/bench/bench_$name"
+  if [ ! -x "$bin" ]; then
+    echo "micro: $bin is not built (needs Google Benchmark)"
+    continue
+  fi
+  echo "-- $name"
+  VESK_FIXTURES_DIR=${VESK_FIXTURES_DIR:-$build/fixtures} "$bin" --benchmark_min_time=0.2
+done
