@@ -3,6 +3,7 @@
 // a few entity references — and building the XML library's node tree and then flattening it
 // costs more than reading the form directly. Anything outside that form is left to the XML
 // library, so a document this accepts is one the library reads to the same tree.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -207,7 +208,9 @@ private:
         for (; end - p >= 8; p += 8) {
             std::uint64_t w;
             std::memcpy(&w, p, 8);
-            if (has_zero(w) | has_zero(w ^ ('&' * ones)) | has_zero(w ^ ('\r' * ones))) break;
+            // The lowest flagged byte is exact (a borrow only ever flags bytes above it).
+            if (const std::uint64_t hit = has_zero(w) | has_zero(w ^ ('&' * ones)) | has_zero(w ^ ('\r' * ones)))
+                return p + std::countr_zero(hit) / 8;
         }
         for (; p < end; ++p)
             if (*p == '&' || *p == '\r' || *p == '\0') return p;

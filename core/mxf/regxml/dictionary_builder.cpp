@@ -1,7 +1,6 @@
 // Building the Dictionary from the Elements, Groups and Types registers.
 #include <charconv>
 #include <cstring>
-#include <unordered_map>
 #include <fmt/format.h>
 
 #include "core/mxf/regxml/dictionary.h"
@@ -118,15 +117,30 @@ public:
 
 private:
     std::unique_ptr<Dictionary> d_ = std::make_unique<Dictionary>();
-    std::unordered_map<std::string, int> namespace_index_;
+    // The registers use a few dozen namespaces, mostly the same one entry after entry.
+    int last_namespace_ = -1;
 
     int intern_namespace(std::string_view uri) {
-        auto [it, inserted] = namespace_index_.try_emplace(std::string(uri), static_cast<int>(d_->namespaces_.size()));
-        if (inserted) d_->namespaces_.emplace_back(uri);
-        return it->second;
+        auto& all = d_->namespaces_;
+        if (last_namespace_ >= 0 && all[static_cast<std::size_t>(last_namespace_)] == uri) return last_namespace_;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i] == uri) return last_namespace_ = static_cast<int>(i);
+        all.emplace_back(uri);
+        return last_namespace_ = static_cast<int>(all.size() - 1);
     }
 
-    std::string qname(int ns, std::string_view symbol) { return fmt::format("r{}:{}", ns, symbol); }
+    // "r<ns>:<symbol>"
+    std::string qname(int ns, std::string_view symbol) {
+        char digits[12];
+        const auto end = std::to_chars(digits, digits + sizeof digits, ns).ptr;
+        std::string out;
+        out.reserve(2 + static_cast<std::size_t>(end - digits) + symbol.size());
+        out += 'r';
+        out.append(digits, end);
+        out += ':';
+        out += symbol;
+        return out;
+    }
 
     int type_index(std::string_view ul_text) {
         auto ul = parse_ul_urn(ul_text);

@@ -4,12 +4,18 @@ namespace vesk::regxml {
 
 namespace {
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+struct HexDigits {
+    signed char value[256];
+    constexpr HexDigits() : value{} {
+        for (int c = 0; c < 256; ++c) value[c] = -1;
+        for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<signed char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<signed char>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<signed char>(c - 'A' + 10);
+    }
+};
+constexpr HexDigits kHexDigits;
+
+int hex_value(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
 
 constexpr std::uint8_t kPartitionPrefix[13] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01,
                                                0x01, 0x0d, 0x01, 0x02, 0x01, 0x01};
@@ -19,20 +25,18 @@ constexpr std::uint8_t kPartitionPrefix[13] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x0
 std::optional<Ul> parse_ul_urn(std::string_view text) {
     constexpr std::string_view prefix = "urn:smpte:ul:";
     if (text.size() != prefix.size() + 35 || text.substr(0, prefix.size()) != prefix) return std::nullopt;
-    text.remove_prefix(prefix.size());
+    const char* p = text.data() + prefix.size();
+    // Four groups of eight hex digits at fixed places, dots between them.
+    if (p[8] != '.' || p[17] != '.' || p[26] != '.') return std::nullopt;
     Ul ul{};
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (i % 9 == 8) {
-            if (text[i] != '.') return std::nullopt;
-            ++i;
-            continue;
+    for (int g = 0; g < 4; ++g) {
+        const char* group = p + 9 * g;
+        for (int k = 0; k < 4; ++k) {
+            int hi = hex_value(group[2 * k]);
+            int lo = hex_value(group[2 * k + 1]);
+            if ((hi | lo) < 0) return std::nullopt;
+            ul[static_cast<std::size_t>(4 * g + k)] = static_cast<std::uint8_t>(hi << 4 | lo);
         }
-        int hi = hex_value(text[i]);
-        int lo = hex_value(text[i + 1]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        ul[out++] = static_cast<std::uint8_t>(hi << 4 | lo);
-        i += 2;
     }
     return ul;
 }

@@ -1,5 +1,6 @@
 #include "core/mxf/regxml/register_tree.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <fmt/format.h>
@@ -210,7 +211,9 @@ private:
         for (; end - p >= 8; p += 8) {
             std::uint64_t w;
             std::memcpy(&w, p, 8);
-            if (has_zero(w) | has_zero(w ^ ('&' * ones)) | has_zero(w ^ ('<' * ones))) break;
+            // The lowest flagged byte is exact (a borrow only ever flags bytes above it).
+            if (const std::uint64_t hit = has_zero(w) | has_zero(w ^ ('&' * ones)) | has_zero(w ^ ('<' * ones)))
+                return p + std::countr_zero(hit) / 8;
         }
         for (; p < end; ++p)
             if (*p == '<' || *p == '&' || *p == '\0') return p;
