@@ -9,7 +9,7 @@
 set -euo pipefail
 app=${1:?usage: desktop_drop_smoke.sh VESK_BINARY DRAG_SOURCE FIXTURES_DIR ARTIFACT_DIR}
 drag_source=${2:?}
-fixtures=${3:?}
+fixtures=$(cd "${3:?}" && pwd)  # file URIs need absolute paths
 artifacts=${4:?}
 source "$(dirname "$0")/xvfb_session.sh"
 
@@ -21,9 +21,16 @@ mkdir -p "$artifacts"
 wait_until_drawn "$work/start.png" 64 || fail "the window stayed blank"
 
 "$drag_source" 1600 100 "$fixtures/card" >"$work/drag.log" 2>&1 &
-started_pids+=("$!")
+drag_pid=$!
+started_pids+=("$drag_pid")
 app_window=$window
-wait_for_window "vesk smoke drag source"
+wait_for_window "vesk smoke drag source" "$drag_pid"
+# Listed is not yet ready for input: wait until the window is mapped, then let it settle.
+for _ in $(seq 50); do
+  xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+  sleep 0.1
+done
+sleep 0.5
 window=$app_window
 
 # Pixels of the accent colour in the Jobs column below the drop zone, where job cards appear.

@@ -21,7 +21,16 @@ int main(int argc, char **argv) {
         return 2;
     }
     uris = g_new0(gchar *, argc - 2);
-    for (int i = 3; i < argc; i++) uris[i - 3] = g_filename_to_uri(argv[i], NULL, NULL);
+    for (int i = 3; i < argc; i++) {
+        /* A file URI names an absolute path; a relative one would silently give no URI. */
+        gchar *absolute = g_canonicalize_filename(argv[i], NULL);
+        uris[i - 3] = g_filename_to_uri(absolute, NULL, NULL);
+        g_free(absolute);
+        if (!uris[i - 3]) {
+            g_printerr("smoke_drag_source: no file URI for %s\n", argv[i]);
+            return 2;
+        }
+    }
 
     GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "vesk smoke drag source");

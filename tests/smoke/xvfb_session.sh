@@ -4,11 +4,12 @@
 work=$(mktemp -d "${TMPDIR:-/tmp}/vesk-smoke.XXXXXX")
 xvfb_pid=""
 started_pids=()
+# VESK_SMOKE_KEEP=1 keeps the scratch folder (the application's output) for a look afterwards.
 cleanup() {
   local pid
   for pid in "${started_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${VESK_SMOKE_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -47,9 +48,10 @@ start_vesk() {
   started_pids+=("$app_pid")
 }
 
-# Waits for a top-level window with the exact title; sets $window, $width, $height.
+# Waits for a top-level window with the exact title, shown by process $2 (default: vesk);
+# sets $window, $width, $height.
 wait_for_window() {
-  local title=$1 line _
+  local title=$1 owner=${2:-${app_pid:-}} line _
   window=""
   for _ in $(seq 300); do
     line=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\":" 'index($0, t) { print; exit }')
@@ -60,7 +62,9 @@ wait_for_window() {
       width=${geometry%x*} height=${geometry#*x}
       return 0
     fi
-    [ -n "${app_pid:-}" ] && { kill -0 "$app_pid" 2>/dev/null || fail "vesk exited before its window '$title' appeared"; }
+    if [ -n "$owner" ] && ! kill -0 "$owner" 2>/dev/null; then
+      fail "the program of window '$title' exited before showing it"
+    fi
     sleep 0.1
   done
   fail "no window titled '$title' within 30 s"
