@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gui/assets/assets.h"
 #include "gui/host/gtk/gtk_host.h"
 #include "gui/host/gtk/main_window.h"
 #include "gui/host/gtk/window_icon.h"
+#include "gui/ui/host.h"
 
 int main(int argc, char** argv) {
     (void)argv;
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     // GTK's own options (--display and the like) are not offered either: nothing is parsed.
     gtk_init(nullptr, nullptr);
 
-    auto icon_bytes = vesk::assets::icon_png();
+    std::string_view icon_bytes = vesk::ui::app_icon_png();
     GdkPixbuf* icon = vesk::gtk::decode_png(
         reinterpret_cast<const unsigned char*>(icon_bytes.data()), icon_bytes.size());
     if (!icon) {
