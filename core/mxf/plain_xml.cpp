@@ -21,6 +21,7 @@ enum : unsigned char {
     kSpace = 4,      // white space as the XML library skips it between elements
     kTextStop = 8,   // ends or interrupts a run of character data
     kValueStop = 16, // ends or interrupts an attribute value
+    kColon = 32,     // separates a name's prefix
 };
 
 struct CharClasses {
@@ -28,7 +29,8 @@ struct CharClasses {
     constexpr CharClasses() {
         for (int c = 'a'; c <= 'z'; ++c) of[c] = kNameStart | kName;
         for (int c = 'A'; c <= 'Z'; ++c) of[c] = kNameStart | kName;
-        of[static_cast<unsigned char>('_')] = of[static_cast<unsigned char>(':')] = kNameStart | kName;
+        of[static_cast<unsigned char>('_')] = kNameStart | kName;
+        of[static_cast<unsigned char>(':')] = kNameStart | kName | kColon;
         for (int c = '0'; c <= '9'; ++c) of[c] = kName;
         of[static_cast<unsigned char>('-')] = of[static_cast<unsigned char>('.')] = kName;
         of[static_cast<unsigned char>(' ')] = of[static_cast<unsigned char>('\t')] =
@@ -113,9 +115,12 @@ private:
         const char* start = p_;
         if (!is(p_, kNameStart)) return {};
         const char* local_start = start;
-        for (++p_; is(p_, kName); ++p_)
-            if (p_[-1] == ':') local_start = p_;
-        if (p_[-1] == ':') local_start = p_;
+        for (;;) {
+            const unsigned char c = kClass.of[static_cast<unsigned char>(*p_)];
+            if (!(c & kName)) break;
+            ++p_;
+            if (c & kColon) local_start = p_;
+        }
         if (local) *local = {local_start, static_cast<std::size_t>(p_ - local_start)};
         return {start, static_cast<std::size_t>(p_ - start)};
     }
@@ -177,10 +182,14 @@ private:
         const auto* lt = static_cast<const char*>(std::memchr(p_, '<', static_cast<std::size_t>(end_ - p_)));
         if (!lt) return false;  // the input ends inside an element
         // Mostly a line feed and indentation: spaces eight at a time.
-        while (p_ < lt && is(p_, kSpace)) {
+        while (p_ < lt) {
             std::uint64_t w;
-            if (lt - p_ >= 8 && (std::memcpy(&w, p_, 8), w == 0x2020202020202020ull)) p_ += 8;
-            else ++p_;
+            if (lt - p_ >= 8 && (std::memcpy(&w, p_, 8), w == 0x2020202020202020ull)) {
+                p_ += 8;
+                continue;
+            }
+            if (!is(p_, kSpace)) break;
+            ++p_;
         }
         if (p_ == lt) return true;  // white space only
         bool references = false;

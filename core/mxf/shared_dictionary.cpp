@@ -29,7 +29,9 @@ Result<const MetadataDictionary*> OnceDictionary::get() {
 
 Result<const MetadataDictionary*> shared_dictionary() {
     using regxml::Register;
-    static OnceDictionary shared([] {
+    // Never destroyed: it lives until the process ends, and taking its tens of thousands of
+    // strings apart at exit would only cost time.
+    static OnceDictionary& shared = *new OnceDictionary([] {
         return build_metadata_dictionary(regxml::embedded_register(Register::Elements),
                                          regxml::embedded_register(Register::Groups),
                                          regxml::embedded_register(Register::Types),

@@ -136,7 +136,7 @@ private:
         std::string out;
         out.reserve(2 + static_cast<std::size_t>(end - digits) + symbol.size());
         out += 'r';
-        out.append(digits, end);
+        out.append(digits, static_cast<std::size_t>(end - digits));
         out += ':';
         out += symbol;
         return out;

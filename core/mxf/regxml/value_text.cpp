@@ -95,12 +95,12 @@ void append_hex(std::string& out, const std::uint8_t* p, std::size_t n) {
 void append_ul(std::string& out, const std::uint8_t* p) {
     char buf[48];
     char* d = put_dotted_groups(put_text(buf, "urn:smpte:ul:"), p, 4);
-    out.append(buf, d);
+    out.append(buf, static_cast<std::size_t>(d - buf));
 }
 
 void append_uuid(std::string& out, const std::uint8_t* p) {
     char buf[45];
-    out.append(buf, put_uuid(buf, p));
+    out.append(buf, static_cast<std::size_t>(put_uuid(buf, p) - buf));
 }
 
 void append_auid(std::string& out, const std::uint8_t* p) {
@@ -117,7 +117,7 @@ void append_auid(std::string& out, const std::uint8_t* p) {
 void append_umid(std::string& out, const std::uint8_t* p) {
     char buf[86];
     char* d = put_dotted_groups(put_text(buf, "urn:smpte:umid:"), p, 8);
-    out.append(buf, d);
+    out.append(buf, static_cast<std::size_t>(d - buf));
 }
 
 void append_timestamp(std::string& out, const std::uint8_t* p) {
@@ -145,7 +145,7 @@ void append_timestamp(std::string& out, const std::uint8_t* p) {
         d = put_uint(d, p[7] * 4u, 3);
     }
     *d++ = 'Z';
-    out.append(buf, d);
+    out.append(buf, static_cast<std::size_t>(d - buf));
 }
 
 void append_rational(std::string& out, std::int32_t numerator, std::int32_t denominator) {
@@ -153,7 +153,7 @@ void append_rational(std::string& out, std::int32_t numerator, std::int32_t deno
     char* d = std::to_chars(buf, buf + 11, numerator).ptr;
     *d++ = '/';
     d = std::to_chars(d, buf + sizeof buf, denominator).ptr;
-    out.append(buf, d);
+    out.append(buf, static_cast<std::size_t>(d - buf));
 }
 
 void append_float(std::string& out, double v) {
@@ -173,7 +173,7 @@ double half_to_double(std::uint16_t h) {
 
 void append_code_point(std::string& out, std::uint32_t cp) {
     char buf[4];
-    out.append(buf, put_code_point(buf, cp));
+    out.append(buf, static_cast<std::size_t>(put_code_point(buf, cp) - buf));
 }
 
 void append_utf16(std::string& out, const std::uint8_t* p, std::size_t n, bool little_endian) {
