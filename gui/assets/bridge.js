@@ -135,11 +135,12 @@
       return false;
     }
     if (!message || message.type !== 'patch' || !Array.isArray(message.regions)) return false;
+    const focusBefore = focusRecord();
     message.regions.forEach(morphRegion);
     applyStyles();
     // The highlight is the page's own state; a morph of the column must not drop it.
     setDragging(dragging);
-    settleFocus();
+    settleFocus(focusBefore);
     patches += 1;
     return true;
   }
@@ -197,8 +198,7 @@
   }
 
   function focusElement(element) {
-    if (!element) return;
-    element.focus({ preventScroll: false });
+    if (element) element.focus();
   }
 
   // After a dialog closes: what opened it, else the selected job, else the drop zone.
@@ -212,9 +212,40 @@
     ].find(isFocusable));
   }
 
+  // What has the focus before a patch, so that a control the patch replaced (a role button whose
+  // label is part of its key) hands the focus to its successor: the element with its id, else the
+  // one bound to the same action with the same arguments.
+  function focusRecord() {
+    const active = document.activeElement;
+    if (!active || active === document.body) return null;
+    return {
+      element: active,
+      id: active.id,
+      action: active.getAttribute('data-on-click'),
+      args: active.getAttribute('data-args'),
+    };
+  }
+
+  function successor(record, scope) {
+    if (!record) return null;
+    if (record.id) {
+      const same = document.getElementById(record.id);
+      if (same && scope.contains(same) && isFocusable(same)) return same;
+    }
+    if (!record.action) return null;
+    return [...scope.querySelectorAll('[data-on-click]')].find((element) =>
+      element.getAttribute('data-on-click') === record.action &&
+      element.getAttribute('data-args') === record.args && isFocusable(element)) || null;
+  }
+
+  function focusLost() {
+    const active = document.activeElement;
+    return !active || active === document.body;
+  }
+
   // Run after every patch: a control newly marked data-autofocus takes the focus; a new dialog
-  // takes it; a dialog that lost it (its focused control was replaced) takes it back.
-  function settleFocus() {
+  // takes it; a replaced control passes it on; a dialog that lost it takes it back.
+  function settleFocus(before) {
     for (const element of autofocused) {
       if (!element.isConnected || !element.hasAttribute('data-autofocus')) autofocused.delete(element);
     }
@@ -224,6 +255,8 @@
       if (dialogKey !== null) {
         dialogKey = null;
         restoreFocus();
+      } else if (focusLost()) {
+        focusElement(successor(before, document));
       }
       return;
     }
@@ -241,7 +274,9 @@
       focusElement(freshFocusable);
       return;
     }
-    if (!active || active === document.body || !dialog.contains(active)) focusElement(initialFocus(dialog));
+    if (!active || active === document.body || !dialog.contains(active)) {
+      focusElement(successor(before, dialog) || initialFocus(dialog));
+    }
   }
 
   // Focus may not wander behind the dialog (a mouse click on the page under the overlay cannot
@@ -373,6 +408,6 @@
   document.addEventListener('focusin', keepFocusInDialog);
 
   applyStyles();
-  settleFocus();
+  settleFocus(null);
   send({ event: 'ready' });
 })();

@@ -38,7 +38,12 @@ ui::Node essence_dialog_view(const AppState& state) {
         modal.add(el("div").cls("modal-note").text(
             fmt::format("{} more job(s) with incomplete packages after this one.", dialog.pending_jobs.size())));
     }
-    modal.add(el("div").cls("modal-actions").add(el("button").cls("btn primary").on("click", "essence_dialog_ok").text("OK")));
+    // A notice with one answer: Escape dismisses it the same way.
+    modal.add(el("div").cls("modal-actions").add(el("button")
+                                                     .cls("btn primary")
+                                                     .on("click", "essence_dialog_ok")
+                                                     .attr("data-dialog-key", "Enter Escape")
+                                                     .text("OK")));
     return el("div").cls("modal-overlay").add(std::move(modal));
 }
 

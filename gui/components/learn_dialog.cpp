@@ -44,7 +44,8 @@ ui::Node channel_table(const LearnCamera& camera) {
                       .add(el("span").cls("learn-channel-id").text(channel.id))
                       .add(text_field(channel.label)
                                .attr("placeholder", "e.g. MixL")
-                               .on("input", "learn_channel_label", {i})));
+                               .on("input", "learn_channel_label", {i})
+                               .attr("aria-label", "Label for " + channel.id)));
     }
     return table;
 }
@@ -77,11 +78,22 @@ ui::Node actions(const LearnDialog& dialog) {
     // Distinct ids keep the page from morphing one into the other: the button just clicked has
     // the focus, and the morph leaves a focused element's content as it was.
     if (last) {
-        row.add(el("button").id("learn-apply").cls("btn primary").on("click", "learn_apply").text("Apply"));
+        row.add(el("button")
+                    .id("learn-apply")
+                    .cls("btn primary")
+                    .on("click", "learn_apply")
+                    .attr("data-dialog-key", "Enter")
+                    .text("Apply"));
     } else {
-        row.add(el("button").id("learn-next").cls("btn primary").on("click", "learn_next_camera").text("Next camera"));
+        row.add(el("button")
+                    .id("learn-next")
+                    .cls("btn primary")
+                    .on("click", "learn_next_camera")
+                    .attr("data-dialog-key", "Enter")
+                    .text("Next camera"));
     }
-    return row.add(el("button").cls("btn").on("click", "close_learn_dialog").text("Cancel"));
+    return row.add(
+        el("button").cls("btn").on("click", "close_learn_dialog").attr("data-dialog-key", "Escape").text("Cancel"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "gui/components/modal_layer.h"
 
+#include "gui/components/dialog_role.h"
 #include "gui/components/essence_dialog.h"
 #include "gui/components/learn_dialog.h"
 #include "gui/components/project_dialog.h"
@@ -62,7 +63,7 @@ ui::Node dialog_view(DialogKind kind, const AppState& state) {
 
 ui::Node modal_layer(const AppState& state) {
     ui::Node layer = ui::el("div").id("modals").cls("modal-layer");
-    for (DialogKind kind : visible_dialogs(dialog_presence(state))) layer.add(dialog_view(kind, state));
+    for (DialogKind kind : visible_dialogs(dialog_presence(state))) layer.add(as_dialog(dialog_view(kind, state)));
     return layer;
 }
 

@@ -24,6 +24,8 @@ ui::Node collapse_toggle(bool collapsed, std::string action, nlohmann::json args
         .cls("collapse-toggle")
         .title(collapsed ? "Expand" : "Collapse")
         .on("click", std::move(action), std::move(args))
+        .attr("aria-label", collapsed ? "Expand" : "Collapse")
+        .attr("aria-expanded", collapsed ? "false" : "true")
         .text(collapsed ? "▸" : "▾");
 }
 

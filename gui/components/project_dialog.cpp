@@ -17,14 +17,22 @@ ui::Node rename_row(const ProjectDialog& dialog) {
                  .attr("value", dialog.rename_value)
                  .attr("data-keys", "Enter,Escape")
                  .on("input", "project_dialog_rename_value")
-                 .on("keydown", "project_dialog_rename_key"))
+                 .on("keydown", "project_dialog_rename_key")
+                 .attr("aria-label", "Project name")
+                 .attr("data-autofocus", ""))
         .add(el("button")
                  .cls("btn icon success")
                  .title("Save rename")
                  .flag("disabled", blank)
                  .on("click", "project_dialog_confirm_rename")
+                 .attr("aria-label", "Save rename")
                  .text("✓"))
-        .add(el("button").cls("btn icon").title("Cancel rename").on("click", "project_dialog_cancel_rename").text("✕"));
+        .add(el("button")
+                 .cls("btn icon")
+                 .title("Cancel rename")
+                 .on("click", "project_dialog_cancel_rename")
+                 .attr("aria-label", "Cancel rename")
+                 .text("✕"));
 }
 
 ui::Node confirm_row(std::string question, const char* confirm_label, std::string confirm_action,
@@ -33,18 +41,25 @@ ui::Node confirm_row(std::string question, const char* confirm_label, std::strin
         .cls("project-delete-row")
         .add(el("span").cls("project-delete-label").text(std::move(question)))
         .add(el("button").cls("btn danger small").on("click", std::move(confirm_action), {name}).text(confirm_label))
-        .add(el("button").cls("btn small").on("click", std::move(cancel_action)).text("Cancel"));
+        // The question takes the focus on its safe answer, which Escape also presses.
+        .add(el("button")
+                 .cls("btn small")
+                 .on("click", std::move(cancel_action))
+                 .attr("data-dialog-key", "Escape")
+                 .attr("data-autofocus", "")
+                 .text("Cancel"));
 }
 
 ui::Node option_row(const std::string& name) {
-    ui::Node actions = el("div").cls("project-actions").add(el("button")
-                                                                .cls("btn icon")
-                                                                .title("Reset settings to defaults")
-                                                                .on("click", "project_dialog_start_reset", {name})
-                                                                .text("↺"));
+    // Symbol buttons: the title is also their name for assistive technology.
+    auto symbol_button = [&](const char* classes, const char* title, const char* action, const char* symbol) {
+        return el("button").cls(classes).title(title).on("click", action, {name}).attr("aria-label", title).text(symbol);
+    };
+    ui::Node actions = el("div").cls("project-actions").add(
+        symbol_button("btn icon", "Reset settings to defaults", "project_dialog_start_reset", "↺"));
     if (name != "_default") {
-        actions.add(el("button").cls("btn icon").title("Rename project").on("click", "project_dialog_start_rename", {name}).text("✎"));
-        actions.add(el("button").cls("btn icon danger").title("Delete project").on("click", "project_dialog_start_delete", {name}).text("🗑"));
+        actions.add(symbol_button("btn icon", "Rename project", "project_dialog_start_rename", "✎"));
+        actions.add(symbol_button("btn icon danger", "Delete project", "project_dialog_start_delete", "🗑"));
     }
     return el("div")
         .cls("project-option-row")
@@ -66,7 +81,12 @@ ui::Node project_row(const AppState& state, const ProjectDialog& dialog, const s
         return row.add(confirm_row("Reset " + label + " to defaults?", "Reset", "project_dialog_confirm_reset", name,
                                    "project_dialog_cancel_reset"));
     }
-    return row.on("click", "switch_project", {name}).add(option_row(name));
+    // The row holds its own buttons, so it is a block with a button's keys rather than a <button>.
+    return row.on("click", "switch_project", {name})
+        .attr("role", "button")
+        .attr("tabindex", "0")
+        .attr("aria-pressed", current ? "true" : "false")
+        .add(option_row(name));
 }
 
 }  // namespace
@@ -92,13 +112,19 @@ ui::Node project_dialog_view(const AppState& state) {
                            .attr("type", "text")
                            .attr("placeholder", "New project name…")
                            .attr("value", dialog.new_name)
-                           .on("input", "project_dialog_new_name"))
+                           .on("input", "project_dialog_new_name")
+                           .attr("aria-label", "New project name"))
                   .add(el("button")
                            .cls("btn primary")
                            .flag("disabled", trim_white_space(dialog.new_name).empty())
                            .on("click", "create_project")
+                           .attr("data-dialog-key", "Enter")
                            .text("Create")));
-    modal.add(el("div").cls("modal-actions").add(el("button").cls("btn danger").on("click", "close_project_dialog").text("Close")));
+    modal.add(el("div").cls("modal-actions").add(el("button")
+                                                     .cls("btn danger")
+                                                     .on("click", "close_project_dialog")
+                                                     .attr("data-dialog-key", "Escape")
+                                                     .text("Close")));
     return el("div").cls("modal-overlay").add(std::move(modal));
 }
 

@@ -8,14 +8,25 @@ using ui::el;
 
 namespace {
 
+// An option is a block of two lines, so not a <button>; the page gives it a button's keys. The
+// dialog opens with the focus on the chosen option rather than on Roll Back, so a stray Enter
+// picks nothing and undoes nothing.
+ui::Node option_block(bool selected, nlohmann::json args) {
+    ui::Node option = el("div")
+                          .cls(selected ? "slash-option selected" : "slash-option")
+                          .on("click", "rollback_dialog_select", std::move(args))
+                          .attr("role", "button")
+                          .attr("tabindex", "0")
+                          .attr("aria-pressed", selected ? "true" : "false");
+    if (selected) option.attr("data-autofocus", "");
+    return option;
+}
+
 ui::Node point_option(const RollbackFolderView& view, std::size_t folder_index, std::size_t index) {
     const RenamePointView& point = view.points[index];
     std::string label = fmt::format("Before {}", point.created_utc);
     if (index == 0) label += " — original names";
-    bool selected = view.selected_point == index;
-    return el("div")
-        .cls(selected ? "slash-option selected" : "slash-option")
-        .on("click", "rollback_dialog_select", {folder_index, index})
+    return option_block(view.selected_point == index, {folder_index, index})
         .add(el("div").cls("rollback-point-label").text(std::move(label)))
         .add(el("div").cls("rollback-point-sub").text(fmt::format(
             "{} files ({}, {} undoable) · restores e.g. {} (currently {})", point.file_count, point.operation,
@@ -26,9 +37,7 @@ ui::Node folder_block(const RollbackFolderView& view, std::size_t folder_index) 
     ui::Node block = el("div").cls("rollback-folder").add(el("div").cls("rollback-folder-dir").text(view.folder));
     for (std::size_t i = view.points.size(); i-- > 0;) block.add(point_option(view, folder_index, i));
     // The last option keeps the names as they are now.
-    return block.add(el("div")
-                         .cls(view.selected_point ? "slash-option" : "slash-option selected")
-                         .on("click", "rollback_dialog_select", {folder_index, nullptr})
+    return block.add(option_block(!view.selected_point, {folder_index, nullptr})
                          .add(el("div").cls("rollback-point-label").text("Don't roll back"))
                          .add(el("div").cls("rollback-point-sub").text("Keep the current names")));
 }
@@ -50,8 +59,16 @@ ui::Node rollback_dialog_view(const AppState& state) {
     for (std::size_t i = 0; i < dialog.folders.size(); ++i) modal.add(folder_block(dialog.folders[i], i));
     modal.add(el("div")
                   .cls("modal-actions")
-                  .add(el("button").cls("btn option").on("click", "rollback_dialog_continue").text("Continue"))
-                  .add(el("button").cls("btn primary").on("click", "rollback_dialog_rollback").text("Roll Back")));
+                  .add(el("button")
+                           .cls("btn option")
+                           .on("click", "rollback_dialog_continue")
+                           .attr("data-dialog-key", "Escape")
+                           .text("Continue"))
+                  .add(el("button")
+                           .cls("btn primary")
+                           .on("click", "rollback_dialog_rollback")
+                           .attr("data-dialog-key", "Enter")
+                           .text("Roll Back")));
     return el("div").cls("modal-overlay").add(std::move(modal));
 }
 

@@ -43,8 +43,12 @@ ui::Node setup_dialog_view(const AppState& state) {
                             "Label each camera's audio channels (Mix, Iso, …) for naming."))
             .add(el("div")
                      .cls("modal-actions")
-                     .add(el("button").cls("btn primary").on("click", "setup_continue").text("Continue"))
-                     .add(el("button").cls("btn").on("click", "setup_skip").text("Skip")));
+                     .add(el("button")
+                              .cls("btn primary")
+                              .on("click", "setup_continue")
+                              .attr("data-dialog-key", "Enter")
+                              .text("Continue"))
+                     .add(el("button").cls("btn").on("click", "setup_skip").attr("data-dialog-key", "Escape").text("Skip")));
     return el("div").cls("modal-overlay").add(std::move(modal));
 }
 

@@ -14,7 +14,11 @@ ui::Node option_row(const SlashDialog& dialog, const char* mode, const char* lab
     return el("div")
         .cls(chosen ? "slash-option selected" : "slash-option")
         .on("click", "slash_dialog_choose", {mode})
-        .add(el("button").cls("btn option").on("click", "slash_dialog_choose", {mode}).text(label))
+        .add(el("button")
+                 .cls("btn option")
+                 .on("click", "slash_dialog_choose", {mode})
+                 .attr("aria-pressed", chosen ? "true" : "false")
+                 .text(label))
         .add(el("span").cls("slash-preview").text(preview));
 }
 
@@ -37,7 +41,8 @@ ui::Node slash_dialog_view(const AppState& state) {
     }
     modal.add(el("div")
                   .cls("modal-actions")
-                  .add(el("button").cls("btn primary").on("click", "slash_dialog_ok").text("OK"))
+                  // No Escape: every way out of this dialog decides the name.
+                  .add(el("button").cls("btn primary").on("click", "slash_dialog_ok").attr("data-dialog-key", "Enter").text("OK"))
                   .add(el("button").cls("btn primary").on("click", "slash_dialog_apply_all").text("Apply to All"))
                   .add(el("button")
                            .cls("btn primary")

@@ -16,15 +16,25 @@ ui::Node job_card(const Job& job, bool selected) {
     Chip chip = job.state.chip();
     std::string classes = fmt::format("job-card selectable {}", chip.css_class);
     if (selected) classes += " selected";
+    // A block holding its own remove button, so not a <button> itself; the page gives it a
+    // button's keys.
     ui::Node card = el("div")
                         .id(fmt::format("job-{}", job.id))
                         .cls(classes)
                         .on("click", "select_job", {job.id})
+                        .attr("role", "button")
+                        .attr("tabindex", "0")
+                        .attr("aria-pressed", selected ? "true" : "false")
                         .add(el("div").cls("job-title").text(job.title()))
                         .add(el("div").cls("job-sub").text(job_sub_line(job)))
                         .add(el("span").cls(fmt::format("chip {}", chip.css_class)).text(chip.label));
     if (!job.state.is<JobState::Processing>()) {
-        card.add(el("button").cls("job-remove").title("Remove job").on("click", "remove_job", {job.id}).text("✕"));
+        card.add(el("button")
+                     .cls("job-remove")
+                     .title("Remove job")
+                     .on("click", "remove_job", {job.id})
+                     .attr("aria-label", "Remove job")
+                     .text("✕"));
     }
     return card;
 }
@@ -38,6 +48,8 @@ ui::Node drop_zone() {
         .cls("dropzone")
         .attr("data-dropzone", "")
         .on("click", "pick_folders")
+        .attr("role", "button")
+        .attr("tabindex", "0")
         .add(el("div").cls("big").text("Drop folders here"))
         .add(el("div").cls("small").text("or click to browse — e.g. Avid MediaFiles/MXF/1"));
 }

@@ -39,8 +39,16 @@ ui::Node variables_help_dialog_view(const AppState& state) {
                          .add(std::move(list))
                          .add(el("div")
                                   .cls("modal-actions")
-                                  .add(el("button").cls("btn primary").on("click", "variables_help_apply").text("OK"))
-                                  .add(el("button").cls("btn").on("click", "variables_help_cancel").text("Cancel")));
+                                  .add(el("button")
+                                           .cls("btn primary")
+                                           .on("click", "variables_help_apply")
+                                           .attr("data-dialog-key", "Enter")
+                                           .text("OK"))
+                                  .add(el("button")
+                                           .cls("btn")
+                                           .on("click", "variables_help_cancel")
+                                           .attr("data-dialog-key", "Escape")
+                                           .text("Cancel")));
     return el("div").cls("modal-overlay").add(std::move(modal));
 }
 

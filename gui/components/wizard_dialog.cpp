@@ -34,7 +34,10 @@ ui::Node angle_row(const WizardAngle& angle, std::size_t index) {
         .on("click", "wizard_toggle_angle", {index})
         .add(el("div")
                  .cls("wizard-angle-row")
-                 .add(el("input").attr("type", "checkbox").flag("checked", angle.selected))
+                 .add(el("input")
+                          .attr("type", "checkbox")
+                          .flag("checked", angle.selected)
+                          .attr("aria-label", fmt::format("Camera {}", angle.label)))
                  .add(el("span").cls("project-option-name").text(fmt::format("Camera {}", angle.label)))
                  .add(el("span").cls("wizard-angle-count").text(fmt::format("{} name(s)", angle.names.size()))));
 }
@@ -58,8 +61,14 @@ ui::Node angle_step(const WizardDialog& dialog) {
                            .cls("btn primary")
                            .flag("disabled", !any)
                            .on("click", "wizard_confirm_selection")
+                           .attr("data-dialog-key", "Enter")
                            .text("Continue"))
-                  .add(el("button").id("wizard-cancel").cls("btn").on("click", "wizard_dialog_skip").text("Cancel")));
+                  .add(el("button")
+                           .id("wizard-cancel")
+                           .cls("btn")
+                           .on("click", "wizard_dialog_skip")
+                           .attr("data-dialog-key", "Escape")
+                           .text("Cancel")));
     return overlay(std::move(modal));
 }
 
@@ -105,8 +114,18 @@ ui::Node naming_step(const WizardDialog& dialog) {
                   .add(ui::text("Remember for this show")));
     modal.add(el("div")
                   .cls("modal-actions")
-                  .add(el("button").id("wizard-ok").cls("btn primary").on("click", "wizard_dialog_ok").text("OK"))
-                  .add(el("button").id("wizard-skip").cls("btn").on("click", "wizard_dialog_skip").text("Skip")));
+                  .add(el("button")
+                           .id("wizard-ok")
+                           .cls("btn primary")
+                           .on("click", "wizard_dialog_ok")
+                           .attr("data-dialog-key", "Enter")
+                           .text("OK"))
+                  .add(el("button")
+                           .id("wizard-skip")
+                           .cls("btn")
+                           .on("click", "wizard_dialog_skip")
+                           .attr("data-dialog-key", "Escape")
+                           .text("Skip")));
     return overlay(std::move(modal));
 }
 

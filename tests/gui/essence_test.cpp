@@ -126,7 +126,8 @@ TEST(EssenceDialog, AJobRemovedWhileShownShowsNoRowsAndOkMovesOn) {
     s.jobs.erase(s.jobs.begin());
     std::string html = view_of(s);
     EXPECT_EQ(html.find("essence-gap\""), std::string::npos) << html;
-    EXPECT_NE(html.find("<button class=\"btn primary\" data-on-click=\"essence_dialog_ok\" data-args=\"[]\">OK</button>"),
+    EXPECT_NE(html.find("<button class=\"btn primary\" data-on-click=\"essence_dialog_ok\" data-args=\"[]\" "
+                        "data-dialog-key=\"Enter Escape\">OK</button>"),
               std::string::npos);
     essence_dialog_ok(s);
     EXPECT_EQ(*s.essence_dialog, (EssenceDialog{.job = 1, .pending_jobs = {}}));

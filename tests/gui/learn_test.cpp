@@ -281,8 +281,8 @@ TEST_F(Learn, ViewShowsProgressPageAndTheButtonsForItsPosition) {
     EXPECT_NE(html.find("data-vesk-style=\"width: 100%\""), std::string::npos);
     EXPECT_NE(html.find("Camera 2 of 2"), std::string::npos);
     EXPECT_NE(html.find("<button class=\"btn\" data-on-click=\"learn_prev_camera\""), std::string::npos) << html;
-    EXPECT_NE(html.find("<button id=\"learn-apply\" class=\"btn primary\" data-on-click=\"learn_apply\" data-args=\"[]\">"
-                        "Apply</button>"),
+    EXPECT_NE(html.find("<button id=\"learn-apply\" class=\"btn primary\" data-on-click=\"learn_apply\" data-args=\"[]\" "
+                        "data-dialog-key=\"Enter\">Apply</button>"),
               std::string::npos)
         << html;
     EXPECT_EQ(html.find("Next camera"), std::string::npos);

@@ -337,7 +337,8 @@ TEST(ProjectDialogView, RowsModesAndTheNewProjectLine) {
     std::string html = dialog_html(s);
     // The default row is current when no project is, reads "Default" and can only be reset.
     EXPECT_NE(html.find("<div class=\"slash-option project-option selected\" data-on-click=\"switch_project\" "
-                        "data-args=\"[&quot;_default&quot;]\"><div class=\"project-option-row\"><span "
+                        "data-args=\"[&quot;_default&quot;]\" role=\"button\" tabindex=\"0\" aria-pressed=\"true\">"
+                        "<div class=\"project-option-row\"><span "
                         "class=\"project-option-name\">Default</span><div class=\"project-actions\"><button "
                         "class=\"btn icon\" title=\"Reset settings to defaults\""),
               std::string::npos)
@@ -363,7 +364,7 @@ TEST(ProjectDialogView, RowsModesAndTheNewProjectLine) {
     d.new_name = " ";
     html = dialog_html(s);
     EXPECT_NE(html.find("<div class=\"slash-option project-option selected\" data-on-click=\"switch_project\" "
-                        "data-args=\"[&quot;Show &lt;A&gt;&quot;]\">"),
+                        "data-args=\"[&quot;Show &lt;A&gt;&quot;]\" role=\"button\" tabindex=\"0\" aria-pressed=\"true\">"),
               std::string::npos);
     EXPECT_NE(html.find("These files look different from what Default has processed before. Create a new project to "
                         "keep its naming settings separate."),

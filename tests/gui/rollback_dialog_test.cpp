@@ -111,7 +111,8 @@ TEST_F(RollbackDialogs, ThreeRunsGiveThreePointsNewestFirstOldestPreselected) {
     auto oldest = html.find(p0);
     ASSERT_NE(oldest, std::string::npos);
     EXPECT_LT(newest, oldest);
-    EXPECT_NE(html.find("<div class=\"slash-option selected\" data-on-click=\"rollback_dialog_select\" data-args=\"[0,0]\">"),
+    EXPECT_NE(html.find("<div class=\"slash-option selected\" data-on-click=\"rollback_dialog_select\" data-args=\"[0,0]\" "
+                        "role=\"button\" tabindex=\"0\" aria-pressed=\"true\" data-autofocus=\"\">"),
               std::string::npos);
     EXPECT_NE(html.find("2 files (move, 2 undoable) · restores e.g. a.mxf (currently a.mxf.1)"), std::string::npos);
     EXPECT_NE(html.find(ui::escape_html("Don't roll back")), std::string::npos);

@@ -193,8 +193,9 @@ TEST_F(Setup, ViewRowsSwitchTheirOptionAndTheCheckboxKeepsItsClick) {
              "is enough.</div>",
              "<div class=\"slash-option\" data-on-click=\"setup_set_learn\" data-args=\"[true]\">",
              "Set up Audio Labels", "Label each camera&#39;s audio channels (Mix, Iso, …) for naming.",
-             "<button class=\"btn primary\" data-on-click=\"setup_continue\" data-args=\"[]\">Continue</button>"
-             "<button class=\"btn\" data-on-click=\"setup_skip\" data-args=\"[]\">Skip</button>",
+             "<button class=\"btn primary\" data-on-click=\"setup_continue\" data-args=\"[]\" "
+             "data-dialog-key=\"Enter\">Continue</button>"
+             "<button class=\"btn\" data-on-click=\"setup_skip\" data-args=\"[]\" data-dialog-key=\"Escape\">Skip</button>",
          }) {
         EXPECT_NE(html.find(text), std::string::npos) << text << "\n" << html;
     }

@@ -247,7 +247,8 @@ TEST(SlashView, OptionsPreviewsAndButtons) {
     for (const char* text : {">Take Left</button><span class=\"slash-preview\">L.mxf</span>",
                              ">Take Right</button><span class=\"slash-preview\">R.mxf</span>",
                              ">Combine</button><span class=\"slash-preview\">C.mxf</span>",
-                             "<button class=\"btn primary\" data-on-click=\"slash_dialog_ok\" data-args=\"[]\">OK",
+                             "<button class=\"btn primary\" data-on-click=\"slash_dialog_ok\" data-args=\"[]\" "
+                             "data-dialog-key=\"Enter\">OK",
                              "<button class=\"btn primary\" data-on-click=\"slash_dialog_apply_all\" "
                              "data-args=\"[]\">Apply to All",
                              "<button class=\"btn primary\" title=\"Use for all &#39;/&#39; names in this job and "

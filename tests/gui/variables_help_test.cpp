@@ -86,9 +86,10 @@ TEST_F(VariablesHelp, ViewListsEveryPlaceholderInOrderWithItsInsertButton) {
                              "Click a placeholder to append it to the pattern.",
                              "<label class=\"learn-field\"><span>Pattern</span>", "value=\"A_&quot;&lt;b&gt;\"",
                              "data-on-input=\"variables_help_pattern\"", "<div class=\"learn-channels-list\">",
-                             "<button class=\"btn primary\" data-on-click=\"variables_help_apply\" "
-                             "data-args=\"[]\">OK</button><button class=\"btn\" data-on-click=\"variables_help_cancel\" "
-                             "data-args=\"[]\">Cancel</button>"}) {
+                             "<button class=\"btn primary\" data-on-click=\"variables_help_apply\" data-args=\"[]\" "
+                             "data-dialog-key=\"Enter\">OK</button><button class=\"btn\" "
+                             "data-on-click=\"variables_help_cancel\" data-args=\"[]\" "
+                             "data-dialog-key=\"Escape\">Cancel</button>"}) {
         EXPECT_NE(html.find(text), std::string::npos) << text << "\n" << html;
     }
     const std::pair<const char*, const char*> table[] = {

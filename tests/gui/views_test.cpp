@@ -80,7 +80,7 @@ TEST(Header, BrandRowAndProjectButton) {
                         "<span class=\"brand-app\">Vesk</span><span class=\"brand-separator\">|</span>"),
               std::string::npos);
     EXPECT_NE(html.find("class=\"project-display\" title=\"Switch project\""), std::string::npos);
-    EXPECT_NE(html.find(">Default<span class=\"material-icons icon-13 project-caret\">expand_more</span>"),
+    EXPECT_NE(html.find(">Default<span class=\"material-icons icon-13 project-caret\" aria-hidden=\"true\">expand_more</span>"),
               std::string::npos);
     s.current_project = "Show <A>";
     EXPECT_NE(html_of(components::header_view(s)).find(">Show &lt;A&gt;<span"), std::string::npos);
@@ -93,9 +93,10 @@ TEST(Sources, CardClassesSubLineChipAndRemoveButton) {
     std::string html = html_of(components::job_card(ready, true));
     EXPECT_EQ(html,
               "<div id=\"job-3\" class=\"job-card selectable ready selected\" data-on-click=\"select_job\" "
-              "data-args=\"[3]\"><div class=\"job-title\">CARD_01</div><div class=\"job-sub\">12 files</div>"
-              "<span class=\"chip ready\">Ready</span><button class=\"job-remove\" title=\"Remove job\" "
-              "data-on-click=\"remove_job\" data-args=\"[3]\">✕</button></div>");
+              "data-args=\"[3]\" role=\"button\" tabindex=\"0\" aria-pressed=\"true\"><div class=\"job-title\">"
+              "CARD_01</div><div class=\"job-sub\">12 files</div><span class=\"chip ready\">Ready</span>"
+              "<button class=\"job-remove\" title=\"Remove job\" data-on-click=\"remove_job\" data-args=\"[3]\" "
+              "aria-label=\"Remove job\">✕</button></div>");
 
     Job processing = make_job(4, JobState::Processing{3, 10}, {"/m/A", "/m/B"});
     std::string p = html_of(components::job_card(processing, false));
