@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/mxf/regxml/byte_scan.h"
 #include "core/mxf/regxml_fields.h"
 
 namespace vesk {
@@ -179,27 +180,27 @@ private:
     // drops it); the first other run is the element's value.
     bool text() {
         const char* start = p_;
-        const auto* lt = static_cast<const char*>(std::memchr(p_, '<', static_cast<std::size_t>(end_ - p_)));
-        if (!lt) return false;  // the input ends inside an element
-        // Mostly a line feed and indentation: spaces eight at a time.
-        while (p_ < lt) {
-            std::uint64_t w;
-            if (lt - p_ >= 8 && (std::memcpy(&w, p_, 8), w == 0x2020202020202020ull)) {
-                p_ += 8;
-                continue;
-            }
-            if (!is(p_, kSpace)) break;
-            ++p_;
+        // Mostly a line feed and indentation before the next tag.
+        const char* q = regxml::skip_all<' ', '\t', '\n'>(p_, end_);
+        if (q == end_) return false;  // the input ends inside an element
+        if (*q == '<') {
+            p_ = q;
+            return true;  // white space only
         }
-        if (p_ == lt) return true;  // white space only
         bool references = false;
-        for (const char* q = first_stop(p_, lt); q < lt; q = first_stop(q, lt)) {
+        const char* lt = nullptr;
+        for (q = stop(q); q < end_; q = stop(q)) {
+            if (*q == '<') {
+                lt = q;
+                break;
+            }
             if (*q != '&') return false;  // a NUL or a carriage return
-            const Reference* r = reference_at(q, lt);
+            const Reference* r = reference_at(q, end_);
             if (!r) return false;
             q += r->text.size();
             references = true;
         }
+        if (!lt) return false;
         p_ = lt;
         Open& top = open_.back();
         if (top.has_value) return true;
@@ -209,22 +210,8 @@ private:
         return true;
     }
 
-    // The first '&', NUL or carriage return in [p, end), or end. Eight bytes at a time: text
-    // values are identifiers, numbers and names, almost never holding one.
-    static const char* first_stop(const char* p, const char* end) {
-        constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-        const auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-        for (; end - p >= 8; p += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            // The lowest flagged byte is exact (a borrow only ever flags bytes above it).
-            if (const std::uint64_t hit = has_zero(w) | has_zero(w ^ ('&' * ones)) | has_zero(w ^ ('\r' * ones)))
-                return p + std::countr_zero(hit) / 8;
-        }
-        for (; p < end; ++p)
-            if (*p == '&' || *p == '\r' || *p == '\0') return p;
-        return end;
-    }
+    // The next '<', '&', carriage return or NUL.
+    const char* stop(const char* q) const { return regxml::find_any<'<', '&', '\r', '\0'>(q, end_); }
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/mxf/regxml/register_tree.h"
 
+#include "core/mxf/regxml/byte_scan.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,7 @@ enum : unsigned char {
     kName = 2,
     kSpace = 4,      // what the XML library skips as white space
     kValueStop = 8,  // ends or interrupts an attribute value
+    kColon = 16,     // separates a name's prefix
 };
 
 struct CharClasses {
@@ -21,7 +24,8 @@ struct CharClasses {
     constexpr CharClasses() {
         for (int c = 'a'; c <= 'z'; ++c) of[c] = kNameStart | kName;
         for (int c = 'A'; c <= 'Z'; ++c) of[c] = kNameStart | kName;
-        of[static_cast<unsigned char>('_')] = of[static_cast<unsigned char>(':')] = kNameStart | kName;
+        of[static_cast<unsigned char>('_')] = kNameStart | kName;
+        of[static_cast<unsigned char>(':')] = kNameStart | kName | kColon;
         for (int c = '0'; c <= '9'; ++c) of[c] = kName;
         of[static_cast<unsigned char>('-')] = of[static_cast<unsigned char>('.')] = kName;
         for (unsigned char c : {' ', '\t', '\n', '\r'}) of[c] = kSpace;
@@ -91,15 +95,13 @@ public:
         if (at_end() || *p_ != '<' || !start_tag()) return false;
         while (!open_.empty()) {
             if (at_end()) return false;
-            if (*p_ != '<') {
-                if (!text()) return false;
-            } else if (starts_with("<!--")) {
-                if (!comment()) return false;
-            } else if (starts_with("</")) {
-                if (!end_tag()) return false;
-            } else if (!start_tag()) {
-                return false;
-            }
+            bool ok;
+            if (*p_ != '<') ok = text();
+            else if (end_ - p_ < 2) ok = false;
+            else if (p_[1] == '/') ok = end_tag();
+            else if (p_[1] == '!') ok = starts_with("<!--") && comment();
+            else ok = start_tag();
+            if (!ok) return false;
         }
         if (!skip_misc()) return false;
         return at_end();
@@ -145,9 +147,12 @@ private:
         const char* start = p_;
         if (!here_is(kNameStart)) return {};
         const char* local_start = nullptr;
-        for (++p_; here_is(kName); ++p_)
-            if (!local_start && p_[-1] == ':') local_start = p_;
-        if (!local_start && p_[-1] == ':') local_start = p_;
+        while (p_ < end_) {
+            const unsigned char c = kClass.of[static_cast<unsigned char>(*p_)];
+            if (!(c & kName)) break;
+            ++p_;
+            if ((c & kColon) && !local_start) local_start = p_;
+        }
         if (!local_start) local_start = start;
         if (local) *local = {local_start, static_cast<std::size_t>(p_ - local_start)};
         return {start, static_cast<std::size_t>(p_ - start)};
@@ -204,33 +209,12 @@ private:
         return true;
     }
 
-    // The first '<', '&' or NUL in [p, end), or end; eight bytes at a time.
-    static const char* first_stop(const char* p, const char* end) {
-        constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-        const auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-        for (; end - p >= 8; p += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            // The lowest flagged byte is exact (a borrow only ever flags bytes above it).
-            if (const std::uint64_t hit = has_zero(w) | has_zero(w ^ ('&' * ones)) | has_zero(w ^ ('<' * ones)))
-                return p + std::countr_zero(hit) / 8;
-        }
-        for (; p < end; ++p)
-            if (*p == '<' || *p == '&' || *p == '\0') return p;
-        return end;
-    }
-
     // Character data up to the next '<'; white space only is no value, the first other run is.
     bool text() {
         const char* start = p_;
         // Mostly a line feed and indentation before the next tag, or a value that starts right
         // away.
-        const char* q = p_;
-        while (q < end_ && is(*q, kSpace)) {
-            std::uint64_t w;
-            if (end_ - q >= 8 && (std::memcpy(&w, q, 8), w == 0x2020202020202020ull)) q += 8;
-            else ++q;
-        }
+        const char* q = skip_all<' ', '\t', '\n', '\r'>(p_, end_);
         if (q == end_) return false;  // the input ends inside an element
         if (*q == '<') {
             p_ = q;
@@ -238,7 +222,7 @@ private:
         }
         bool references = false;
         const char* lt = nullptr;
-        for (q = first_stop(q, end_); q < end_; q = first_stop(q, end_)) {
+        for (q = find_any<'<', '&', '\0'>(q, end_); q < end_; q = find_any<'<', '&', '\0'>(q, end_)) {
             if (*q == '<') {
                 lt = q;
                 break;
