@@ -199,6 +199,8 @@ describe('keyboard alone', () => {
     await tabTo(page, '.project-option button[title="Delete project"]', { back: true });
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.activeElement?.closest('.project-delete-row') && document.activeElement.textContent === 'Cancel');
+    assertRing(await focusRing(page), 'Cancel of the delete question');
+    console.log(`screenshot: ${await app.screenshot('keyboard-focus-dialog.png')}`);
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => !document.querySelector('.project-delete-row'));
     assert.equal(await dialogCount(page), 1);
@@ -208,6 +210,46 @@ describe('keyboard alone', () => {
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.querySelectorAll('#modals .modal-overlay').length === 0);
     await page.waitForFunction(() => document.activeElement?.classList.contains('project-display'));
+  });
+
+  test('the wizard by keyboard: Enter on a role button cycles it and keeps the focus there; Escape skips', async () => {
+    const { page } = app;
+    await tabTo(page, '#sources .job-card', { text: 'KB_B' });
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.querySelector('#sources .job-card.selected .job-title')?.textContent === 'KB_B');
+    await tabTo(page, '#naming-mode');
+    await page.keyboard.press('ArrowDown');
+    await page.waitForFunction(() => !document.querySelector('button[title="Naming convention wizard"]').disabled);
+    await tabTo(page, 'button[title="Naming convention wizard"]', { back: true });
+    await page.keyboard.press('Enter');
+    const wizard = page.locator('#modals .wizard-modal');
+    await wizard.waitFor();
+    // No field to type into: the dialog opens on OK.
+    await page.waitForFunction(() => document.activeElement?.id === 'wizard-ok');
+
+    await tabTo(page, '.wizard-segment button', { back: true });
+    const first = await page.evaluate(() => [...document.querySelectorAll('.wizard-segment button')].indexOf(document.activeElement));
+    const roles = [];
+    for (let i = 0; i < 3; i++) {
+      const label = await page.evaluate(() => document.activeElement.textContent);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(([index, old]) => document.querySelectorAll('.wizard-segment button')[index]?.textContent !== old,
+        [first, label]);
+      // The button was replaced (its role is in its key); its successor has the focus, so the
+      // next Enter cycles again instead of pressing OK.
+      const now = await page.evaluate(() => ({
+        index: [...document.querySelectorAll('.wizard-segment button')].indexOf(document.activeElement),
+        label: document.activeElement.textContent,
+      }));
+      assert.equal(now.index, first, `after Enter ${i + 1} the focus is on ${JSON.stringify(now)}`);
+      roles.push(now.label);
+    }
+    assert.equal(new Set(roles).size, 3, `three different roles: ${roles}`);
+    assert.equal(await wizard.count(), 1);
+
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.querySelectorAll('#modals .modal-overlay').length === 0);
+    await page.waitForFunction(() => document.activeElement?.getAttribute('title') === 'Naming convention wizard');
   });
 
   test('no page errors', () => {
