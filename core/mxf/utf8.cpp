@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vesk {
 
 namespace {
@@ -49,8 +53,13 @@ std::string Utf8Error::message() const {
 std::optional<Utf8Error> utf8_error(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
-        // Plain ASCII runs are the common case (XML markup, camera file names): eight bytes at
-        // a time while no high bit is set.
+        // Plain ASCII runs are the common case (XML markup, camera file names): sixteen or
+        // eight bytes at a time while no high bit is set.
+#if defined(__SSE2__)
+        while (i + 16 <= bytes.size() &&
+               _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i))) == 0)
+            i += 16;
+#endif
         while (i + 8 <= bytes.size()) {
             std::uint64_t word;
             std::memcpy(&word, bytes.data() + i, 8);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fmt/format.h>
 
+#include "core/mxf/regxml/text_sink.h"
 #include "core/mxf/regxml/value_text.h"
 #include "core/mxf/regxml/xml_text.h"
 
@@ -62,16 +63,41 @@ struct IndentText {
 };
 constexpr IndentText kIndent;
 
-void append_decimal(std::string& out, std::int64_t v) {
+void append_decimal(std::string& out, std::uint64_t v) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
-void append_decimal(std::string& out, std::uint64_t v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+// The value writers onto the sink: room for the longest form, then the cursor moved past it.
+void append_decimal(TextSink& out, std::int64_t v) {
+    char* d = out.room(24);
+    out.advance_to(std::to_chars(d, d + 24, v).ptr);
+}
+void append_decimal(TextSink& out, std::uint64_t v) {
+    char* d = out.room(24);
+    out.advance_to(std::to_chars(d, d + 24, v).ptr);
+}
+void append_hex(TextSink& out, const std::uint8_t* p, std::size_t n) { out.advance_to(put_hex(out.room(2 * n), p, n)); }
+void append_uuid(TextSink& out, const std::uint8_t* p) { out.advance_to(put_uuid(out.room(kMaxUuidText), p)); }
+void append_auid(TextSink& out, const std::uint8_t* p) { out.advance_to(put_auid(out.room(kMaxUlText), p)); }
+void append_umid(TextSink& out, const std::uint8_t* p) { out.advance_to(put_umid(out.room(kMaxUmidText), p)); }
+void append_timestamp(TextSink& out, const std::uint8_t* p) {
+    out.advance_to(put_timestamp(out.room(kMaxTimestampText), p));
+}
+void append_rational(TextSink& out, std::int32_t numerator, std::int32_t denominator) {
+    out.advance_to(put_rational(out.room(kMaxRationalText), numerator, denominator));
+}
+void append_utf16(TextSink& out, const std::uint8_t* p, std::size_t n, bool little) {
+    out.advance_to(put_utf16(out.room(3 * (n / 2)), p, n, little));
+}
+void append_utf8(TextSink& out, const std::uint8_t* p, std::size_t n) {
+    out.advance_to(put_utf8(out.room(3 * n), p, n));
+}
+void append_float(TextSink& out, double v) {
+    std::string text;
+    regxml::append_float(text, v);
+    out += text;
 }
 
 // Writes the document straight into the caller's string: the body first, then the root start
@@ -81,6 +107,7 @@ public:
     DocumentWriter(const HeaderMetadata& header, const Dictionary& dictionary, std::string& out)
         : h_(header),
           d_(dictionary),
+          target_(out),
           out_(out),
           start_(out.size()),
           visited_(header.sets.size(), 0),
@@ -108,8 +135,10 @@ public:
         write_properties(root, 1);
         if (too_large_) {
             out_.resize(start_);
+            out_.finish();
             return std::unexpected(fmt::format("RegXML document exceeds {} MiB", kMaxDocumentBytes >> 20));
         }
+        out_.finish();
 
         std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<";
         head += g.qname;
@@ -127,10 +156,10 @@ public:
             head += '"';
         }
         head += '>';
-        out_.insert(start_, head);
-        out_ += "\n";
-        out_ += g.tags.close();
-        out_ += '\n';
+        target_.insert(start_, head);
+        target_ += "\n";
+        target_ += g.tags.close();
+        target_ += '\n';
         return {};
     }
 
@@ -139,7 +168,8 @@ private:
 
     const HeaderMetadata& h_;
     const Dictionary& d_;
-    std::string& out_;
+    std::string& target_;
+    TextSink out_;  // writes into target_
     std::size_t start_;
     std::vector<int> set_group_;
     UlIndex set_by_uid_;
@@ -244,7 +274,7 @@ private:
             return;
         }
         if (check == TextCheck::Scan && has_special_byte(out_.data() + text_start, out_.size() - text_start)) {
-            text_.assign(out_, text_start);
+            text_.assign(out_.data() + text_start, out_.size() - text_start);
             out_.resize(text_start - 1);  // back to before the start tag's '>'
             bool escaped = needs_escape(text_);
             if (escaped) {
@@ -252,7 +282,9 @@ private:
                 escape_used_ = true;
             }
             out_ += '>';
-            append_xml_text(out_, text_, escaped);
+            std::string xml;
+            append_xml_text(xml, text_, escaped);
+            out_ += xml;
         }
         ns_used_[static_cast<std::size_t>(ns)] = 1;
         close(tags, depth, false);
@@ -315,7 +347,7 @@ private:
     // Appends the value's text. Plain: the text is made of digits, hex digits and the fixed
     // punctuation of identifiers, numbers and time stamps, so it is its own XML form. Scan: it
     // carries text from the file or the registers, which may need escaping.
-    TextCheck format_text(int type, Bytes v, bool little, std::string& out) {
+    TextCheck format_text(int type, Bytes v, bool little, TextSink& out) {
         int t = d_.form(type).resolved;
         if (t < 0) {
             append_hex(out, v.p, v.n);
@@ -398,7 +430,7 @@ private:
         }
     }
 
-    TextCheck format_enumeration(const TypeDef& td, Bytes v, bool little, std::string& out) {
+    TextCheck format_enumeration(const TypeDef& td, Bytes v, bool little, TextSink& out) {
         int b = d_.resolve_type(td.base);
         if (b < 0) return TextCheck::Failed;
         const TypeDef& base = d_.type(b);
@@ -429,7 +461,7 @@ private:
         return format_text(td.base, v, little, out);
     }
 
-    TextCheck format_weak_reference(Bytes v, std::string& out) {
+    TextCheck format_weak_reference(Bytes v, TextSink& out) {
         if (v.n == 32) {
             append_umid(out, v.p);
             return TextCheck::Plain;
@@ -443,7 +475,7 @@ private:
     }
 
     // An Indirect value: optional byte-order byte ('B' or 'L'), the type's label, the value.
-    TextCheck format_indirect(Bytes v, std::string& out) {
+    TextCheck format_indirect(Bytes v, TextSink& out) {
         bool little = false;
         std::size_t at = 0;
         if (v.n >= 17 && (v.p[0] == 0x42 || v.p[0] == 0x4c) && is_smpte_label(v.p + 1)) {
@@ -466,7 +498,7 @@ private:
     }
 
     // UTF-16 strings one after the other, each NUL-terminated: written separated by line feeds.
-    TextCheck format_string_array(Bytes v, bool little, std::string& out) {
+    TextCheck format_string_array(Bytes v, bool little, TextSink& out) {
         std::size_t start = 0;
         bool first = true;
         for (std::size_t i = 0; i + 1 < v.n; i += 2) {

@@ -14,7 +14,7 @@ constexpr char kHex[] = "0123456789abcdef";
 
 // The writers below fill a small stack buffer and append it once: one capacity check per
 // value instead of one per character.
-char* put_hex(char* d, const std::uint8_t* p, std::size_t n) {
+char* hex_digits(char* d, const std::uint8_t* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         *d++ = kHex[p[i] >> 4];
         *d++ = kHex[p[i] & 15];
@@ -31,7 +31,7 @@ char* put_text(char* d, std::string_view text) {
 char* put_dotted_groups(char* d, const std::uint8_t* p, int groups) {
     for (int g = 0; g < groups; ++g) {
         if (g) *d++ = '.';
-        d = put_hex(d, p + 4 * g, 4);
+        d = hex_digits(d, p + 4 * g, 4);
     }
     return d;
 }
@@ -43,20 +43,20 @@ char* put_uint(char* d, unsigned v, int width) {
     return put_text(d, std::string_view(buf, static_cast<std::size_t>(end - buf)));
 }
 
-char* put_uuid(char* d, const std::uint8_t* p) {
+char* uuid_text(char* d, const std::uint8_t* p) {
     d = put_text(d, "urn:uuid:");
-    d = put_hex(d, p, 4);
+    d = hex_digits(d, p, 4);
     *d++ = '-';
-    d = put_hex(d, p + 4, 2);
+    d = hex_digits(d, p + 4, 2);
     *d++ = '-';
-    d = put_hex(d, p + 6, 2);
+    d = hex_digits(d, p + 6, 2);
     *d++ = '-';
-    d = put_hex(d, p + 8, 2);
+    d = hex_digits(d, p + 8, 2);
     *d++ = '-';
-    return put_hex(d, p + 10, 6);
+    return hex_digits(d, p + 10, 6);
 }
 
-char* put_code_point(char* d, std::uint32_t cp) {
+char* code_point_text(char* d, std::uint32_t cp) {
     if (cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) cp = 0xfffd;
     if (cp < 0x80) {
         *d++ = static_cast<char>(cp);
@@ -88,41 +88,23 @@ void append_at_most(std::string& out, std::size_t most, Fill&& fill) {
 
 }  // namespace
 
-void append_hex(std::string& out, const std::uint8_t* p, std::size_t n) {
-    append_at_most(out, 2 * n, [&](char* d) { return put_hex(d, p, n); });
+char* put_hex(char* d, const std::uint8_t* p, std::size_t n) { return hex_digits(d, p, n); }
+
+char* put_ul(char* d, const std::uint8_t* p) { return put_dotted_groups(put_text(d, "urn:smpte:ul:"), p, 4); }
+
+char* put_uuid(char* d, const std::uint8_t* p) { return uuid_text(d, p); }
+
+char* put_auid(char* d, const std::uint8_t* p) {
+    if (!(p[0] & 0x80)) return put_ul(d, p);
+    std::uint8_t swapped[16];
+    std::memcpy(swapped, p + 8, 8);
+    std::memcpy(swapped + 8, p, 8);
+    return uuid_text(d, swapped);
 }
 
-void append_ul(std::string& out, const std::uint8_t* p) {
-    char buf[48];
-    char* d = put_dotted_groups(put_text(buf, "urn:smpte:ul:"), p, 4);
-    out.append(buf, static_cast<std::size_t>(d - buf));
-}
+char* put_umid(char* d, const std::uint8_t* p) { return put_dotted_groups(put_text(d, "urn:smpte:umid:"), p, 8); }
 
-void append_uuid(std::string& out, const std::uint8_t* p) {
-    char buf[45];
-    out.append(buf, static_cast<std::size_t>(put_uuid(buf, p) - buf));
-}
-
-void append_auid(std::string& out, const std::uint8_t* p) {
-    if (p[0] & 0x80) {
-        std::uint8_t swapped[16];
-        std::memcpy(swapped, p + 8, 8);
-        std::memcpy(swapped + 8, p, 8);
-        append_uuid(out, swapped);
-    } else {
-        append_ul(out, p);
-    }
-}
-
-void append_umid(std::string& out, const std::uint8_t* p) {
-    char buf[86];
-    char* d = put_dotted_groups(put_text(buf, "urn:smpte:umid:"), p, 8);
-    out.append(buf, static_cast<std::size_t>(d - buf));
-}
-
-void append_timestamp(std::string& out, const std::uint8_t* p) {
-    char buf[40];
-    char* d = buf;
+char* put_timestamp(char* d, const std::uint8_t* p) {
     auto year = static_cast<std::int16_t>(p[0] << 8 | p[1]);
     if (year < 0) {
         *d++ = '-';
@@ -145,15 +127,47 @@ void append_timestamp(std::string& out, const std::uint8_t* p) {
         d = put_uint(d, p[7] * 4u, 3);
     }
     *d++ = 'Z';
-    out.append(buf, static_cast<std::size_t>(d - buf));
+    return d;
+}
+
+char* put_rational(char* d, std::int32_t numerator, std::int32_t denominator) {
+    d = std::to_chars(d, d + 11, numerator).ptr;
+    *d++ = '/';
+    return std::to_chars(d, d + 11, denominator).ptr;
+}
+
+void append_hex(std::string& out, const std::uint8_t* p, std::size_t n) {
+    append_at_most(out, 2 * n, [&](char* d) { return hex_digits(d, p, n); });
+}
+
+void append_ul(std::string& out, const std::uint8_t* p) {
+    char buf[kMaxUlText];
+    out.append(buf, static_cast<std::size_t>(put_ul(buf, p) - buf));
+}
+
+void append_uuid(std::string& out, const std::uint8_t* p) {
+    char buf[kMaxUuidText];
+    out.append(buf, static_cast<std::size_t>(put_uuid(buf, p) - buf));
+}
+
+void append_auid(std::string& out, const std::uint8_t* p) {
+    char buf[kMaxUlText];
+    out.append(buf, static_cast<std::size_t>(put_auid(buf, p) - buf));
+}
+
+void append_umid(std::string& out, const std::uint8_t* p) {
+    char buf[kMaxUmidText];
+    out.append(buf, static_cast<std::size_t>(put_umid(buf, p) - buf));
+}
+
+void append_timestamp(std::string& out, const std::uint8_t* p) {
+    char buf[kMaxTimestampText];
+    out.append(buf, static_cast<std::size_t>(put_timestamp(buf, p) - buf));
 }
 
 void append_rational(std::string& out, std::int32_t numerator, std::int32_t denominator) {
-    char buf[24];
-    char* d = std::to_chars(buf, buf + 11, numerator).ptr;
-    *d++ = '/';
-    d = std::to_chars(d, buf + sizeof buf, denominator).ptr;
-    out.append(buf, static_cast<std::size_t>(d - buf));
+    char buf[kMaxRationalText];
+    out.append(buf, static_cast<std::size_t>(put_rational(buf, numerator, denominator) - buf));
 }
 
 void append_float(std::string& out, double v) {
@@ -173,36 +187,39 @@ double half_to_double(std::uint16_t h) {
 
 void append_code_point(std::string& out, std::uint32_t cp) {
     char buf[4];
-    out.append(buf, static_cast<std::size_t>(put_code_point(buf, cp) - buf));
+    out.append(buf, static_cast<std::size_t>(code_point_text(buf, cp) - buf));
 }
 
-void append_utf16(std::string& out, const std::uint8_t* p, std::size_t n, bool little_endian) {
+char* put_utf16(char* d, const std::uint8_t* p, std::size_t n, bool little_endian) {
     auto unit = [&](std::size_t i) -> std::uint32_t {
         return little_endian ? (p[2 * i + 1] << 8 | p[2 * i]) : (p[2 * i] << 8 | p[2 * i + 1]);
     };
     std::size_t units = n / 2;
-    // A unit gives at most three bytes of UTF-8; a surrogate pair (two units) four.
-    append_at_most(out, 3 * units, [&](char* d) {
+    {
         for (std::size_t i = 0; i < units; ++i) {
             std::uint32_t u = unit(i);
             if (u == 0) break;
             if (u >= 0xd800 && u <= 0xdbff && i + 1 < units) {
                 std::uint32_t low = unit(i + 1);
                 if (low >= 0xdc00 && low <= 0xdfff) {
-                    d = put_code_point(d, 0x10000 + ((u - 0xd800) << 10) + (low - 0xdc00));
+                    d = code_point_text(d, 0x10000 + ((u - 0xd800) << 10) + (low - 0xdc00));
                     ++i;
                     continue;
                 }
             }
-            d = put_code_point(d, u);  // an unpaired surrogate turns into U+FFFD there
+            d = code_point_text(d, u);  // an unpaired surrogate turns into U+FFFD there
         }
         return d;
-    });
+    }
 }
 
-void append_utf8(std::string& out, const std::uint8_t* p, std::size_t n) {
-    // A byte gives at most three bytes (an invalid one becomes U+FFFD).
-    append_at_most(out, 3 * n, [&](char* d) {
+void append_utf16(std::string& out, const std::uint8_t* p, std::size_t n, bool little_endian) {
+    // A unit gives at most three bytes of UTF-8; a surrogate pair (two units) four.
+    append_at_most(out, 3 * (n / 2), [&](char* d) { return put_utf16(d, p, n, little_endian); });
+}
+
+char* put_utf8(char* d, const std::uint8_t* p, std::size_t n) {
+    {
         std::size_t i = 0;
         while (i < n && p[i] != 0) {
             std::uint8_t b = p[i];
@@ -224,7 +241,7 @@ void append_utf8(std::string& out, const std::uint8_t* p, std::size_t n) {
                        (cp >= 0xd800 && cp <= 0xdfff)))
                 ok = false;
             if (!ok) {
-                d = put_code_point(d, 0xfffd);
+                d = code_point_text(d, 0xfffd);
                 ++i;
                 continue;
             }
@@ -233,7 +250,12 @@ void append_utf8(std::string& out, const std::uint8_t* p, std::size_t n) {
             i += len;
         }
         return d;
-    });
+    }
+}
+
+void append_utf8(std::string& out, const std::uint8_t* p, std::size_t n) {
+    // A byte gives at most three bytes (an invalid one becomes U+FFFD).
+    append_at_most(out, 3 * n, [&](char* d) { return put_utf8(d, p, n); });
 }
 
 }  // namespace vesk::regxml

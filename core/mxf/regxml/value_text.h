@@ -31,4 +31,19 @@ void append_utf8(std::string& out, const std::uint8_t* p, std::size_t n);
 // A code point as UTF-8.
 void append_code_point(std::string& out, std::uint32_t cp);
 
+// The same forms written at `d`, returning the end of what was written; `d` must have room
+// for the most each can write (the kMax… constants, 2n for hex, 3 bytes per UTF-16 unit or
+// per byte of UTF-8).
+inline constexpr std::size_t kMaxUlText = 48, kMaxUuidText = 45, kMaxUmidText = 86, kMaxTimestampText = 40,
+                             kMaxRationalText = 24;
+char* put_ul(char* d, const std::uint8_t* p16);
+char* put_uuid(char* d, const std::uint8_t* p16);
+char* put_auid(char* d, const std::uint8_t* p16);
+char* put_umid(char* d, const std::uint8_t* p32);
+char* put_timestamp(char* d, const std::uint8_t* p8);
+char* put_rational(char* d, std::int32_t numerator, std::int32_t denominator);
+char* put_hex(char* d, const std::uint8_t* p, std::size_t n);
+char* put_utf16(char* d, const std::uint8_t* p, std::size_t n, bool little_endian = false);
+char* put_utf8(char* d, const std::uint8_t* p, std::size_t n);
+
 }  // namespace vesk::regxml
