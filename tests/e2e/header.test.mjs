@@ -68,10 +68,11 @@ describe('header buttons', () => {
       return { cursor: s.cursor, opacity: Number(s.opacity) };
     });
     assert.deepEqual(style, { cursor: 'not-allowed', opacity: 0.4 });
-    const patches = await app.page.evaluate(() => window.vesk.patchCount);
+    const before = await app.page.locator('#header').innerHTML();
     await app.page.locator(learn).click({ force: true });
     await app.page.waitForTimeout(300);
-    assert.equal(await app.page.evaluate(() => window.vesk.patchCount), patches);
+    assert.equal(await app.page.locator('.modal-overlay').count(), 0, 'no dialog opened');
+    assert.equal(await app.page.locator('#header').innerHTML(), before);
   });
 
   test('in variables mode a selected Ready job enables both', async () => {

@@ -158,12 +158,13 @@ describe('the folder chooser', () => {
   test('cancelling the chooser adds nothing', async () => {
     const app = await startApp({ pick: [] });
     try {
-      const patches = await app.page.evaluate(() => window.vesk.patchCount);
+      const before = await app.page.locator('#sources').innerHTML();
       await app.page.locator('#sources .dropzone').click();
-      // Give the host time to answer (it answers on its next loop turn), then look.
+      // Give the host time to answer (it answers on its next loop turn), then look. Other
+      // regions may change meanwhile (the history loads in the background); the Jobs column not.
       await app.page.waitForTimeout(500);
       assert.equal(await app.page.locator('#sources .job-card').count(), 0);
-      assert.equal(await app.page.evaluate(() => window.vesk.patchCount), patches);
+      assert.equal(await app.page.locator('#sources').innerHTML(), before);
     } finally {
       await app.close();
     }
