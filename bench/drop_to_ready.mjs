@@ -2,7 +2,7 @@
 // from the drop call to the render that shows Ready). Used by drop_to_ready.sh.
 //
 //   node drop_to_ready.mjs FOLDER RUNS
-import { startApp } from '../tests/e2e/harness.mjs';
+import { closeProjectPrompt, startApp } from '../tests/e2e/harness.mjs';
 
 const [folder, runsText = '3'] = process.argv.slice(2);
 const runs = Number(runsText);
@@ -30,6 +30,8 @@ try {
   await dropOnce(app.page, folder); // warm-up: file cache and first render paths
   const results = [];
   for (let i = 0; i < runs; i++) {
+    // In the default project every analysis ends with the project prompt; it is not timed.
+    await closeProjectPrompt(app.page);
     // Remove the earlier jobs so every run renders the same list.
     while (await app.page.locator('#sources .job-remove').count()) {
       const before = await app.page.locator('#sources .job-card').count();
@@ -38,6 +40,7 @@ try {
     }
     results.push(await dropOnce(app.page, folder));
   }
+  await closeProjectPrompt(app.page);
   console.log(JSON.stringify(results));
 } finally {
   await app.close();
