@@ -115,13 +115,9 @@ private:
     std::string_view name(std::string_view* local = nullptr) {
         const char* start = p_;
         if (!is(p_, kNameStart)) return {};
-        const char* local_start = start;
-        for (;;) {
-            const unsigned char c = kClass.of[static_cast<unsigned char>(*p_)];
-            if (!(c & kName)) break;
-            ++p_;
-            if (c & kColon) local_start = p_;
-        }
+        const char *first_colon, *last_colon;
+        p_ = regxml::scan_name(p_, end_, &first_colon, &last_colon);
+        const char* local_start = last_colon ? last_colon + 1 : start;
         if (local) *local = {local_start, static_cast<std::size_t>(p_ - local_start)};
         return {start, static_cast<std::size_t>(p_ - start)};
     }

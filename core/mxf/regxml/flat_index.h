@@ -33,7 +33,7 @@ struct TagKeyTraits {
 template <typename Key, typename Traits>
 class FlatIndex {
 public:
-    FlatIndex() { rehash(16); }
+    FlatIndex() = default;  // no storage until the first key
 
     // Room for `n` keys without growing.
     void reserve(std::size_t n) {
@@ -43,6 +43,7 @@ public:
 
     // The value stored for the key, or -1.
     int find(const Key& key) const {
+        if (slots_.empty()) return -1;
         for (std::size_t i = slot(key);; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.value < 0) return -1;
@@ -53,7 +54,7 @@ public:
 
     // Stores the value unless the key is present; returns the value the key now has.
     int try_emplace(const Key& key, int value) {
-        if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.size() * 2);
+        if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
         std::size_t i = place(key);
         if (slots_[i].value >= 0) return slots_[i].value;
         slots_[i] = {key, value};
@@ -63,7 +64,7 @@ public:
 
     // Stores the value, replacing the one the key had.
     void assign(const Key& key, int value) {
-        if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.size() * 2);
+        if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
         std::size_t i = place(key);
         if (slots_[i].value < 0) ++size_;
         slots_[i] = {key, value};

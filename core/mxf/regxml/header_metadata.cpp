@@ -26,6 +26,13 @@ public:
 
     // Reads exactly n bytes; false at the end of input.
     std::expected<bool, std::string> read_exact(std::uint8_t* into, std::size_t n) {
+        auto got = read_upto(into, n);
+        if (!got) return std::unexpected(got.error());
+        return *got == n;
+    }
+
+    // Reads up to n bytes, fewer only at the end of input; returns how many.
+    std::expected<std::size_t, std::string> read_upto(std::uint8_t* into, std::size_t n) {
         std::size_t from_pending = std::min(n, pending_.size() - pending_pos_);
         if (from_pending > 0) {
             std::memcpy(into, pending_.data() + pending_pos_, from_pending);
@@ -39,7 +46,7 @@ public:
             done += *got;
         }
         position_ += done;
-        return done == n;
+        return done;
     }
 
     std::expected<void, std::string> skip(std::uint64_t n) {
@@ -74,13 +81,13 @@ struct KlvHeader {
 std::expected<std::optional<KlvHeader>, std::string> read_klv_header(Source& src) {
     KlvHeader h;
     h.offset = src.position();
+    // Key and first length byte in one read: none at all is a clean end, part of them a
+    // truncated key.
     std::uint8_t first[17];
-    auto got = src.read_exact(first, 1);
-    if (!got) return std::unexpected(got.error());
-    if (!*got) return std::nullopt;
-    got = src.read_exact(first + 1, 16);
-    if (!got) return std::unexpected(got.error());
-    if (!*got) return std::unexpected(fmt::format("truncated KLV key at byte {}", h.offset));
+    auto read = src.read_upto(first, 17);
+    if (!read) return std::unexpected(read.error());
+    if (*read == 0) return std::nullopt;
+    if (*read < 17) return std::unexpected(fmt::format("truncated KLV key at byte {}", h.offset));
     std::memcpy(h.key.data(), first, 16);
     auto extra = ber_extra_bytes(first[16]);
     if (!extra) return std::unexpected(fmt::format("unsupported BER length byte 0x{:02x} at byte {}", first[16], h.offset + 16));
@@ -89,7 +96,7 @@ std::expected<std::optional<KlvHeader>, std::string> read_klv_header(Source& src
         return h;
     }
     std::uint8_t len[8];
-    got = src.read_exact(len, *extra);
+    auto got = src.read_exact(len, *extra);
     if (!got) return std::unexpected(got.error());
     if (!*got) return std::unexpected(fmt::format("truncated BER length at byte {}", h.offset + 16));
     for (std::size_t i = 0; i < *extra; ++i) h.length = h.length << 8 | len[i];

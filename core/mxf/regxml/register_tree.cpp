@@ -146,14 +146,9 @@ private:
     std::string_view name(std::string_view* local) {
         const char* start = p_;
         if (!here_is(kNameStart)) return {};
-        const char* local_start = nullptr;
-        while (p_ < end_) {
-            const unsigned char c = kClass.of[static_cast<unsigned char>(*p_)];
-            if (!(c & kName)) break;
-            ++p_;
-            if ((c & kColon) && !local_start) local_start = p_;
-        }
-        if (!local_start) local_start = start;
+        const char *first_colon, *last_colon;
+        p_ = scan_name(p_, end_, &first_colon, &last_colon);
+        const char* local_start = first_colon ? first_colon + 1 : start;
         if (local) *local = {local_start, static_cast<std::size_t>(p_ - local_start)};
         return {start, static_cast<std::size_t>(p_ - start)};
     }
