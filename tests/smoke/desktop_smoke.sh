@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Smoke test of the real desktop binary: under a private Xvfb server it must open a window titled
 # "Quorel | Vesk" of at least 1100 x 700 that asks the window manager for that minimum size, and
-# whose screenshot is not blank. The screenshot is kept as a test artefact.
+# whose screenshot is not blank, and that reloads its page when the page's renderer dies. The
+# screenshot is kept as a test artefact.
 #
 #   desktop_smoke.sh VESK_BINARY ARTIFACT_DIR
 # Exit status 77 (skipped) only when Xvfb is not installed.
@@ -26,4 +27,20 @@ shot="$artifacts/smoke-desktop.png"
 wait_until_drawn "$shot" 64 || fail "the window stayed blank ($colours colours)"
 echo "screenshot $shot: $colours colours"
 kill -0 "$app_pid" 2>/dev/null || fail "vesk exited after drawing its window"
+
+# A renderer that dies (a crash, the out-of-memory killer) is replaced and the page drawn again.
+renderer=$(pgrep -P "$app_pid" -f WebKitWebProcess | head -n1 || true)
+[ -n "$renderer" ] || fail "no WebKitWebProcess under vesk"
+kill -9 "$renderer"
+replacement=""
+for _ in $(seq 100); do
+  replacement=$(pgrep -P "$app_pid" -f WebKitWebProcess | head -n1 || true)
+  [ -n "$replacement" ] && [ "$replacement" != "$renderer" ] && break
+  replacement=""
+  sleep 0.1
+done
+[ -n "$replacement" ] || fail "the page was not reloaded after its renderer died"
+wait_until_drawn "$artifacts/smoke-desktop-after-renderer-crash.png" 64 || fail "blank after the renderer was replaced"
+kill -0 "$app_pid" 2>/dev/null || fail "vesk exited when its renderer died"
+echo "renderer $renderer killed, page reloaded in renderer $replacement"
 echo "PASS"

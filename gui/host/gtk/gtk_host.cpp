@@ -46,10 +46,26 @@ void GtkHost::attach_page(ui::Page& page) {
         view_, [this](std::vector<std::filesystem::path> folders) {
             if (page_) page_->on_drop(std::move(folders));
         });
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+    load_page();
+}
+
+void GtkHost::load_page() {
+    page_alive_ = false;
+    pending_.clear();  // the new document carries the current state; its "ready" brings the rest
     ui::DocumentOptions options;
     options.transport_script = transport_script;
-    std::string html = page.document_html(options);
+    std::string html = page_->document_html(options);
     load_document(view_, html.c_str());
+}
+
+void GtkHost::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer data) {
+    // All state lives in the application, so a renderer that crashed (or was killed for memory)
+    // loses nothing: a fresh document shows the same window again instead of a blank one.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    auto* self = static_cast<GtkHost*>(data);
+    if (self->page_) self->load_page();
 }
 
 void GtkHost::post(std::function<void()> fn) { host::post_soon(std::move(fn)); }

@@ -36,6 +36,10 @@ public:
 
 private:
     void evaluate(const std::string& script);
+    // Loads (or reloads) the page's document; the page's bridge announces itself when it runs.
+    void load_page();
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                          gpointer self);
 
     GtkWindow* window_;
     WebKitWebView* view_;
