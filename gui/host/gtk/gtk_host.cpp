@@ -1,5 +1,7 @@
 #include "gui/host/gtk/gtk_host.h"
 
+#include <cstdio>
+
 #include "gui/host/gtk/folder_chooser.h"
 #include "gui/host/gtk/locked_web_view.h"
 #include "gui/host/gtk/page_script.h"
@@ -65,7 +67,12 @@ void GtkHost::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminat
     // loses nothing: a fresh document shows the same window again instead of a blank one.
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     auto* self = static_cast<GtkHost*>(data);
-    if (self->page_) self->load_page();
+    if (!self->page_) return;
+    if (++self->crashes_before_alive_ > 3) {
+        std::fputs("vesk: the page's renderer keeps failing; not reloading it again\n", stderr);
+        return;
+    }
+    self->load_page();
 }
 
 void GtkHost::post(std::function<void()> fn) { host::post_soon(std::move(fn)); }
@@ -87,6 +94,7 @@ void GtkHost::evaluate(const std::string& message) {
 void GtkHost::on_page_message(std::string_view text) {
     if (!page_alive_) {
         page_alive_ = true;
+        crashes_before_alive_ = 0;
         while (!pending_.empty()) {
             evaluate(pending_.front());
             pending_.pop_front();

@@ -48,6 +48,9 @@ private:
     // is still loading and window.vesk may not exist yet.
     bool page_alive_ = false;
     std::deque<std::string> pending_;
+    // Renderer deaths since the page last came alive; a page that kills its renderer every time
+    // is not reloaded for ever.
+    int crashes_before_alive_ = 0;
     std::unique_ptr<FileDrop> file_drop_;
 };
 
