@@ -71,6 +71,18 @@ export function startWebhost({ home, pick, env = {}, args = [] }) {
   });
 }
 
+// Ends a web host and waits until it is gone, so that it writes nothing more into its HOME
+// (SIGKILL after 5 s).
+export async function stopWebhost(server) {
+  const child = server?.child;
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+  await exited;
+  clearTimeout(timer);
+}
+
 export const chromiumArgs = [
   '--disable-gpu',
   '--disable-background-networking',
@@ -127,14 +139,14 @@ export async function startApp({ pick, viewport = { width: 1440, height: 900 } }
       },
       async close() {
         await browser?.close().catch(() => {});
-        server.child.kill('SIGTERM');
-        rmSync(home, { recursive: true, force: true });
+        await stopWebhost(server);
+        rmSync(home, { recursive: true, force: true, maxRetries: 3 });
       },
     };
   } catch (error) {
     await browser?.close().catch(() => {});
-    server?.child.kill('SIGTERM');
-    rmSync(home, { recursive: true, force: true });
+    await stopWebhost(server);
+    rmSync(home, { recursive: true, force: true, maxRetries: 3 });
     throw error;
   }
 }

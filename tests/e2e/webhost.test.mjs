@@ -8,7 +8,9 @@ import net from 'node:net';
 import { networkInterfaces } from 'node:os';
 import { after, before, describe, test } from 'node:test';
 
-import { fixture, jobCards, launchBrowser, scratchDir, startWebhost, waitForLive, waitForReady, webhostPath } from './harness.mjs';
+import {
+  fixture, jobCards, launchBrowser, scratchDir, startWebhost, stopWebhost, waitForLive, waitForReady, webhostPath,
+} from './harness.mjs';
 
 function get(url, headers = {}) {
   return new Promise((resolve, reject) => {
@@ -60,9 +62,9 @@ describe('web host', () => {
     base = url.origin;
     token = url.searchParams.get('token');
   });
-  after(() => {
-    server?.child.kill('SIGTERM');
-    rmSync(home, { recursive: true, force: true });
+  after(async () => {
+    await stopWebhost(server);
+    rmSync(home, { recursive: true, force: true, maxRetries: 3 });
   });
 
   test('prints a 127.0.0.1 address with a 128-bit token as its first line', () => {
@@ -115,8 +117,8 @@ describe('web host options', () => {
     try {
       assert.equal(new URL(server.url).port, String(port));
     } finally {
-      server.child.kill('SIGTERM');
-      rmSync(home, { recursive: true, force: true });
+      await stopWebhost(server);
+      rmSync(home, { recursive: true, force: true, maxRetries: 3 });
     }
   });
 
@@ -146,8 +148,8 @@ describe('web host options', () => {
       assert.deepEqual((await jobCards(second)).map((c) => c.title), ['card']);
     } finally {
       await browser.close();
-      server.child.kill('SIGTERM');
-      rmSync(home, { recursive: true, force: true });
+      await stopWebhost(server);
+      rmSync(home, { recursive: true, force: true, maxRetries: 3 });
     }
   });
 });
