@@ -7,7 +7,8 @@
 #   - the read floor: open, read the first 64 KiB, close, for every file (target: vesk-cli
 #     within 4x of it);
 #   - peak resident memory of the 2,000-file inspect (target: below 64 MB).
-# All runs read from a warm page cache. Timings are the best of ROUNDS runs.
+# All runs read from a warm page cache. Timings are the best of ROUNDS runs; vesk-cli and the
+# read floor run in alternation so that their ratio is not skewed by a change of load.
 #   bench/inspect.sh BUILD [ROUNDS]
 set -euo pipefail
 build=$(cd "${1:?usage: inspect.sh BUILD [ROUNDS]}" && pwd)
@@ -64,6 +65,20 @@ best_of() {
   done
   echo "$best"
 }
+# best_of_pair N A B: the fastest wall times in seconds of the commands A and B (functions)
+# from N rounds that run A then B.
+best_of_pair() {
+  local n=$1 a=$2 b=$3 best_a=999999 best_b=999999 t0 t1
+  for ((i = 0; i < n; i++)); do
+    t0=$(now); "$a" >/dev/null 2>&1 || true; t1=$(now)
+    best_a=$(calc "($t1 - $t0) < $best_a ? ($t1 - $t0) : $best_a")
+    t0=$(now); "$b" >/dev/null 2>&1 || true; t1=$(now)
+    best_b=$(calc "($t1 - $t0) < $best_b ? ($t1 - $t0) : $best_b")
+  done
+  echo "$best_a $best_b"
+}
+inspect_all() { "$cli" inspect "${files[@]}"; }
+read_floor() { "$floor" "${files[@]}"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
@@ -73,9 +88,10 @@ echo "files: ${#files[@]} OP-Atom files, $((bytes / 1048576)) MiB, in $work"
 ok=$("$cli" inspect "${files[@]}" | grep -c '"metadata"' || true)
 echo "vesk-cli read $ok of ${#files[@]} files"
 
-t_vesk=$(best_of "$rounds" "$cli" inspect "${files[@]}")
+# The floor ratio compares two short runs on a machine whose load changes from second to
+# second: the two are measured in alternation, so both minima come from the same stretch of time.
+read -r t_vesk t_floor < <(best_of_pair "$rounds" inspect_all read_floor)
 t_mediainfo=$(best_of 1 mediainfo --Output=JSON "${files[@]}")
-t_floor=$(best_of "$rounds" "$floor" "${files[@]}")
 single_rounds=$((rounds * 7))
 t_one=$(best_of "$single_rounds" "$cli" inspect "$one")
 t_ffprobe=$(best_of "$single_rounds" ffprobe -hide_banner -loglevel error -show_format -show_streams "$one")
