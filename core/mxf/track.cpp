@@ -28,6 +28,9 @@ public:
         code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source), PCRE2_ZERO_TERMINATED,
                               PCRE2_UTF | PCRE2_UCP, &code, &offset, nullptr);
         if (!code_) error_ = pcre2_message(code);
+        // Machine code where the library has it (the same matches, a few times faster); the
+        // interpreter otherwise.
+        else pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
     }
     ~Pattern() { pcre2_code_free(code_); }
     Pattern(const Pattern&) = delete;
@@ -36,15 +39,14 @@ public:
     // The capture groups of the leftmost match (group 0 first), nothing when there is none.
     Result<std::optional<std::vector<std::string_view>>> search(std::string_view subject) const {
         if (!code_) return fail(Error::metadata_parse("Regex error: " + error_));
-        std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
-            pcre2_match_data_create_from_pattern(code_, nullptr), &pcre2_match_data_free);
+        pcre2_match_data* data = match_data();
         if (!data) return fail(Error::metadata_parse("Regex error: out of memory"));
         const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
-                                   0, data.get(), nullptr);
+                                   0, data, nullptr);
         if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
         // Names reach us as UTF-8 (extraction checks that); anything else is the engine's word.
         if (rc < 0) return fail(Error::metadata_parse("Regex error: " + pcre2_message(rc)));
-        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
         std::vector<std::string_view> groups;
         for (int g = 0; g < rc; ++g)
             groups.push_back(subject.substr(ovector[2 * g], ovector[2 * g + 1] - ovector[2 * g]));
@@ -54,6 +56,14 @@ public:
 private:
     pcre2_code* code_ = nullptr;
     std::string error_;
+
+    // One match block per thread, reused by every search (room for more groups than any
+    // pattern here has).
+    static pcre2_match_data* match_data() {
+        thread_local std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+            pcre2_match_data_create(8, nullptr), &pcre2_match_data_free);
+        return data.get();
+    }
 };
 
 const Pattern& track_pattern() {
