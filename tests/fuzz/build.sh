@@ -64,7 +64,7 @@ done
 objects+=("$out/obj/embedded_registers.o")
 [ "$out/obj/embedded_registers.o" -nt "$asm" ] || "$cxx" -c "$asm" -o "$out/obj/embedded_registers.o"
 export cxx src out
-printf '%s\n' "${stale[@]}" | grep . | xargs -r -P "${FUZZ_BUILD_JOBS:-4}" -I{} sh -c \
+printf '%s\n' "${stale[@]}" | { grep . || true; } | xargs -r -P "${FUZZ_BUILD_JOBS:-4}" -I{} sh -c \
   'o="$out/obj/$(realpath --relative-to="$src" "{}" | tr / _).o"; "$cxx" "$@" -c "{}" -o "$o"' _ \
   "${common[@]}" -fsanitize=fuzzer-no-link,address,undefined
 for t in "${targets[@]}"; do
