@@ -58,8 +58,10 @@ private:
     std::size_t cap_;  // the string's size: everything up to it may be written
 
     // Grows the string without clearing the new bytes: they are written before they are read.
+    // The size is the one asked for, not the count handed to the callback: GCC 12's library
+    // hands over the new capacity there.
     [[gnu::noinline]] void grow_to(std::size_t n) {
-        s_.resize_and_overwrite(n, [](char*, std::size_t size) { return size; });
+        s_.resize_and_overwrite(n, [n](char*, std::size_t) { return n; });
         base_ = s_.data();
         cap_ = n;
     }
