@@ -6,6 +6,10 @@
 #include <fmt/format.h>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vesk::regxml {
 
 namespace {
@@ -14,7 +18,30 @@ constexpr char kHex[] = "0123456789abcdef";
 
 // The writers below fill a small stack buffer and append it once: one capacity check per
 // value instead of one per character.
+// Sixteen bytes as thirty-two hex digits (labels, UUIDs and UMIDs are made of such blocks).
+void hex_block(char* d, const std::uint8_t* p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i nibble = _mm_set1_epi8(0x0f);
+    const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+    const __m128i lo = _mm_and_si128(v, nibble);
+    // '0' + n, and 'a' - 10 + n for n above 9.
+    const auto digits = [](__m128i n) {
+        const __m128i letter = _mm_cmpgt_epi8(n, _mm_set1_epi8(9));
+        return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), _mm_and_si128(letter, _mm_set1_epi8('a' - '0' - 10)));
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), digits(_mm_unpacklo_epi8(hi, lo)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), digits(_mm_unpackhi_epi8(hi, lo)));
+#else
+    for (int i = 0; i < 16; ++i) {
+        d[2 * i] = kHex[p[i] >> 4];
+        d[2 * i + 1] = kHex[p[i] & 15];
+    }
+#endif
+}
+
 char* hex_digits(char* d, const std::uint8_t* p, std::size_t n) {
+    for (; n >= 16; n -= 16, p += 16, d += 32) hex_block(d, p);
     for (std::size_t i = 0; i < n; ++i) {
         *d++ = kHex[p[i] >> 4];
         *d++ = kHex[p[i] & 15];
@@ -27,11 +54,14 @@ char* put_text(char* d, std::string_view text) {
     return d + text.size();
 }
 
-// Four-byte groups of hex digits separated by dots.
+// Four-byte groups of hex digits separated by dots; `groups` is a multiple of four.
 char* put_dotted_groups(char* d, const std::uint8_t* p, int groups) {
+    char hex[32];
     for (int g = 0; g < groups; ++g) {
+        if (g % 4 == 0) hex_block(hex, p + 4 * g);
         if (g) *d++ = '.';
-        d = hex_digits(d, p + 4 * g, 4);
+        std::memcpy(d, hex + 8 * (g % 4), 8);
+        d += 8;
     }
     return d;
 }
@@ -44,16 +74,19 @@ char* put_uint(char* d, unsigned v, int width) {
 }
 
 char* uuid_text(char* d, const std::uint8_t* p) {
+    char hex[32];
+    hex_block(hex, p);
     d = put_text(d, "urn:uuid:");
-    d = hex_digits(d, p, 4);
+    // 8-4-4-4-12 digits
+    d = put_text(d, {hex, 8});
     *d++ = '-';
-    d = hex_digits(d, p + 4, 2);
+    d = put_text(d, {hex + 8, 4});
     *d++ = '-';
-    d = hex_digits(d, p + 6, 2);
+    d = put_text(d, {hex + 12, 4});
     *d++ = '-';
-    d = hex_digits(d, p + 8, 2);
+    d = put_text(d, {hex + 16, 4});
     *d++ = '-';
-    return hex_digits(d, p + 10, 6);
+    return put_text(d, {hex + 20, 12});
 }
 
 char* code_point_text(char* d, std::uint32_t cp) {
