@@ -1,5 +1,6 @@
 // The RegXML reader's costs: building the dictionary from the embedded registers (once per
-// process, part of every `vesk-cli inspect`) and converting one file's header.
+// process, part of every `vesk-cli inspect`), converting one file's header, interpreting the
+// document, and the whole extraction of one file as `vesk-cli inspect` does it.
 //
 //   BUILD/bench/bench_regxml_bench [--benchmark_filter=…]
 // The fixture file comes from VESK_FIXTURES_DIR (default: BUILD/fixtures, made by the build).
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/mxf/parser.h"
 #include "core/mxf/regxml/embedded_registers.h"
 #include "core/mxf/regxml/regxml_writer.h"
 
@@ -100,6 +102,46 @@ void BM_WriteRegxmlMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WriteRegxmlMemory)->Unit(benchmark::kMicrosecond);
+
+// Interpreting one file's document (the writer's plain form, read without the XML library).
+void BM_ParseRegxml(benchmark::State& state) {
+    auto path = fixture("card", "A001C003_V01");
+    if (path.empty()) {
+        state.SkipWithError("fixture missing");
+        return;
+    }
+    auto xml = vesk::header_regxml(path);
+    if (!xml) {
+        state.SkipWithError(xml.error().display().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        auto metadata = vesk::parse_regxml(*xml, 1 << 20);
+        if (!metadata) state.SkipWithError(metadata.error().display().c_str());
+        benchmark::DoNotOptimize(metadata);
+    }
+}
+BENCHMARK(BM_ParseRegxml)->Unit(benchmark::kMicrosecond);
+
+// The whole extraction of one file: size, open, header, document, interpretation, track
+// (the shared dictionary is built before the first iteration).
+void BM_ExtractMetadata(benchmark::State& state, const char* folder, const char* prefix) {
+    auto path = fixture(folder, prefix);
+    if (path.empty()) {
+        state.SkipWithError("fixture missing");
+        return;
+    }
+    if (auto first = vesk::extract_metadata_native(path); !first) {
+        state.SkipWithError(first.error().display().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        auto file = vesk::extract_metadata_native(path);
+        benchmark::DoNotOptimize(file);
+    }
+}
+BENCHMARK_CAPTURE(BM_ExtractMetadata, video, "card", "A001C003_V01")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ExtractMetadata, audio, "card", "A001C003_A01")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
