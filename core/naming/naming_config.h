@@ -32,4 +32,31 @@ struct NamingConfig {
     bool use_audio_labels = false;
 };
 
+// The configuration the application builds from its naming settings (the window and vesk-cli
+// plan the same way): the pattern only in variables mode, the prefix only when not empty,
+// "YYMMDD" dates, no package expression, no cuts of {original_8}, the resolution variable on.
+// NamingSettings is any record with the settings' naming fields (mode, pattern, prefix,
+// slash_mode, slash_separator, convention, audio_labels, audio_camera_keys, res_marker,
+// use_audio_labels).
+template <typename NamingSettings>
+NamingConfig application_naming_config(const NamingSettings& settings) {
+    NamingConfig config;
+    config.mode = settings.mode;
+    if (settings.mode == "variables") config.pattern = settings.pattern;
+    if (!settings.prefix.empty()) config.prefix = settings.prefix;
+    config.date_format = "YYMMDD";
+    config.package_regex = std::nullopt;
+    config.slash_mode = settings.slash_mode;
+    config.slash_separator = settings.slash_separator;
+    config.convention = settings.convention;
+    config.audio_labels = settings.audio_labels;
+    config.audio_camera_keys = settings.audio_camera_keys;
+    config.original_keep_first = 0;
+    config.original_keep_last = 0;
+    config.resolution_variable = true;
+    config.res_marker = settings.res_marker;
+    config.use_audio_labels = settings.use_audio_labels;
+    return config;
+}
+
 }  // namespace vesk

@@ -14,25 +14,7 @@ namespace vesk {
 
 namespace {
 
-NamingConfig naming_config(const Settings& settings) {
-    NamingConfig config;
-    config.mode = settings.mode;
-    // A pattern only counts in variables mode; an empty prefix means none.
-    if (settings.mode == "variables") config.pattern = settings.pattern;
-    if (!settings.prefix.empty()) config.prefix = settings.prefix;
-    config.date_format = "YYMMDD";
-    config.slash_mode = settings.slash_mode;
-    config.slash_separator = settings.slash_separator;
-    config.convention = settings.convention;
-    config.audio_labels = settings.audio_labels;
-    config.audio_camera_keys = settings.audio_camera_keys;
-    config.original_keep_first = 0;
-    config.original_keep_last = 0;
-    config.resolution_variable = true;
-    config.res_marker = settings.res_marker;
-    config.use_audio_labels = settings.use_audio_labels;
-    return config;
-}
+NamingConfig naming_config(const Settings& settings) { return application_naming_config(settings); }
 
 // Paths compared as paths: component by component, so "/m//a.mxf" and "/m/a.mxf" are one.
 std::string path_key(const std::filesystem::path& path) {

@@ -129,25 +129,7 @@ std::expected<PlanRequest, std::string> parse_plan_arguments(const std::vector<s
     return request;
 }
 
-NamingConfig naming_config_for(const PlanSettings& settings) {
-    NamingConfig config;
-    config.mode = settings.mode;
-    if (settings.mode == "variables") config.pattern = settings.pattern;
-    if (!settings.prefix.empty()) config.prefix = settings.prefix;
-    config.date_format = "YYMMDD";
-    config.package_regex = std::nullopt;
-    config.slash_mode = settings.slash_mode;
-    config.slash_separator = settings.slash_separator;
-    config.convention = settings.convention;
-    config.audio_labels = settings.audio_labels;
-    config.audio_camera_keys = settings.audio_camera_keys;
-    config.original_keep_first = 0;
-    config.original_keep_last = 0;
-    config.resolution_variable = true;
-    config.res_marker = settings.res_marker;
-    config.use_audio_labels = settings.use_audio_labels;
-    return config;
-}
+NamingConfig naming_config_for(const PlanSettings& settings) { return application_naming_config(settings); }
 
 std::expected<CliPlan, std::string> build_cli_plan(const PlanSettings& settings,
                                                    const std::vector<std::filesystem::path>& folders) {
