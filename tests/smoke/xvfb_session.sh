@@ -4,11 +4,33 @@
 work=$(mktemp -d "${TMPDIR:-/tmp}/vesk-smoke.XXXXXX")
 xvfb_pid=""
 started_pids=()
+# Process groups started by start_vesk: the application with the WebKit processes it spawned.
+started_groups=()
+
+# Ends process group $1 and waits until none of its processes is left (TERM, then KILL after 5 s).
+# The WebKit network and web processes outlive their parent for a moment and keep writing caches
+# into HOME; removing the scratch folder while they run fails with "Directory not empty".
+stop_group() {
+  local group=$1 _
+  kill -TERM -- "-$group" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 -- "-$group" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL -- "-$group" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 -- "-$group" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
+
 # VESK_SMOKE_KEEP=1 keeps the scratch folder (the application's output) for a look afterwards.
 cleanup() {
-  local pid
+  local pid group
+  for group in "${started_groups[@]}"; do stop_group "$group"; done
   for pid in "${started_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  for pid in "${started_pids[@]}" $xvfb_pid; do wait "$pid" 2>/dev/null || true; done
   [ -n "${VESK_SMOKE_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -40,12 +62,14 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-# Runs the application as a user of its own (no settings or database of the machine's user).
+# Runs the application as a user of its own (no settings or database of the machine's user), in
+# a session of its own so that the cleanup can end it together with its WebKit processes.
 start_vesk() {
   mkdir -p "$work/home"
-  HOME="$work/home" VESK_MEMORY_DB="$work/home/vesk.db" "$1" >"$work/app.log" 2>&1 &
+  HOME="$work/home" VESK_MEMORY_DB="$work/home/vesk.db" setsid "$1" >"$work/app.log" 2>&1 &
   app_pid=$!
   started_pids+=("$app_pid")
+  started_groups+=("$app_pid")
 }
 
 # Waits for a top-level window with the exact title, shown by process $2 (default: vesk);
