@@ -17,6 +17,7 @@
 #include "core/mxf/timecode.h"
 #include "core/mxf/track.h"
 #include "core/mxf/utf8.h"
+#include "core/regular_file.h"
 
 namespace vesk {
 
@@ -24,24 +25,9 @@ namespace {
 
 // ---- Reading the file -------------------------------------------------------------------
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 Result<std::string> convert_header(const std::filesystem::path& path, const MetadataDictionary& dictionary) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return fail(Error::io(errno));
-    regxml::FdReader reader(fd.get());
+    auto file = VESK_TRY(RegularFile::open(path));
+    regxml::FdReader reader(file.fd());
     std::string xml;
     if (auto written = regxml::write_regxml(reader, *dictionary.dictionary, xml); !written)
         return fail(Error::mxf_native("MXF to RegXML conversion: " + written.error()));

@@ -34,9 +34,14 @@ std::string apply_date_format(std::string_view format, std::optional<std::string
 std::string sanitize_filename(std::string_view name) {
     std::string out(name);
     for (char& c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            c = '_';
+            continue;
+        }
         switch (c) {
             case ':': case '/': case '\\': c = '-'; break;
-            case '*': case '?': case '<': case '>': case '|': case '\0': c = '_'; break;
+            case '*': case '?': case '<': case '>': case '|': c = '_'; break;
             case '"': c = '\''; break;
             default: break;
         }

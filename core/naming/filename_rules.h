@@ -13,9 +13,10 @@ namespace vesk {
 std::string apply_date_format(std::string_view format, std::optional<std::string_view> year,
                               std::string_view month, std::string_view day);
 
-// ':' '/' '\' -> '-';  '*' '?' '<' '>' '|' and NUL -> '_';  '"' -> '\''. Nothing else changes.
-// NUL is replaced because the system call would cut the name there and the file would land
-// under another name than the plan shows.
+// ':' '/' '\' -> '-';  '*' '?' '<' '>' '|' and the control characters U+0000-U+001F and U+007F
+// -> '_';  '"' -> '\''. Nothing else changes. NUL would cut the name short in the system call,
+// so the file would land under another name than the plan shows; a newline or tab in a file
+// name breaks every line-based tool and shell loop that later handles the media.
 std::string sanitize_filename(std::string_view name);
 
 // Replaces every occurrence of `from` in text, left to right, without re-scanning what was

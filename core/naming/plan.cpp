@@ -134,6 +134,23 @@ private:
     std::unordered_map<std::string_view, std::optional<Listing>> listings_;
 };
 
+// The longest file name (in bytes) the file systems media lives on accept, and the longest path
+// a system call takes (4,096 bytes with the terminating NUL). A target beyond either could only
+// fail at run time, part way through the run.
+constexpr std::size_t kNameMax = 255;
+constexpr std::size_t kPathMax = 4095;
+
+std::optional<std::string> length_problem(const std::filesystem::path& target) {
+    const std::string_view name = place(target).name;
+    if (name.size() > kNameMax)
+        return "target name too long (" + std::to_string(name.size()) + " bytes, at most " +
+               std::to_string(kNameMax) + "): " + to_valid_utf8(target.native());
+    if (target.native().size() > kPathMax)
+        return "target path too long (" + std::to_string(target.native().size()) + " bytes, at most " +
+               std::to_string(kPathMax) + "): " + to_valid_utf8(target.native());
+    return std::nullopt;
+}
+
 }  // namespace
 
 Result<void> append_group_plan(std::vector<PlanItem>& plan, const FileGroup& group,
@@ -170,6 +187,7 @@ std::vector<std::string> check_conflicts(const std::vector<PlanItem>& plan) {
     TextSet seen;
     seen.reserve(plan.size());
     for (const auto& item : plan) {
+        if (auto too_long = length_problem(item.target)) conflicts.push_back(std::move(*too_long));
         if (probe.exists(item.target) && item.target != item.file.path)
             conflicts.push_back("target exists: " + to_valid_utf8(item.target.native()));
         if (!seen.insert(path_key(item.target)).second)

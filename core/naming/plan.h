@@ -26,9 +26,11 @@ Result<void> append_group_plan(std::vector<PlanItem>& plan, const FileGroup& gro
                                const NamingEngine& engine,
                                const std::optional<std::filesystem::path>& destination, bool in_place);
 
-// Problems in plan order: "target exists: <path>" when something other than the file itself is
-// at its target (links followed), "duplicate target: <path>" for every item after the first
-// with one target. Paths are compared component by component; never fails.
+// Problems in plan order: "target name too long (N bytes, at most 255): <path>" or "target path
+// too long (N bytes, at most 4095): <path>" for a target no system call would take, "target
+// exists: <path>" when something other than the file itself is at its target (links followed),
+// "duplicate target: <path>" for every item after the first with one target. Paths are
+// compared component by component; never fails.
 std::vector<std::string> check_conflicts(const std::vector<PlanItem>& plan);
 
 }  // namespace vesk

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -111,6 +112,30 @@ TEST(CliRegxml, FailureTextOnStandardError) {
     for (const auto& args : {std::vector<std::string>{cli_path(), "regxml"},
                              std::vector<std::string>{cli_path(), "regxml", "a.mxf", "b.mxf"}})
         EXPECT_EQ(run_command(args).exit_status, 2);
+}
+
+// A FIFO or a device under a media name is refused at once: opening a FIFO waits for a writer
+// and a device never ends. `timeout` turns a hang into a failure instead of a stuck test.
+TEST(CliInspect, FifosDevicesAndFoldersAreRefusedWithoutBlocking) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.mxf").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.mxf");
+    fs::create_directory(dir / "folder.mxf");
+    struct Case {
+        fs::path path;
+        const char* kind;
+    } cases[] = {{dir / "pipe.mxf", "a FIFO"}, {dir / "zero.mxf", "a character device"}, {dir / "folder.mxf", "a directory"}};
+    for (const auto& c : cases) {
+        const std::string text = "IO error: " + c.path.string() + " is not a regular file (it is " + c.kind + ")";
+        const auto inspected = run_command({"/usr/bin/timeout", "10", cli_path(), "inspect", c.path.string()});
+        EXPECT_EQ(inspected.exit_status, 1) << c.kind;
+        const auto lines = json_lines(inspected.out);
+        ASSERT_EQ(lines.size(), 1u) << c.kind;
+        EXPECT_EQ(lines[0]["error"], text);
+        const auto regxml = run_command({"/usr/bin/timeout", "10", cli_path(), "regxml", c.path.string()});
+        EXPECT_EQ(regxml.exit_status, 1) << c.kind;
+        EXPECT_EQ(regxml.err, text + "\n");
+    }
 }
 
 }  // namespace

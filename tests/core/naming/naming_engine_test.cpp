@@ -373,8 +373,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SanitizeCase{"say \"hi\"", "say 'hi'"}, SanitizeCase{"a/b\\c", "a-b-c"},
                       SanitizeCase{"<a>|b", "_a__b"},
                       SanitizeCase{std::string("a\0b", 3), "a_b"},
-                      // Kept: spaces, leading dots, other control characters, non-ASCII.
-                      SanitizeCase{" ..x\t\x01\u00E9\u6F22 ", " ..x\t\x01\u00E9\u6F22 "},
+                      // Every control character, newline and tab included, and DEL.
+                      SanitizeCase{"A001\nC003\t\r\x01\x1b[1m\x1f\x7f.V01", "A001_C003____[1m__.V01"},
+                      // Kept: spaces, leading dots, non-ASCII (also its continuation bytes).
+                      SanitizeCase{" ..x \u00E9\u6F22\u0080 ", " ..x \u00E9\u6F22\u0080 "},
                       SanitizeCase{"", ""}));
 
 }  // namespace

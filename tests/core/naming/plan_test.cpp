@@ -1,7 +1,10 @@
 #include "core/naming/plan.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "tests/core/naming/naming_test_support.h"
 #include "tests/support/test_support.h"
@@ -190,6 +193,40 @@ TEST(CheckConflicts, ThreeNamesOntoAnUnrelatedFile) {
               (std::vector<std::string>{"target exists: " + target, "target exists: " + target,
                                         "duplicate target: " + target, "target exists: " + target,
                                         "duplicate target: " + target}));
+}
+
+// A name or path the system would refuse is a conflict before the run, not a failure in the
+// middle of it. The limits are the kernel's: a 255-byte name is created, a 256-byte one is not.
+TEST(CheckConflicts, NamesAndPathsLongerThanTheSystemTakes) {
+    test::TempDir dir;
+    const std::string base = "A001C003_240314_R1AB";
+    const auto package_of_length = [&](std::size_t name_bytes) {  // "<package>_V01.mxf"
+        return base + std::string(name_bytes - base.size() - std::string("_V01.mxf").size(), 'x');
+    };
+    const std::vector<FileGroup> groups = {make_group({make_file(dir / "1.mxf", package_of_length(255))}),
+                                           make_group({make_file(dir / "2.mxf", package_of_length(256))})};
+    auto plan = build_plan(groups, package_engine(), std::nullopt, true);
+    ASSERT_TRUE(plan);
+    ASSERT_EQ((*plan)[0].target.filename().native().size(), 255u);
+    const std::string long_name = (*plan)[1].target.native();
+    EXPECT_EQ(check_conflicts(*plan),
+              std::vector<std::string>{"target name too long (256 bytes, at most 255): " + long_name});
+    test::write_file((*plan)[0].target, "x");
+    EXPECT_TRUE(fs::exists((*plan)[0].target));
+    EXPECT_EQ(::open((*plan)[1].target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+
+    // Folders that together pass 4,095 bytes, each name short enough.
+    fs::path deep = dir.path();
+    while (deep.native().size() < 4095 - 20) deep /= std::string(200, 'd');
+    std::string just_short_enough = deep.native().substr(0, 4094 - 6);
+    just_short_enough.back() = 'e';
+    const std::vector<PlanItem> paths = {item(dir / "3.mxf", just_short_enough + "/B.mxf"),
+                                         item(dir / "4.mxf", deep / "CLIP_V01.mxf")};
+    ASSERT_EQ(paths[0].target.native().size(), 4094u);
+    EXPECT_EQ(check_conflicts(paths),
+              std::vector<std::string>{"target path too long (" + std::to_string(paths[1].target.native().size()) +
+                                       " bytes, at most 4095): " + paths[1].target.native()});
 }
 
 }  // namespace
