@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev zlib1g-dev
   ffmpeg xvfb x11-utils xdotool imagemagick chromium nodejs npm
+  webkit2gtk-driver dbus-daemon
 )
 # Extra groups, asked for by name: `deps.sh bench` (the peers the benchmarks compare against),
 # `deps.sh fuzz` (clang with libFuzzer and the sanitizer runtimes).
