@@ -67,16 +67,19 @@ std::string sqlite_file_name(const std::filesystem::path& path) {
     return "./" + path.string();
 }
 
-// Moves the database of earlier versions to `target`, once. Never replaces a file that
-// appeared at the target meanwhile. Every failure is ignored: a fresh database is created.
-void move_legacy_database(const std::filesystem::path& target) {
-    const auto legacy = legacy_database_path();
+// Moves the database of earlier versions to `target`, once: the most recent older place that
+// holds one. Never replaces a file that appeared at the target meanwhile. Every failure is
+// ignored: a fresh database is created.
+void move_older_database(const std::filesystem::path& target) {
     std::error_code ec;
-    if (!legacy || !std::filesystem::exists(*legacy, ec)) return;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-    if (renameat2(AT_FDCWD, legacy->c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return;
-    // Some file systems cannot rename without replacing; the target was absent a moment ago.
-    if (errno == EINVAL || errno == ENOSYS) std::filesystem::rename(*legacy, target, ec);
+    for (const auto& older : older_database_paths()) {
+        if (!std::filesystem::exists(older, ec)) continue;
+        if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+        if (renameat2(AT_FDCWD, older.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return;
+        // Some file systems cannot rename without replacing; the target was absent a moment ago.
+        if (errno == EINVAL || errno == ENOSYS) std::filesystem::rename(older, target, ec);
+        return;
+    }
 }
 
 }  // namespace
@@ -85,7 +88,7 @@ Result<MemoryStore> MemoryStore::open() {
     const std::filesystem::path path = database_path();
     std::error_code ec;
     const bool missing = !std::filesystem::exists(path, ec) && !ec;
-    if (!std::getenv("VESK_MEMORY_DB") && missing) move_legacy_database(path);
+    if (!std::getenv("VESK_MEMORY_DB") && missing) move_older_database(path);
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), ec);
         if (ec) return fail(Error::io(ec));

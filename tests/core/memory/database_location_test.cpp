@@ -15,33 +15,51 @@ namespace fs = std::filesystem;
 using test::EnvGuard;
 using test::TempDir;
 
-TEST(DatabasePath, FollowsOverrideThenHome) {
+TEST(DatabasePath, FollowsOverrideThenConfigHomeThenHome) {
     struct Case {
         std::optional<std::string> override_path;
+        std::optional<std::string> xdg;
         std::optional<std::string> home;
         fs::path expected;
     };
     const Case cases[] = {
-        {"/data/shows/vesk.db", "/home/ae", "/data/shows/vesk.db"},
-        {"relative/db", std::nullopt, "relative/db"},
-        {"", "/home/ae", ""},  // set but empty is still an override, taken as given
-        {std::nullopt, "/home/ae", "/home/ae/.config/Quorelworks/Vesk/vesk.db"},
-        {std::nullopt, std::nullopt, "./Quorelworks/Vesk/vesk.db"},
+        {"/data/shows/vesk.db", "/xdg", "/home/ae", "/data/shows/vesk.db"},
+        {"relative/db", std::nullopt, std::nullopt, "relative/db"},
+        {"", std::nullopt, "/home/ae", ""},  // set but empty is still an override, taken as given
+        {std::nullopt, "/srv/ae/config", "/home/ae", "/srv/ae/config/Quorelworks/Vesk/vesk.db"},
+        {std::nullopt, "/srv/ae/config", std::nullopt, "/srv/ae/config/Quorelworks/Vesk/vesk.db"},
+        // Empty or relative XDG_CONFIG_HOME is ignored, as the XDG base-directory rules say.
+        {std::nullopt, "", "/home/ae", "/home/ae/.config/Quorelworks/Vesk/vesk.db"},
+        {std::nullopt, "config", "/home/ae", "/home/ae/.config/Quorelworks/Vesk/vesk.db"},
+        {std::nullopt, std::nullopt, "/home/ae", "/home/ae/.config/Quorelworks/Vesk/vesk.db"},
+        {std::nullopt, std::nullopt, std::nullopt, "./Quorelworks/Vesk/vesk.db"},
     };
     for (const auto& c : cases) {
         EnvGuard db("VESK_MEMORY_DB", c.override_path);
+        EnvGuard xdg("XDG_CONFIG_HOME", c.xdg);
         EnvGuard home("HOME", c.home);
         EXPECT_EQ(database_path(), c.expected) << c.expected;
     }
 }
 
-TEST(DatabasePath, LegacyLocationNeedsHome) {
-    {
-        EnvGuard home("HOME", "/home/ae");
-        EXPECT_EQ(legacy_database_path(), fs::path("/home/ae/.config/vesk/vesk.db"));
+TEST(DatabasePath, OlderLocationsNewestFirstNeverTheCurrentOne) {
+    struct Case {
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+        std::vector<fs::path> expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, "/home/ae", {"/home/ae/.config/vesk/vesk.db"}},
+        {"/srv/cfg", "/home/ae", {"/home/ae/.config/Quorelworks/Vesk/vesk.db", "/home/ae/.config/vesk/vesk.db"}},
+        {"/home/ae/.config/", "/home/ae", {"/home/ae/.config/vesk/vesk.db"}},  // the same folder
+        {"/srv/cfg", std::nullopt, {}},
+        {std::nullopt, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        EnvGuard xdg("XDG_CONFIG_HOME", c.xdg);
+        EnvGuard home("HOME", c.home);
+        EXPECT_EQ(older_database_paths(), c.expected) << c.xdg.value_or("(unset)");
     }
-    EnvGuard home("HOME", std::nullopt);
-    EXPECT_EQ(legacy_database_path(), std::nullopt);
 }
 
 TEST(MemoryStoreOpen, CreatesMissingFoldersForOverride) {
@@ -65,6 +83,7 @@ TEST(MemoryStoreOpen, CreatesMissingFoldersForOverride) {
 TEST(MemoryStoreOpen, UsesConfigFolderUnderHome) {
     TempDir home_dir;
     EnvGuard db("VESK_MEMORY_DB", std::nullopt);
+    EnvGuard xdg("XDG_CONFIG_HOME", std::nullopt);
     EnvGuard home("HOME", home_dir.path().string());
     ASSERT_TRUE(MemoryStore::open());
     EXPECT_TRUE(fs::is_regular_file(home_dir / ".config/Quorelworks/Vesk/vesk.db"));
@@ -74,6 +93,7 @@ TEST(MemoryStoreOpen, WithoutHomeUsesWorkingDirectory) {
     TempDir dir;
     test::CwdGuard cwd(dir.path());
     EnvGuard db("VESK_MEMORY_DB", std::nullopt);
+    EnvGuard xdg("XDG_CONFIG_HOME", std::nullopt);
     EnvGuard home("HOME", std::nullopt);
     ASSERT_TRUE(MemoryStore::open());
     EXPECT_TRUE(fs::is_regular_file(dir / "Quorelworks/Vesk/vesk.db"));
@@ -82,6 +102,7 @@ TEST(MemoryStoreOpen, WithoutHomeUsesWorkingDirectory) {
 TEST(MemoryStoreOpen, MovesDatabaseFromOlderLocation) {
     TempDir home_dir;
     EnvGuard db("VESK_MEMORY_DB", std::nullopt);
+    EnvGuard xdg("XDG_CONFIG_HOME", std::nullopt);
     EnvGuard home("HOME", home_dir.path().string());
     const fs::path legacy = home_dir / ".config/vesk/vesk.db";
     fs::create_directories(legacy.parent_path());
@@ -100,6 +121,7 @@ TEST(MemoryStoreOpen, MovesDatabaseFromOlderLocation) {
 TEST(MemoryStoreOpen, OlderDatabaseNeverReplacesCurrentOne) {
     TempDir home_dir;
     EnvGuard db("VESK_MEMORY_DB", std::nullopt);
+    EnvGuard xdg("XDG_CONFIG_HOME", std::nullopt);
     EnvGuard home("HOME", home_dir.path().string());
     const fs::path legacy = home_dir / ".config/vesk/vesk.db";
     fs::create_directories(legacy.parent_path());
@@ -111,6 +133,48 @@ TEST(MemoryStoreOpen, OlderDatabaseNeverReplacesCurrentOne) {
     ASSERT_TRUE(store);
     EXPECT_EQ(store->last_project().value(), "Current show");
     EXPECT_TRUE(fs::exists(legacy));  // left alone once a current database exists
+}
+
+// With XDG_CONFIG_HOME set, the database of the place used so far (under HOME) is moved there
+// once, before the older lower-case place is considered; later opens leave both places alone.
+TEST(MemoryStoreOpen, ConfigHomeTakesTheDatabaseFromUnderHomeOnce) {
+    TempDir home_dir, config_dir;
+    EnvGuard db("VESK_MEMORY_DB", std::nullopt);
+    EnvGuard home("HOME", home_dir.path().string());
+    EnvGuard xdg("XDG_CONFIG_HOME", config_dir.path().string());
+    const fs::path under_home = home_dir / ".config/Quorelworks/Vesk/vesk.db";
+    const fs::path oldest = home_dir / ".config/vesk/vesk.db";
+    fs::create_directories(under_home.parent_path());
+    fs::create_directories(oldest.parent_path());
+    ASSERT_TRUE(MemoryStore::open_at(under_home)->set_last_project("Current show"));
+    ASSERT_TRUE(MemoryStore::open_at(oldest)->set_last_project("Oldest show"));
+
+    auto store = MemoryStore::open();
+    ASSERT_TRUE(store) << store.error().display();
+    EXPECT_EQ(store->last_project().value(), "Current show");
+    EXPECT_TRUE(fs::is_regular_file(config_dir / "Quorelworks/Vesk/vesk.db"));
+    EXPECT_FALSE(fs::exists(under_home));
+    EXPECT_TRUE(fs::exists(oldest));  // not merged into a database that already exists
+
+    ASSERT_TRUE(MemoryStore::open_at(under_home)->set_last_project("Recreated"));
+    EXPECT_EQ(MemoryStore::open()->last_project().value(), "Current show");
+    EXPECT_TRUE(fs::exists(under_home));
+}
+
+TEST(MemoryStoreOpen, ConfigHomeTakesTheOldestDatabaseWhenNothingNewerExists) {
+    TempDir home_dir, config_dir;
+    EnvGuard db("VESK_MEMORY_DB", std::nullopt);
+    EnvGuard home("HOME", home_dir.path().string());
+    EnvGuard xdg("XDG_CONFIG_HOME", (config_dir / "not-yet-created").string());
+    const fs::path oldest = home_dir / ".config/vesk/vesk.db";
+    fs::create_directories(oldest.parent_path());
+    ASSERT_TRUE(MemoryStore::open_at(oldest)->set_last_project("Oldest show"));
+
+    auto store = MemoryStore::open();
+    ASSERT_TRUE(store) << store.error().display();
+    EXPECT_EQ(store->last_project().value(), "Oldest show");
+    EXPECT_FALSE(fs::exists(oldest));
+    EXPECT_TRUE(fs::is_regular_file(config_dir / "not-yet-created/Quorelworks/Vesk/vesk.db"));
 }
 
 TEST(MemoryStoreOpen, OverrideSkipsTheOlderLocation) {
