@@ -36,21 +36,27 @@ public:
     Pattern(const Pattern&) = delete;
     Pattern& operator=(const Pattern&) = delete;
 
-    // The capture groups of the leftmost match (group 0 first), nothing when there is none.
-    Result<std::optional<std::vector<std::string_view>>> search(std::string_view subject) const {
+    // The capture groups of the leftmost match at or after byte `from` (group 0 first), with
+    // the byte offset where the match starts; nothing when there is none.
+    struct Match {
+        std::size_t start = 0;
+        std::size_t end = 0;
+        std::vector<std::string_view> groups;
+    };
+    Result<std::optional<Match>> search(std::string_view subject, std::size_t from = 0) const {
         if (!code_) return fail(Error::metadata_parse("Regex error: " + error_));
         pcre2_match_data* data = match_data();
         if (!data) return fail(Error::metadata_parse("Regex error: out of memory"));
-        const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
+        const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from,
                                    0, data, nullptr);
         if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
         // Names reach us as UTF-8 (extraction checks that); anything else is the engine's word.
         if (rc < 0) return fail(Error::metadata_parse("Regex error: " + pcre2_message(rc)));
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-        std::vector<std::string_view> groups;
+        Match match{ovector[0], ovector[1], {}};
         for (int g = 0; g < rc; ++g)
-            groups.push_back(subject.substr(ovector[2 * g], ovector[2 * g + 1] - ovector[2 * g]));
-        return groups;
+            match.groups.push_back(subject.substr(ovector[2 * g], ovector[2 * g + 1] - ovector[2 * g]));
+        return match;
     }
 
 private:
@@ -87,13 +93,30 @@ Result<std::uint8_t> parse_track_number(std::string_view digits) {
     return static_cast<std::uint8_t>(value);
 }
 
+// The last track token that begins before `limit`. Tokens never overlap (each starts with
+// its letter and goes on with digits only), so stepping from one match's end to the next
+// visits every one.
+Result<std::optional<Pattern::Match>> last_track_token(std::string_view file_name, std::size_t limit) {
+    std::optional<Pattern::Match> last;
+    for (std::size_t from = 0; from < limit;) {
+        auto match = VESK_TRY(track_pattern().search(file_name, from));
+        if (!match || match->start >= limit) break;
+        from = match->end;
+        last = std::move(match);
+    }
+    return last;
+}
+
 }  // namespace
 
 Result<TrackInfo> parse_track_from_filename(std::string_view file_name) {
-    auto track = VESK_TRY(track_pattern().search(file_name));
+    // The identifier first: a letter-and-digits run inside it ("5A12BC3D") is no track token.
+    auto uuid = VESK_TRY(uuid_pattern().search(file_name));
+    const std::size_t identifier_start = uuid ? uuid->start : file_name.size();
+    auto track = VESK_TRY(last_track_token(file_name, identifier_start));
     if (!track)
         return fail(Error::metadata_parse("Cannot parse track info from filename: " + std::string(file_name)));
-    const std::string_view letter = (*track)[1];
+    const std::string_view letter = track->groups[1];
     TrackInfo info;
     if (letter == "V")
         info.track_type = TrackType::Video;
@@ -101,10 +124,8 @@ Result<TrackInfo> parse_track_from_filename(std::string_view file_name) {
         info.track_type = TrackType::Audio;
     else
         return fail(Error::metadata_parse("Invalid track type"));
-    info.track_number = VESK_TRY(parse_track_number((*track)[2]));
-
-    auto uuid = VESK_TRY(uuid_pattern().search(file_name));
-    if (uuid) info.uuid = std::string((*uuid)[1]);
+    info.track_number = VESK_TRY(parse_track_number(track->groups[2]));
+    if (uuid) info.uuid = std::string(uuid->groups[1]);
     return info;
 }
 

@@ -45,8 +45,8 @@ TEST(CliInspect, OneJsonLinePerFileWithEveryField) {
     EXPECT_EQ(keys(v), (std::vector<std::string>{"path", "file_name", "track", "metadata"}));
     EXPECT_EQ(v["path"], video.string());
     EXPECT_EQ(v["file_name"], video.filename().string());
-    EXPECT_EQ(v["track"]["track_type"], "Audio");  // the "A00" of "A001C003_V01…"
-    EXPECT_EQ(v["track"]["track_number"], 0);
+    EXPECT_EQ(v["track"]["track_type"], "Video");  // "A001C003_V01…": not the "A00" of the clip name
+    EXPECT_EQ(v["track"]["track_number"], 1);
     EXPECT_TRUE(v["track"]["uuid"].is_string());
     const auto& m = v["metadata"];
     EXPECT_EQ(keys(m), (std::vector<std::string>{"package_name", "operational_pattern", "bit_rate", "audio_bit_rate",

@@ -30,9 +30,9 @@ TEST(RealFiles, CameraVideoFile) {
     const MxfFile file = extract_ok(path);
     EXPECT_EQ(file.path, path);
     EXPECT_EQ(file.file_name, path.filename().string());
-    // "A001C003_V01…": the leftmost letter-and-two-digits is the "A00" of the clip name.
-    EXPECT_EQ(file.track.track_type, TrackType::Audio);
-    EXPECT_EQ(file.track.track_number, 0);
+    // "A001C003_V01…": the track is the last token, not the "A00" of the clip name.
+    EXPECT_EQ(file.track.track_type, TrackType::Video);
+    EXPECT_EQ(file.track.track_number, 1);
     EXPECT_EQ(file.track.uuid->size(), 8u);
 
     const MxfMetadata& m = file.metadata;

@@ -31,8 +31,21 @@ INSTANTIATE_TEST_SUITE_P(
                     TrackCase{"CLIPA02.0123456789AB.mxf", TrackType::Audio, 2, "123456789AB"},
                     // The extension test is case-sensitive.
                     TrackCase{"CLIPV01.5A3C1B2D.MXF", TrackType::Video, 1, std::nullopt},
-                    // Leftmost match wins, even inside the clip name.
-                    TrackCase{"A001C003_V01.5A3C1B2D.mxf", TrackType::Audio, 0, "5A3C1B2D"},
+                    // Camera clip names start with the camera letter and reel ("A001" holds
+                    // "A00"): the last token before the identifier is the track.
+                    TrackCase{"A001C003_V01.5A3C1B2D.mxf", TrackType::Video, 1, "5A3C1B2D"},
+                    TrackCase{"A001C003_240314_R1AB.V01.5A3C1B2D.mxf", TrackType::Video, 1, "5A3C1B2D"},
+                    TrackCase{"A001C003_240314_R1AB.A02.91A6E92A.mxf", TrackType::Audio, 2, "91A6E92A"},
+                    TrackCase{"A001C003_240314_R1ABA01.91A6E92A.mxf", TrackType::Audio, 1, "91A6E92A"},
+                    TrackCase{"B002C001_240315_R2CDV01.0C4D2A91.mxf", TrackType::Video, 1, "0C4D2A91"},
+                    TrackCase{"B002C001_240315_R2CD.A12.0C4D2A91.mxf", TrackType::Audio, 12, "0C4D2A91"},
+                    // Letter-and-digits runs inside the identifier are never the track.
+                    TrackCase{"CLIPV01.5A12BC3D.mxf", TrackType::Video, 1, "5A12BC3D"},
+                    TrackCase{"A001C003_V01.A0123456789.mxf", TrackType::Video, 1, "A0123456789"},
+                    // No identifier: the last token of the whole name.
+                    TrackCase{"A001C003_A02.mxf", TrackType::Audio, 2, std::nullopt},
+                    // Digits running on into the identifier: the token begins before it.
+                    TrackCase{"CLIPV015A3C1B2D.mxf", TrackType::Video, 1, "015A3C1B2D"},
                     TrackCase{"CLIPV99.mxf", TrackType::Video, 99, std::nullopt},
                     TrackCase{"CLIPV00.abcdef12.mxf", TrackType::Video, 0, "abcdef12"},
                     // Seven hex digits are too few.
@@ -40,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TrackCase{"Caméra_A12.5A3C1B2D.mxf", TrackType::Audio, 12, "5A3C1B2D"}));
 
 TEST(TrackNames, NameWithoutTrackFails) {
-    for (const char* name : {"clip_v01.mxf", "CLIPV1.mxf", "CLIP.mxf", ""}) {
+    // The last: the only letter-and-digits run lies inside the identifier.
+    for (const char* name : {"clip_v01.mxf", "CLIPV1.mxf", "CLIP.mxf", "", "clip_5A12BC3D.mxf"}) {
         auto track = parse_track_from_filename(name);
         ASSERT_FALSE(track) << name;
         EXPECT_EQ(track.error().display(),

@@ -28,20 +28,9 @@ NamingEngine worked_example_engine() {
     return std::move(*engine);
 }
 
-// The card fixture's names begin with "A001", which track identification reads as track A00;
-// copies named CLIP_A01…, CLIP_V01… keep the media and make the tracks recognisable.
-void copy_card_with_track_names(const fs::path& to) {
-    for (const auto& entry : fs::directory_iterator(test::fixtures_dir() / "card")) {
-        std::string name = entry.path().filename().string();
-        ASSERT_EQ(name.rfind("A001C003_", 0), 0u) << name;
-        fs::copy_file(entry.path(), to / ("CLIP_" + name.substr(9)));
-    }
-}
-
 TEST(FixtureNaming, WorkedExampleOnRealMedia) {
-    test::TempDir dir;
-    copy_card_with_track_names(dir.path());
-    const auto analysis = analyze({dir.path()}, [](auto, auto) {});
+    // "A001C003_V01.…": the camera letter and reel at the start of the name are no track.
+    const auto analysis = analyze({test::fixtures_dir() / "card"}, [](auto, auto) {});
     ASSERT_TRUE(analysis.failures.empty()) << analysis.failures.front().second;
     const MxfFile* audio = find_track(analysis.files, TrackType::Audio, 1);
     ASSERT_NE(audio, nullptr);
@@ -94,6 +83,54 @@ TEST(FixtureNaming, FileAlreadyNamedAndAnotherCopyOfIt) {
     EXPECT_EQ((*plan)[1].file.path, named);
     EXPECT_EQ(check_conflicts(*plan), (std::vector<std::string>{"target exists: " + named.string(),
                                                                 "duplicate target: " + named.string()}));
+}
+
+// Cards of an A and a B camera as they arrive: clip names that begin with the camera letter and
+// reel, dotted ("….V01.<id>.mxf") and run-together ("…V01.<id>.mxf") track tokens, and the
+// proxies of one clip in a folder beside the originals.
+TEST(FixtureNaming, CameraCardsWithProxiesBesideThem) {
+    const fs::path cameras = test::fixtures_dir() / "cameras";
+    const auto analysis = analyze({cameras}, [](auto, auto) {});
+    ASSERT_TRUE(analysis.failures.empty()) << analysis.failures.front().second;
+    ASSERT_EQ(analysis.files.size(), 12u);
+    for (const auto& file : analysis.files) {
+        // Every file's own track token is the one before its identifier.
+        const std::string name = file.file_name;
+        const std::string token = file.track.track_identifier();
+        EXPECT_NE(name.find(token + "." + *file.track.uuid + ".mxf"), std::string::npos) << name;
+    }
+
+    const auto groups = group_files(analysis.files, 100);
+    std::vector<std::string> shape;
+    for (const auto& group : groups) {
+        std::string tracks;
+        for (const auto& file : group.files) tracks += file.track.track_identifier() + " ";
+        shape.push_back(group.package_name + " " + std::string(group.resolution.display()) + ": " + tracks);
+    }
+    EXPECT_EQ(shape, (std::vector<std::string>{
+                         "A001C003_240314_R1AB HiRes: A01 A02 V01 ",
+                         "A001C003_240314_R1AB LoRes: A01 A02 V01 ",
+                         "A001C004_240314_R1AB HiRes: A01 V01 ",
+                         "B002C001_240314_R2CD HiRes: A01 V01 ",
+                         "B002C002_240314_R2CD HiRes: A01 V01 ",
+                     }));
+
+    auto plan = build_plan(groups, *NamingEngine::create(NamingConfig{}), std::nullopt, true);
+    ASSERT_TRUE(plan) << plan.error().display();
+    EXPECT_EQ(plan->size(), 12u);
+    EXPECT_TRUE(check_conflicts(*plan).empty());
+    std::vector<std::string> targets;
+    for (const auto& item : *plan)
+        targets.push_back(item.target.parent_path().filename().string() + "/" + item.target.filename().string());
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{
+                           "HIRES/A001C003_240314_R1AB_Hi_A01.mxf", "HIRES/A001C003_240314_R1AB_Hi_A02.mxf",
+                           "HIRES/A001C003_240314_R1AB_Hi_V01.mxf", "HIRES/A001C004_240314_R1AB_Hi_A01.mxf",
+                           "HIRES/A001C004_240314_R1AB_Hi_V01.mxf", "HIRES/B002C001_240314_R2CD_Hi_A01.mxf",
+                           "HIRES/B002C001_240314_R2CD_Hi_V01.mxf", "HIRES/B002C002_240314_R2CD_Hi_A01.mxf",
+                           "HIRES/B002C002_240314_R2CD_Hi_V01.mxf", "PROXY/A001C003_240314_R1AB_Lo_A01.mxf",
+                           "PROXY/A001C003_240314_R1AB_Lo_A02.mxf", "PROXY/A001C003_240314_R1AB_Lo_V01.mxf",
+                       }));
 }
 
 }  // namespace
