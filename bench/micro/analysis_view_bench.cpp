@@ -62,7 +62,7 @@ vesk::Analysis make_analysis() {
 
 vesk::Settings uuid_settings() {
     vesk::Settings s;
-    s.mode = "variables";
+    s.mode = vesk::NamingMode::Variables;
     s.pattern = "{uuid}";
     return s;
 }

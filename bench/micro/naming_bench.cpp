@@ -74,7 +74,7 @@ std::vector<MxfFile> make_job(std::size_t count) {
 
 NamingConfig variables_config() {
     NamingConfig config;
-    config.mode = "variables";
+    config.mode = vesk::NamingMode::Variables;
     config.pattern = "{prefix}_{date}_{camera}_{resolution}_{track}";
     return config;
 }

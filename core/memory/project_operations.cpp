@@ -20,15 +20,16 @@ Result<bool> project_exists(sqlite3* db, std::string_view project) {
     return stmt.step();
 }
 
+// A mode text no version wrote reads as the default, as damaged JSON reads as empty.
 ProjectSettings read_settings(const Statement& row) {
     ProjectSettings s;
-    s.mode = row.text(0).value_or("");
+    s.mode = naming_mode_from_text(row.text(0).value_or("")).value_or(s.mode);
     s.pattern = row.text(1).value_or("");
     s.prefix = row.text(2).value_or("");
     s.res_marker = row.integer(3) != 0;
     s.in_place = row.integer(4) != 0;
-    s.operation = row.text(5).value_or("");
-    s.slash_mode = row.text(6).value_or("");
+    s.operation = operation_from_text(row.text(5).value_or("")).value_or(s.operation);
+    s.slash_mode = slash_mode_from_text(row.text(6).value_or("")).value_or(s.slash_mode);
     s.slash_separator = row.text(7).value_or("");
     s.audio_labels = settings_columns::decode_audio_labels(row.text(8));
     s.use_audio_labels = row.integer(9) != 0;
@@ -70,13 +71,13 @@ Result<void> MemoryStore::save(std::string_view project, const ProjectSettings& 
         "use_audio_labels = excluded.use_audio_labels, "
         "audio_camera_keys = excluded.audio_camera_keys"));
     VESK_TRY_VOID(stmt.bind(1, project));
-    VESK_TRY_VOID(stmt.bind(2, std::string_view(settings.mode)));
+    VESK_TRY_VOID(stmt.bind(2, to_text(settings.mode)));
     VESK_TRY_VOID(stmt.bind(3, std::string_view(settings.pattern)));
     VESK_TRY_VOID(stmt.bind(4, std::string_view(settings.prefix)));
     VESK_TRY_VOID(stmt.bind_flag(5, settings.res_marker));
     VESK_TRY_VOID(stmt.bind_flag(6, settings.in_place));
-    VESK_TRY_VOID(stmt.bind(7, std::string_view(settings.operation)));
-    VESK_TRY_VOID(stmt.bind(8, std::string_view(settings.slash_mode)));
+    VESK_TRY_VOID(stmt.bind(7, to_text(settings.operation)));
+    VESK_TRY_VOID(stmt.bind(8, to_text(settings.slash_mode)));
     VESK_TRY_VOID(stmt.bind(9, std::string_view(settings.slash_separator)));
     VESK_TRY_VOID(stmt.bind(10, convention));
     VESK_TRY_VOID(stmt.bind_flag(11, settings.slash_remembered));

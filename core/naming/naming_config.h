@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/naming/name_convention.h"
+#include "core/naming/naming_modes.h"
 
 namespace vesk {
 
@@ -15,12 +16,12 @@ using AudioLabels = std::map<std::string, std::map<std::string, std::string>>;
 using AudioCameraKeys = std::map<std::string, std::string>;
 
 struct NamingConfig {
-    std::string mode = "package_name";  // "variables" or "package_name"
+    NamingMode mode = NamingMode::PackageName;
     std::optional<std::string> pattern;
     std::optional<std::string> prefix;
     std::string date_format = "YYMMDD";
     std::optional<std::string> package_regex;
-    std::string slash_mode = "combine";  // "combine", "left", "right"
+    SlashMode slash_mode = SlashMode::Combine;
     std::string slash_separator = " - ";
     std::optional<NameConvention> convention;
     AudioLabels audio_labels;
@@ -31,32 +32,5 @@ struct NamingConfig {
     bool res_marker = true;
     bool use_audio_labels = false;
 };
-
-// The configuration the application builds from its naming settings (the window and vesk-cli
-// plan the same way): the pattern only in variables mode, the prefix only when not empty,
-// "YYMMDD" dates, no package expression, no cuts of {original_8}, the resolution variable on.
-// NamingSettings is any record with the settings' naming fields (mode, pattern, prefix,
-// slash_mode, slash_separator, convention, audio_labels, audio_camera_keys, res_marker,
-// use_audio_labels).
-template <typename NamingSettings>
-NamingConfig application_naming_config(const NamingSettings& settings) {
-    NamingConfig config;
-    config.mode = settings.mode;
-    if (settings.mode == "variables") config.pattern = settings.pattern;
-    if (!settings.prefix.empty()) config.prefix = settings.prefix;
-    config.date_format = "YYMMDD";
-    config.package_regex = std::nullopt;
-    config.slash_mode = settings.slash_mode;
-    config.slash_separator = settings.slash_separator;
-    config.convention = settings.convention;
-    config.audio_labels = settings.audio_labels;
-    config.audio_camera_keys = settings.audio_camera_keys;
-    config.original_keep_first = 0;
-    config.original_keep_last = 0;
-    config.resolution_variable = true;
-    config.res_marker = settings.res_marker;
-    config.use_audio_labels = settings.use_audio_labels;
-    return config;
-}
 
 }  // namespace vesk

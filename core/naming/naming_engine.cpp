@@ -183,31 +183,17 @@ struct NamingEngine::VariableValues {
     }
 };
 
-NamingEngine::NamingEngine(NamingConfig config, std::optional<PackageRegex> regex,
-                           bool variables_mode, SlashSide slash_side)
-    : config_(std::move(config)),
-      regex_(std::move(regex)),
-      variables_mode_(variables_mode),
-      slash_side_(slash_side) {}
+NamingEngine::NamingEngine(NamingConfig config, std::optional<PackageRegex> regex)
+    : config_(std::move(config)), regex_(std::move(regex)) {}
 
 Result<NamingEngine> NamingEngine::create(NamingConfig config) {
-    if (config.mode != "variables" && config.mode != "package_name")
-        return fail(Error::invalid_pattern("Invalid naming mode: " + config.mode));
-    SlashSide side;
-    if (config.slash_mode == "combine") side = SlashSide::Combine;
-    else if (config.slash_mode == "left") side = SlashSide::Left;
-    else if (config.slash_mode == "right") side = SlashSide::Right;
-    else
-        return fail(Error::invalid_pattern("Invalid slash_mode: " + config.slash_mode +
-                                           " (expected combine, left, or right)"));
     std::optional<PackageRegex> regex;
     if (config.package_regex) {
         auto compiled = PackageRegex::compile(*config.package_regex);
         if (!compiled) return fail(Error::invalid_pattern("Invalid package_regex: " + compiled.error()));
         regex = std::move(*compiled);
     }
-    const bool variables = config.mode == "variables";
-    return NamingEngine(std::move(config), std::move(regex), variables, side);
+    return NamingEngine(std::move(config), std::move(regex));
 }
 
 std::string NamingEngine::resolve_package_name(std::string_view name) const {
@@ -223,11 +209,11 @@ std::string NamingEngine::resolve_package_name(std::string_view name) const {
         pos = slash + 1;
     }
     if (parts.empty()) return std::string(name);
-    if (variables_mode_) return std::string(parts.back());
-    switch (slash_side_) {
-        case SlashSide::Left: return std::string(parts.front());
-        case SlashSide::Right: return std::string(parts.back());
-        case SlashSide::Combine: break;
+    if (variables_mode()) return std::string(parts.back());
+    switch (config_.slash_mode) {
+        case SlashMode::Left: return std::string(parts.front());
+        case SlashMode::Right: return std::string(parts.back());
+        case SlashMode::Combine: break;
     }
     std::string joined(parts.front());
     for (std::size_t i = 1; i < parts.size(); ++i) {
@@ -281,7 +267,7 @@ std::string NamingEngine::audio_track_identifier(const MxfFile& file) const {
 }
 
 Result<std::string> NamingEngine::generate_filename(const MxfFile& file, Resolution resolution) const {
-    if (variables_mode_) return generate_variables_mode(file, resolution);
+    if (variables_mode()) return generate_variables_mode(file, resolution);
     return generate_package_name_mode(file, resolution);
 }
 

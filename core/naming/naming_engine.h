@@ -17,9 +17,7 @@ namespace vesk {
 
 class NamingEngine {
 public:
-    // InvalidPattern errors, checked in this order: "Invalid naming mode: <mode>",
-    // "Invalid slash_mode: <value> (expected combine, left, or right)",
-    // "Invalid package_regex: <engine message>".
+    // Fails with the InvalidPattern error "Invalid package_regex: <engine message>".
     static Result<NamingEngine> create(NamingConfig config);
 
     // The new file name (no directory part). Fails only in variables mode without a pattern.
@@ -36,15 +34,13 @@ public:
     std::string audio_track_identifier(const MxfFile& file) const;
 
     const NamingConfig& config() const { return config_; }
-    bool variables_mode() const { return variables_mode_; }
+    bool variables_mode() const { return config_.mode == NamingMode::Variables; }
 
 private:
-    enum class SlashSide { Combine, Left, Right };
     struct Readings;
     struct VariableValues;
 
-    NamingEngine(NamingConfig config, std::optional<PackageRegex> regex, bool variables_mode,
-                 SlashSide slash_side);
+    NamingEngine(NamingConfig config, std::optional<PackageRegex> regex);
 
     Readings read_package_name(std::string_view package_name) const;
     std::optional<std::string> camera_from(const Readings& readings) const;
@@ -54,8 +50,6 @@ private:
 
     NamingConfig config_;
     std::optional<PackageRegex> regex_;
-    bool variables_mode_;
-    SlashSide slash_side_;
 };
 
 }  // namespace vesk

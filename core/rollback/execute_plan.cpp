@@ -8,18 +8,15 @@
 
 namespace vesk {
 
-Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, const std::string& operation,
+Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
                                      const std::filesystem::path& folder,
                                      const ProgressCallback& progress) {
-    if (operation != "copy" && operation != "move")
-        return fail(Error::invalid_pattern("Invalid operation: " + operation + " (expected copy or move)"));
-
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs;
     pairs.reserve(plan.size());
     for (const auto& item : plan) pairs.emplace_back(item.file.path, item.target);
     ExecutionReport report;
     report.operation = operation;
-    report.rollback_path = VESK_TRY(rollback::append_run(folder, pairs, operation));
+    report.rollback_path = VESK_TRY(rollback::append_run(folder, pairs, std::string(to_text(operation))));
 
     // Read back rather than rebuilt, so the run worked on is exactly the one on disk.
     RollbackHistory history = VESK_TRY(rollback::load_history(folder));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/naming/naming_modes.h"
 #include "core/naming/plan_item.h"
 #include "core/result.h"
 
@@ -25,7 +26,7 @@ struct FileProgress {
 
 struct ExecutionReport {
     std::filesystem::path rollback_path;
-    std::string operation;  // "move" or "copy"
+    Operation operation = Operation::Move;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> succeeded;  // (source, target)
     std::vector<std::pair<std::filesystem::path, std::string>> failed;  // (source, error text)
     std::vector<std::string> verification;  // where the disk disagrees with the saved run
@@ -33,10 +34,10 @@ struct ExecutionReport {
 
 using ProgressCallback = std::function<void(const FileProgress&)>;
 
-// Runs the plan with "move" or "copy", journalled in the rollback file of `folder`. A per-file
+// Runs the plan, moving or copying each file, journalled in the rollback file of `folder`. A per-file
 // failure is recorded and the run goes on; an error is returned when the journal cannot be
 // read or written (before the run: nothing touched; after it: the files were processed).
-Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, const std::string& operation,
+Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
                                      const std::filesystem::path& folder,
                                      const ProgressCallback& progress);
 

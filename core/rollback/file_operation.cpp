@@ -188,11 +188,10 @@ int copy_file_exclusive(const fs::path& source, const fs::path& target) {
 }
 
 FileOperationResult execute_file_operation(const fs::path& source, const fs::path& target,
-                                           const std::string& operation) {
-    if (operation != "move" && operation != "copy") return std::unexpected("Invalid operation: " + operation);
+                                           Operation operation) {
     // Same path: a move changes nothing, and a copy onto itself would destroy the only file.
     if (source == target) return {};
-    int error = operation == "move" ? rename_no_replace(source, target) : copy_file_exclusive(source, target);
+    int error = operation == Operation::Move ? rename_no_replace(source, target) : copy_file_exclusive(source, target);
     if (error != 0) return std::unexpected(os_error_text(error));
     return {};
 }

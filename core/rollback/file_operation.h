@@ -7,19 +7,20 @@
 #include <filesystem>
 #include <string>
 
+#include "core/naming/naming_modes.h"
+
 namespace vesk {
 
 // Success, or the text recorded for the file ("File exists (os error 17)").
 using FileOperationResult = std::expected<void, std::string>;
 
-// "move": renames source to target within one file system, never replacing a file at target;
+// Move: renames source to target within one file system, never replacing a file at target;
 // a target that is the source itself is a no-op success.
-// "copy": copies content and permission bits to a new file at target; a target that is the
+// Copy: copies content and permission bits to a new file at target; a target that is the
 // source itself is left alone and counts as success.
-// Anything else fails with "Invalid operation: " and the operation.
 FileOperationResult execute_file_operation(const std::filesystem::path& source,
                                            const std::filesystem::path& target,
-                                           const std::string& operation);
+                                           Operation operation);
 
 // Renames from to to unless to exists: atomic where the file system offers RENAME_NOREPLACE,
 // otherwise (NFS) by a hard link and an unlink, which also refuses a taken name. On failure

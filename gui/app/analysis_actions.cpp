@@ -30,7 +30,7 @@ void process_selected_job(AppContext& context) {
     // disabled the button must not start a second run over the same files and journal.
     if (!job->state.is<JobState::Ready>()) return;
     const Settings& settings = state.settings;
-    std::string operation = settings.in_place ? std::string("move") : settings.operation;
+    const Operation operation = run_operation(settings);
     std::filesystem::path folder;
     if (settings.in_place) {
         if (job->folders.empty()) return;
@@ -47,7 +47,7 @@ void process_selected_job(AppContext& context) {
         if (Job* j = s.find_job(id)) j->state = JobState::Processing{0, 0};
         persist_settings(s);
     });
-    start_processing(context.sender, id, std::move(checked->plan), std::move(operation), std::move(folder),
+    start_processing(context.sender, id, std::move(checked->plan), operation, std::move(folder),
                      context.start_thread);
 }
 
@@ -58,6 +58,18 @@ void add_text_setting(AppActions& table, std::string name, std::function<void(Se
     table.add(std::move(name), [set = std::move(set)](AppContext& ctx, const ui::Message& m) {
         if (!m.value) return;
         change_settings(ctx.cell, [&](Settings& s) { set(s, *m.value); });
+    });
+}
+
+// A select's value changes one mode setting; a text that names no mode is ignored.
+template <typename Mode>
+void add_mode_setting(AppActions& table, std::string name, auto (*from_text)(std::string_view),
+                      std::function<void(Settings&, Mode)> set) {
+    table.add(std::move(name), [from_text, set = std::move(set)](AppContext& ctx, const ui::Message& m) {
+        if (!m.value) return;
+        auto mode = from_text(*m.value);
+        if (!mode) return;
+        change_settings(ctx.cell, [&](Settings& s) { set(s, *mode); });
     });
 }
 
@@ -72,19 +84,21 @@ void add_flag_setting(AppActions& table, std::string name, bool Settings::*field
 }  // namespace
 
 void register_analysis_actions(AppActions& table) {
-    add_text_setting(table, "set_naming_mode", [](Settings& s, std::string v) { s.mode = std::move(v); });
+    add_mode_setting<NamingMode>(table, "set_naming_mode", naming_mode_from_text,
+                                 [](Settings& s, NamingMode v) { s.mode = v; });
     add_text_setting(table, "set_pattern", [](Settings& s, std::string v) { s.pattern = std::move(v); });
     add_text_setting(table, "set_prefix", [](Settings& s, std::string v) { s.prefix = std::move(v); });
     // A '/' rule chosen here replaces any remembered choice, so the dialog may ask again.
-    add_text_setting(table, "set_slash_mode", [](Settings& s, std::string v) {
-        s.slash_mode = std::move(v);
+    add_mode_setting<SlashMode>(table, "set_slash_mode", slash_mode_from_text, [](Settings& s, SlashMode v) {
+        s.slash_mode = v;
         s.slash_remembered = false;
     });
     add_text_setting(table, "set_slash_separator", [](Settings& s, std::string v) {
         s.slash_separator = std::move(v);
         s.slash_remembered = false;
     });
-    add_text_setting(table, "set_operation", [](Settings& s, std::string v) { s.operation = std::move(v); });
+    add_mode_setting<Operation>(table, "set_operation", operation_from_text,
+                                [](Settings& s, Operation v) { s.operation = v; });
     add_flag_setting(table, "set_res_marker", &Settings::res_marker);
     add_flag_setting(table, "set_use_audio_labels", &Settings::use_audio_labels);
     add_flag_setting(table, "set_in_place", &Settings::in_place);

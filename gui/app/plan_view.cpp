@@ -14,8 +14,6 @@ namespace vesk {
 
 namespace {
 
-NamingConfig naming_config(const Settings& settings) { return application_naming_config(settings); }
-
 // Paths compared as paths: component by component, so "/m//a.mxf" and "/m/a.mxf" are one.
 std::string path_key(const std::filesystem::path& path) {
     std::string key;
@@ -65,7 +63,7 @@ std::optional<std::string> group_codec(const FileGroup& group) {
 }  // namespace
 
 std::expected<NamingEngine, std::string> make_naming_engine(const Settings& settings) {
-    auto engine = NamingEngine::create(naming_config(settings));
+    auto engine = NamingEngine::create(application_naming_config(settings));
     if (!engine) return std::unexpected(engine.error().display());
     return std::move(*engine);
 }

@@ -14,7 +14,7 @@ namespace vesk {
 namespace {
 
 void run_processing(const EventSender& sender, JobId job, const std::vector<PlanItem>& plan,
-                    const std::string& operation, const std::filesystem::path& destination) {
+                    Operation operation, const std::filesystem::path& destination) {
     try {
         auto result = execute_plan(plan, operation, destination, [&](const FileProgress& progress) {
             sender.send(JobEvent::ProcessingProgress{job, progress.done, progress.total});
@@ -46,10 +46,10 @@ void remember_run(AppState& state, const Job& job, const ExecutionReport& report
 
 }  // namespace
 
-void start_processing(EventSender sender, JobId job, std::vector<PlanItem> plan, std::string operation,
+void start_processing(EventSender sender, JobId job, std::vector<PlanItem> plan, Operation operation,
                       std::filesystem::path destination, const ThreadStarter& start_thread) {
     try {
-        start_thread([sender, job, plan = std::move(plan), operation = std::move(operation),
+        start_thread([sender, job, plan = std::move(plan), operation,
                       destination = std::move(destination)] {
             run_processing(sender, job, plan, operation, destination);
         });

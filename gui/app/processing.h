@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/naming/naming_modes.h"
 #include "core/naming/plan_item.h"
 #include "gui/app/analysis_run.h"
 #include "gui/app/app_state.h"
@@ -17,7 +18,7 @@ namespace vesk {
 // ProcessingProgress after every plan item and ProcessingDone at the end (an error as its
 // display text). destination is the folder whose rollback file records the run. When no
 // thread can be started the job fails with the system's text.
-void start_processing(EventSender sender, JobId job, std::vector<PlanItem> plan, std::string operation,
+void start_processing(EventSender sender, JobId job, std::vector<PlanItem> plan, Operation operation,
                       std::filesystem::path destination,
                       const ThreadStarter& start_thread = detached_thread_starter());
 

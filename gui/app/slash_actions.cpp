@@ -15,9 +15,12 @@ void add_plain(AppActions& table, std::string name, void (*operation)(AppState&)
 }  // namespace
 
 void register_slash_actions(AppActions& table) {
-    // The option buttons carry their mode: "left", "right" or "combine".
+    // The option buttons carry their mode's text; any other text is ignored.
     table.add("slash_dialog_choose", [](AppContext& ctx, const ui::Message& m) {
-        if (auto mode = m.arg_string(0)) ctx.cell.write([&](AppState& s) { slash_dialog_choose(s, *mode); });
+        auto text = m.arg_string(0);
+        if (!text) return;
+        if (auto mode = slash_mode_from_text(*text))
+            ctx.cell.write([&](AppState& s) { slash_dialog_choose(s, *mode); });
     });
     add_plain(table, "slash_dialog_ok", slash_dialog_ok);
     add_plain(table, "slash_dialog_apply_all", slash_dialog_apply_all);

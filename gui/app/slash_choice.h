@@ -4,10 +4,12 @@
 #include <map>
 #include <string>
 
+#include "core/naming/naming_modes.h"
+
 namespace vesk {
 
 struct SlashChoice {
-    std::string mode;       // "combine", "left" or "right"
+    SlashMode mode = SlashMode::Combine;
     std::string separator;  // put between the two sides when combining
 
     bool operator==(const SlashChoice&) const = default;

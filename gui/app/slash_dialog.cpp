@@ -12,8 +12,6 @@ namespace vesk {
 
 namespace {
 
-bool known_mode(std::string_view mode) { return mode == "left" || mode == "right" || mode == "combine"; }
-
 // Records the choice for every name on the job, replacing earlier entries; a job that has gone
 // records nothing.
 void record_choice(AppState& state, JobId id, const std::vector<std::string>& names, const SlashChoice& choice) {
@@ -55,27 +53,27 @@ SlashDialog make_slash_dialog(JobId job, const std::vector<MxfFile>& files, cons
     }
     dialog.names = std::move(names);
     dialog.choice = previous ? std::move(*previous) : SlashChoice{settings.slash_mode, settings.slash_separator};
-    dialog.left_preview = slash_preview(files, settings, dialog.name, "left");
-    dialog.right_preview = slash_preview(files, settings, dialog.name, "right");
-    dialog.combine_preview = slash_preview(files, settings, dialog.name, "combine");
+    dialog.left_preview = slash_preview(files, settings, dialog.name, SlashMode::Left);
+    dialog.right_preview = slash_preview(files, settings, dialog.name, SlashMode::Right);
+    dialog.combine_preview = slash_preview(files, settings, dialog.name, SlashMode::Combine);
     return dialog;
 }
 
 std::string slash_preview(const std::vector<MxfFile>& files, const Settings& settings, std::string_view name,
-                          std::string_view mode) {
+                          SlashMode mode) {
     auto groups = group_files(files, kGroupingThresholdMbps);
     auto group = std::ranges::find(groups, name, &FileGroup::package_name);
     if (group == groups.end() || group->files.empty()) return {};
     Settings trial = settings;
-    trial.slash_mode = std::string(mode);
+    trial.slash_mode = mode;
     auto engine = make_naming_engine(trial);
     if (!engine) return std::string(name);
     auto file_name = engine->generate_filename(group->files.front(), group->resolution);
     return file_name ? *file_name : std::string(name);
 }
 
-void slash_dialog_choose(AppState& state, std::string_view mode) {
-    if (state.slash_dialog && known_mode(mode)) state.slash_dialog->choice.mode = std::string(mode);
+void slash_dialog_choose(AppState& state, SlashMode mode) {
+    if (state.slash_dialog) state.slash_dialog->choice.mode = mode;
 }
 
 void slash_dialog_ok(AppState& state) {
@@ -101,7 +99,7 @@ void slash_dialog_remember(AppState& state) {
 }
 
 std::vector<std::string> slash_names_for_analysis(const Settings& settings, const std::vector<MxfFile>& files) {
-    if (settings.mode != "package_name") return {};
+    if (settings.mode != NamingMode::PackageName) return {};
     return slash_package_names(files);
 }
 

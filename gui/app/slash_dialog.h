@@ -43,10 +43,10 @@ SlashDialog make_slash_dialog(JobId job, const std::vector<MxfFile>& files, cons
 // The file name the first file of the package `name` gets with the '/' mode; empty when no file
 // carries that package name, the name itself when no file name can be built.
 std::string slash_preview(const std::vector<MxfFile>& files, const Settings& settings, std::string_view name,
-                          std::string_view mode);
+                          SlashMode mode);
 
-// An option button: "left", "right" or "combine" (anything else is ignored).
-void slash_dialog_choose(AppState& state, std::string_view mode);
+// An option button: takes its mode.
+void slash_dialog_choose(AppState& state, SlashMode mode);
 // OK: records the choice for this name and opens the next one on the same choice.
 void slash_dialog_ok(AppState& state);
 // Apply to All: records the choice for this name and every remaining one, and closes.

@@ -259,7 +259,7 @@ void wizard_dialog_skip(AppState& state) {
 }
 
 void open_wizard_after_analysis(AppState& state, JobId id) {
-    if (state.wizard_dialog || state.settings.mode != "variables") return;
+    if (state.wizard_dialog || state.settings.mode != NamingMode::Variables) return;
     const std::vector<MxfFile>* files = analysed_files(state, id);
     if (!files) return;
     NameResolver resolve(state.settings);

@@ -14,15 +14,21 @@ namespace {
 
 constexpr std::size_t kBannerLines = 10;
 
+template <typename Mode>
 struct Option {
     const char* label;
-    const char* value;
+    Mode value;
 };
 
-ui::Node select(std::string id, std::string action, const std::string& current, std::initializer_list<Option> options) {
+// A select of one mode setting; the options carry the modes' texts.
+template <typename Mode>
+ui::Node select(std::string id, std::string action, Mode current, std::initializer_list<Option<Mode>> options) {
     ui::Node node = el("select").id(std::move(id)).on("change", std::move(action));
-    for (const Option& o : options)
-        node.add(el("option").attr("value", o.value).flag("selected", current == o.value).text(o.label));
+    for (const Option<Mode>& o : options)
+        node.add(el("option")
+                     .attr("value", std::string(to_text(o.value)))
+                     .flag("selected", current == o.value)
+                     .text(o.label));
     return node;
 }
 
@@ -49,9 +55,10 @@ ui::Node checkbox(std::string id, std::string label, std::string action, bool ch
 
 ui::Node settings_bar(const Settings& s) {
     ui::Node bar = el("div").cls("settings-bar");
-    const bool variables = s.mode == "variables";
-    bar.add(labelled("Naming", select("naming-mode", "set_naming_mode", s.mode,
-                                      {{"Package name", "package_name"}, {"Variables", "variables"}})));
+    const bool variables = s.mode == NamingMode::Variables;
+    bar.add(labelled("Naming", select<NamingMode>("naming-mode", "set_naming_mode", s.mode,
+                                                  {{"Package name", NamingMode::PackageName},
+                                                   {"Variables", NamingMode::Variables}})));
     if (variables) {
         bar.add(el("label")
                     .add(ui::text("Pattern"))
@@ -67,9 +74,11 @@ ui::Node settings_bar(const Settings& s) {
     bar.add(checkbox("res-marker", "_Hi/_Lo marker", "set_res_marker", s.res_marker));
     if (!variables) {
         bar.add(labelled("'/' in name",
-                         select("slash-mode", "set_slash_mode", s.slash_mode,
-                                {{"Combine sides", "combine"}, {"Take left", "left"}, {"Take right", "right"}})));
-        if (s.slash_mode == "combine") {
+                         select<SlashMode>("slash-mode", "set_slash_mode", s.slash_mode,
+                                           {{"Combine sides", SlashMode::Combine},
+                                            {"Take left", SlashMode::Left},
+                                            {"Take right", SlashMode::Right}})));
+        if (s.slash_mode == SlashMode::Combine) {
             bar.add(labelled("Separator", text_input("slash-separator", "set_slash_separator", s.slash_separator)
                                               .cls("separator-input")
                                               .style("width: 4em")));
@@ -78,8 +87,8 @@ ui::Node settings_bar(const Settings& s) {
     bar.add(checkbox("use-audio-labels", "Use learned audio labels", "set_use_audio_labels", s.use_audio_labels));
     bar.add(checkbox("in-place", "Rename in place", "set_in_place", s.in_place));
     if (!s.in_place) {
-        bar.add(labelled("Operation", select("operation", "set_operation", s.operation,
-                                             {{"Copy", "copy"}, {"Move", "move"}})));
+        bar.add(labelled("Operation", select<Operation>("operation", "set_operation", s.operation,
+                                                        {{"Copy", Operation::Copy}, {"Move", Operation::Move}})));
         std::string dest = s.destination ? fmt::format("Dest: {}", to_valid_utf8(s.destination->native()))
                                          : std::string("Choose destination…");
         bar.add(el("button")

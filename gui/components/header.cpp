@@ -12,7 +12,7 @@ bool learn_enabled(const AppState& state) {
     return job && job->analysis && job->state.is<JobState::Ready>();
 }
 
-bool wizard_enabled(const AppState& state) { return learn_enabled(state) && state.settings.mode == "variables"; }
+bool wizard_enabled(const AppState& state) { return learn_enabled(state) && state.settings.mode == NamingMode::Variables; }
 
 namespace {
 

@@ -9,14 +9,15 @@ using ui::el;
 namespace {
 
 // The whole row picks the option; its button does the same on its own.
-ui::Node option_row(const SlashDialog& dialog, const char* mode, const char* label, const std::string& preview) {
-    bool chosen = dialog.choice.mode == mode;
+ui::Node option_row(const SlashDialog& dialog, SlashMode mode, const char* label, const std::string& preview) {
+    const bool chosen = dialog.choice.mode == mode;
+    const std::string text(to_text(mode));
     return el("div")
         .cls(chosen ? "slash-option selected" : "slash-option")
-        .on("click", "slash_dialog_choose", {mode})
+        .on("click", "slash_dialog_choose", {text})
         .add(el("button")
                  .cls("btn option")
-                 .on("click", "slash_dialog_choose", {mode})
+                 .on("click", "slash_dialog_choose", {text})
                  .attr("aria-pressed", chosen ? "true" : "false")
                  .text(label))
         .add(el("span").cls("slash-preview").text(preview));
@@ -30,9 +31,9 @@ ui::Node slash_dialog_view(const AppState& state) {
                          .cls("modal slash-modal")
                          .add(el("h3").text("'/' found in package name"))
                          .add(el("div").cls("slash-name").text(dialog.name))
-                         .add(option_row(dialog, "left", "Take Left", dialog.left_preview))
-                         .add(option_row(dialog, "right", "Take Right", dialog.right_preview))
-                         .add(option_row(dialog, "combine", "Combine", dialog.combine_preview));
+                         .add(option_row(dialog, SlashMode::Left, "Take Left", dialog.left_preview))
+                         .add(option_row(dialog, SlashMode::Right, "Take Right", dialog.right_preview))
+                         .add(option_row(dialog, SlashMode::Combine, "Combine", dialog.combine_preview));
     if (!dialog.names.empty()) {
         modal.add(el("div").cls("modal-note").text(fmt::format(
             "{} more package name(s) with '/' after this one — OK steps through them, Apply to All uses this choice "

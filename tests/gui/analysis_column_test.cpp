@@ -125,9 +125,9 @@ TEST(AnalysisColumn, TheSettingsBarShowsTheControlsOfTheModeInOrder) {
     const Case cases[] = {
         {"package name, combine", [](Settings&) {},
          {"naming-mode", "res-marker", "slash-mode", "slash-separator", "use-audio-labels", "in-place", "process"}},
-        {"package name, take left", [](Settings& s) { s.slash_mode = "left"; },
+        {"package name, take left", [](Settings& s) { s.slash_mode = SlashMode::Left; },
          {"naming-mode", "res-marker", "slash-mode", "use-audio-labels", "in-place", "process"}},
-        {"variables", [](Settings& s) { s.mode = "variables"; },
+        {"variables", [](Settings& s) { s.mode = NamingMode::Variables; },
          {"naming-mode", "pattern-input", "prefix-input", "res-marker", "use-audio-labels", "in-place", "process"}},
         {"not in place", [](Settings& s) { s.in_place = false; },
          {"naming-mode", "res-marker", "slash-mode", "slash-separator", "use-audio-labels", "in-place", "operation",
@@ -142,11 +142,11 @@ TEST(AnalysisColumn, TheSettingsBarShowsTheControlsOfTheModeInOrder) {
     }
 
     AppState s = with_job(ready_job());
-    s.settings.mode = "variables";
+    s.settings.mode = NamingMode::Variables;
     s.settings.pattern = "{camera}_{track}";
     s.settings.prefix = "SHOW";
     s.settings.in_place = false;
-    s.settings.operation = "move";
+    s.settings.operation = Operation::Move;
     ui::Node column = components::analysis_column(s, nullptr);
     EXPECT_EQ(*by_id(column, "pattern-input")->attribute("value"), "{camera}_{track}");
     EXPECT_EQ(*by_id(column, "prefix-input")->attribute("value"), "SHOW");
@@ -343,7 +343,7 @@ TEST_F(AnalysisActions, EverySettingsControlWritesOnceAndIsSavedForTheCurrentPro
     };
     const Case cases[] = {
         {R"({"event":"change","action":"set_naming_mode","args":[],"value":"variables"})",
-         [](const Settings& s) { return s.mode == "variables"; }, [](const ProjectSettings& p) { return p.mode == "variables"; }},
+         [](const Settings& s) { return s.mode == NamingMode::Variables; }, [](const ProjectSettings& p) { return p.mode == NamingMode::Variables; }},
         {R"({"event":"input","action":"set_pattern","args":[],"value":"{camera}_x"})",
          [](const Settings& s) { return s.pattern == "{camera}_x"; }, [](const ProjectSettings& p) { return p.pattern == "{camera}_x"; }},
         {R"({"event":"input","action":"set_prefix","args":[],"value":"SHOW"})",
@@ -355,10 +355,10 @@ TEST_F(AnalysisActions, EverySettingsControlWritesOnceAndIsSavedForTheCurrentPro
         {R"({"event":"change","action":"set_in_place","args":[],"value":"on","checked":false})",
          [](const Settings& s) { return !s.in_place; }, [](const ProjectSettings& p) { return !p.in_place; }},
         {R"({"event":"change","action":"set_operation","args":[],"value":"move"})",
-         [](const Settings& s) { return s.operation == "move"; }, [](const ProjectSettings& p) { return p.operation == "move"; }},
+         [](const Settings& s) { return s.operation == Operation::Move; }, [](const ProjectSettings& p) { return p.operation == Operation::Move; }},
         {R"({"event":"change","action":"set_slash_mode","args":[],"value":"left"})",
-         [](const Settings& s) { return s.slash_mode == "left" && !s.slash_remembered; },
-         [](const ProjectSettings& p) { return p.slash_mode == "left" && !p.slash_remembered; }},
+         [](const Settings& s) { return s.slash_mode == SlashMode::Left && !s.slash_remembered; },
+         [](const ProjectSettings& p) { return p.slash_mode == SlashMode::Left && !p.slash_remembered; }},
         {R"({"event":"input","action":"set_slash_separator","args":[],"value":" + "})",
          [](const Settings& s) { return s.slash_separator == " + " && !s.slash_remembered; },
          [](const ProjectSettings& p) { return p.slash_separator == " + " && !p.slash_remembered; }},
@@ -380,10 +380,14 @@ TEST_F(AnalysisActions, EverySettingsControlWritesOnceAndIsSavedForTheCurrentPro
     EXPECT_EQ(stored()->prefix, "SHOW");
 }
 
-TEST_F(AnalysisActions, AMessageWithoutItsValueChangesNothing) {
+TEST_F(AnalysisActions, AMessageWithoutAUsableValueChangesNothing) {
     unsigned long before = cell.version();
     dispatch(R"({"event":"change","action":"set_naming_mode","args":[]})");
     dispatch(R"({"event":"change","action":"set_in_place","args":[],"value":"on"})");
+    // A select's value that names no mode (a page out of step, a forged message).
+    dispatch(R"({"event":"change","action":"set_naming_mode","args":[],"value":"Variables"})");
+    dispatch(R"({"event":"change","action":"set_slash_mode","args":[],"value":"middle"})");
+    dispatch(R"({"event":"change","action":"set_operation","args":[],"value":"rename"})");
     EXPECT_EQ(cell.version(), before);
     EXPECT_FALSE(stored());
 }
@@ -449,7 +453,7 @@ TEST_F(ProcessAction, AConflictFreePlanGoesProcessingSavesTheSettingsAndRunsInPl
     EXPECT_TRUE(fs::exists(tmp / "card" / "CLIP_A01.mxf"));
     EXPECT_TRUE(fs::exists(tmp / "card" / "rollback.vesk"));
     ASSERT_TRUE(cell.read().jobs[0].report);
-    EXPECT_EQ(cell.read().jobs[0].report->operation, "move");
+    EXPECT_EQ(cell.read().jobs[0].report->operation, Operation::Move);
 }
 
 TEST_F(ProcessAction, CopiesIntoTheDestinationWithTheChosenOperation) {
@@ -478,9 +482,9 @@ TEST_F(ProcessAction, EveryStopIsSilent) {
         {"no folder to record the run in", [](AppState& s) { s.jobs[0].folders.clear(); }},
         {"copy without destination", [](AppState& s) { s.settings.in_place = false; }},
         {"empty plan", [](AppState& s) { s.jobs[0].analysis->files.clear(); }},
-        {"plan error", [](AppState& s) { s.settings.mode = "bogus"; }},
+        {"plan error", [](AppState& s) { s.jobs[0].analysis->files[0].path = "/"; }},
         {"conflicts", [](AppState& s) {
-             s.settings.mode = "variables";
+             s.settings.mode = NamingMode::Variables;
              s.settings.pattern = "same";
              s.jobs[0].analysis->files[1].track = s.jobs[0].analysis->files[0].track;
          }},

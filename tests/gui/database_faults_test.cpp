@@ -42,7 +42,7 @@ public:
 ProjectSettings stored_settings(std::string prefix) {
     ProjectSettings p = ProjectSettings::defaults();
     p.prefix = std::move(prefix);
-    p.operation = "move";
+    p.operation = Operation::Move;
     return p;
 }
 
@@ -85,7 +85,7 @@ public:  // the locked cases' steps use these
     }
 
     JobEvent::ProcessingDone finished_run() {
-        return {5, ExecutionReport{.rollback_path = dir / "CARD" / "rollback.vesk", .operation = "move"}};
+        return {5, ExecutionReport{.rollback_path = dir / "CARD" / "rollback.vesk", .operation = Operation::Move}};
     }
 
     TempDir dir;

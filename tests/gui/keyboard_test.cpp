@@ -132,15 +132,15 @@ Job job(JobId id, JobState state) {
 }
 
 // A window with every kind of card: ready and selected, processing, done with a report.
-AppState busy_window(std::string mode, bool in_place) {
+AppState busy_window(NamingMode mode, bool in_place) {
     AppState s;
-    s.settings.mode = std::move(mode);
+    s.settings.mode = mode;
     s.settings.in_place = in_place;
     s.jobs.push_back(job(0, JobState::Ready{}));
     s.jobs.push_back(job(1, JobState::Processing{1, 3}));
     Job done = job(2, JobState::Done{});
     done.report = ExecutionReport{.rollback_path = "/media/CARD_2/rollback.vesk",
-                                  .operation = "move",
+                                  .operation = Operation::Move,
                                   .succeeded = {{"/media/CARD_2/a.mxf", "/media/CARD_2/b.mxf"}},
                                   .failed = {},
                                   .verification = {}};
@@ -150,17 +150,17 @@ AppState busy_window(std::string mode, bool in_place) {
 }
 
 TEST(Keyboard, TheMainWindowIsReachableNamedAndLabelled) {
-    for (const auto& [mode, in_place] : {std::pair{"package_name", true}, std::pair{"variables", false}}) {
+    for (const auto& [mode, in_place] : {std::pair{NamingMode::PackageName, true}, std::pair{NamingMode::Variables, false}}) {
         AppState s = busy_window(mode, in_place);
         for (const Node& view : {components::header_view(s), components::sources_column(s),
                                  components::analysis_column(s), components::processed_column(s, {})}) {
-            EXPECT_EQ(problems(view), std::vector<std::string>{}) << *view.attribute("id") << " in " << mode;
+            EXPECT_EQ(problems(view), std::vector<std::string>{}) << *view.attribute("id") << " in " << to_text(mode);
         }
     }
 }
 
 TEST(Keyboard, ClickableBlocksAreFocusableButtonsThatSayWhetherTheyAreChosen) {
-    AppState s = busy_window("package_name", true);
+    AppState s = busy_window(NamingMode::PackageName, true);
     Node sources = components::sources_column(s);
     std::vector<const Node*> cards;
     walk(sources, [&](const Node& n, const auto&) {
@@ -187,7 +187,7 @@ struct DialogCase {
 
 std::vector<DialogCase> dialog_cases() {
     auto slash = [](AppState& s) {
-        s.slash_dialog = SlashDialog{.name = "A / B", .names = {}, .choice = {.mode = "left", .separator = " - "},
+        s.slash_dialog = SlashDialog{.name = "A / B", .names = {}, .choice = {.mode = SlashMode::Left, .separator = " - "},
                                      .left_preview = "A.mxf", .right_preview = "B.mxf", .combine_preview = "A - B.mxf",
                                      .job = 0};
     };
@@ -260,7 +260,7 @@ std::vector<std::string> keyed_actions(const Node& root, std::string_view key) {
 
 TEST(Keyboard, EveryDialogMarksItsEnterAndEscapeButtonsAndIsAnnouncedWithItsTitle) {
     for (const DialogCase& c : dialog_cases()) {
-        AppState s = busy_window("package_name", true);
+        AppState s = busy_window(NamingMode::PackageName, true);
         c.open(s);
         Node layer = components::modal_layer(s);
         ASSERT_EQ(layer.children().size(), 1u) << c.name;
@@ -287,7 +287,7 @@ TEST(Keyboard, FocusMarksGoWhereTypingOrASafeAnswerIsExpected) {
         return out;
     };
     for (const DialogCase& c : dialog_cases()) {
-        AppState s = busy_window("package_name", true);
+        AppState s = busy_window(NamingMode::PackageName, true);
         c.open(s);
         std::vector<std::string> marks = autofocused(components::modal_layer(s));
         std::string name = c.name;

@@ -208,7 +208,6 @@ TEST_F(Learn, OpeningWithoutAnythingToLearnLeavesNoDialog) {
     const Case cases[] = {
         {"no selection", [](Learn& t) { t.state.selected.reset(); }, true},
         {"selection not analysed", [](Learn& t) { t.state.jobs[0].analysis.reset(); }, true},
-        {"no engine from the settings", [](Learn& t) { t.state.settings.slash_mode = "both"; }, false},
         {"no camera in the audio", [](Learn& t) { t.state.jobs[0].analysis->files = {audio("Clip1", 1), video(kCamC)}; }, false},
     };
     for (const Case& c : cases) {

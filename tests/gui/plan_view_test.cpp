@@ -49,7 +49,7 @@ std::vector<bool> flags(const PlanView& view) {
     return out;
 }
 
-TEST(MakeNamingEngine, TakesThePatternOnlyInVariablesModeAndReportsInvalidSettings) {
+TEST(MakeNamingEngine, TakesThePatternOnlyInVariablesMode) {
     MxfFile file = make_file("/m/a.mxf", "CLIP");
     Settings s = plain_settings();
     s.pattern = "{track}_x";
@@ -57,30 +57,11 @@ TEST(MakeNamingEngine, TakesThePatternOnlyInVariablesModeAndReportsInvalidSettin
     ASSERT_TRUE(package_mode);
     EXPECT_EQ(*package_mode->generate_filename(file, Resolution::HiRes), "CLIP_V01.mxf");
 
-    s.mode = "variables";
+    s.mode = NamingMode::Variables;
     s.prefix = "";
     auto variables = make_naming_engine(s);
     ASSERT_TRUE(variables);
     EXPECT_EQ(*variables->generate_filename(file, Resolution::HiRes), "V01_x.mxf");
-
-    struct Case {
-        const char* mode;
-        const char* slash_mode;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"bogus", "combine", "Invalid naming pattern: Invalid naming mode: bogus"},
-        {"package_name", "middle",
-         "Invalid naming pattern: Invalid slash_mode: middle (expected combine, left, or right)"},
-    };
-    for (const Case& c : cases) {
-        Settings bad;
-        bad.mode = c.mode;
-        bad.slash_mode = c.slash_mode;
-        auto engine = make_naming_engine(bad);
-        ASSERT_FALSE(engine) << c.mode;
-        EXPECT_EQ(engine.error(), c.text);
-    }
 }
 
 TEST(PlanForGroups, ASlashChoiceAppliesToItsPackageOnly) {
@@ -89,7 +70,7 @@ TEST(PlanForGroups, ASlashChoiceAppliesToItsPackageOnly) {
         {make_file(m / "a.mxf", "L/R"), make_file(m / "b.mxf", "P/Q"), make_file(m / "c.mxf", "X/Y")},
         kGroupingThresholdMbps);
     Settings s = plain_settings();  // combine with " - "
-    SlashChoices choices{{"L/R", {"left", " - "}}, {"X/Y", {"combine", "+"}}};
+    SlashChoices choices{{"L/R", {SlashMode::Left, " - "}}, {"X/Y", {SlashMode::Combine, "+"}}};
     auto plan = plan_for_groups(groups, s, choices);
     ASSERT_TRUE(plan);
     ASSERT_EQ(plan->size(), 3u);
@@ -98,11 +79,6 @@ TEST(PlanForGroups, ASlashChoiceAppliesToItsPackageOnly) {
     EXPECT_EQ((*plan)[2].target, m / "X+Y_V01.mxf");
 
     EXPECT_TRUE(plan_for_groups({}, s, choices)->empty());
-    // A bad choice fails the whole plan with its engine error.
-    choices["P/Q"] = {"sideways", ""};
-    auto failed = plan_for_groups(groups, s, choices);
-    ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), "Invalid naming pattern: Invalid slash_mode: sideways (expected combine, left, or right)");
 }
 
 class PlanViewOnDisk : public ::testing::Test {
@@ -120,7 +96,7 @@ TEST_F(PlanViewOnDisk, TwoPackagesWithOneNewNameAreBothFlaggedAndReportedOnce) {
     Analysis analysis;
     analysis.files = {make_file(touch("a.mxf"), "A"), make_file(touch("b.mxf"), "B")};
     Settings s = plain_settings();
-    s.mode = "variables";
+    s.mode = NamingMode::Variables;
     s.pattern = "clip_{track}";
     PlanView view = compute_plan_view(analysis, s, {}, true);
     EXPECT_EQ(new_names(view), (std::vector<std::string>{"clip_V01.mxf", "clip_V01.mxf"}));
@@ -329,7 +305,7 @@ TEST_F(Memo, ComputesOncePerChangeOfWhatTheViewIsMadeOf) {
         {"nothing", [](AppState&) {}, 0},
         {"a keystroke in the pattern", [](AppState& s) { s.settings.pattern += "x"; }, 1},
         {"the destination", [](AppState& s) { s.settings.destination = "/out"; }, 1},
-        {"a slash choice", [](AppState& s) { s.jobs[0].slash_choices["A"] = {"left", " - "}; }, 1},
+        {"a slash choice", [](AppState& s) { s.jobs[0].slash_choices["A"] = {SlashMode::Left, " - "}; }, 1},
         {"another job selected", [](AppState& s) { s.selected = 1; }, 1},
         {"back to the first", [](AppState& s) { s.selected = 0; }, 1},
         {"another job's progress", [](AppState& s) { s.jobs[1].state = JobState::Analyzing{1, 5}; }, 0},

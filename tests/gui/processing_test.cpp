@@ -83,7 +83,7 @@ protected:
 TEST_F(Processing, TenItemsCountUpToTenThenDoneAndTheDefaultProjectRemembersTheRun) {
     auto plan = plan_of(10);
     AppState s = state_with_job(plan);
-    start_processing(rx.sender(), 3, plan, "move", card, inline_starter());
+    start_processing(rx.sender(), 3, plan, Operation::Move, card, inline_starter());
     std::vector<std::string> chips = apply_all(s);
     std::vector<std::string> expected;
     for (int i = 1; i <= 10; ++i) expected.push_back("Processing " + std::to_string(i) + "/10");
@@ -106,7 +106,7 @@ TEST_F(Processing, ANamedProjectRemembersTheRunAndDropsItsStaleHistory) {
     s.current_project = "Show A";
     s.project_history = ProjectHistory{"Show A", {}};
     s.jobs[0].report = ExecutionReport{.rollback_path = "/old/rollback.vesk"};
-    start_processing(rx.sender(), 3, plan, "move", card, inline_starter());
+    start_processing(rx.sender(), 3, plan, Operation::Move, card, inline_starter());
     apply_all(s);
     EXPECT_EQ(s.jobs[0].state, JobState(JobState::Done{}));
     EXPECT_EQ(s.jobs[0].report->rollback_path, card / "rollback.vesk");  // the earlier one replaced
@@ -119,9 +119,10 @@ TEST_F(Processing, ANamedProjectRemembersTheRunAndDropsItsStaleHistory) {
 TEST_F(Processing, AFailedRunFailsTheJobAndKeepsTheEarlierReport) {
     auto plan = plan_of(2);
     AppState s = state_with_job(plan);
-    ExecutionReport earlier{.rollback_path = card / "rollback.vesk", .operation = "move"};
+    ExecutionReport earlier{.rollback_path = card / "rollback.vesk", .operation = Operation::Move};
     s.jobs[0].report = earlier;
-    start_processing(rx.sender(), 3, plan, "shred", card, inline_starter());
+    // The journal cannot be written in a folder that does not exist, so the run never starts.
+    start_processing(rx.sender(), 3, plan, Operation::Move, card / "gone", inline_starter());
     apply_all(s);
     const auto* failed = s.jobs[0].state.get_if<JobState::Failed>();
     ASSERT_TRUE(failed);
@@ -138,7 +139,7 @@ TEST_F(Processing, AJobRemovedWhileProcessingIgnoresItsMessagesAndLeavesNoMemory
     AppState s = state_with_job(plan);
     s.jobs.clear();
     s.selected.reset();
-    start_processing(rx.sender(), 3, plan, "move", card, inline_starter());
+    start_processing(rx.sender(), 3, plan, Operation::Move, card, inline_starter());
     AppState before = s;
     apply_all(s);
     EXPECT_TRUE(s.jobs.empty());
@@ -164,7 +165,7 @@ TEST_F(Processing, AThreadThatCannotStartFailsTheJobWithTheSystemText) {
     };
     auto plan = plan_of(1);
     AppState s = state_with_job(plan);
-    start_processing(rx.sender(), 3, plan, "move", card, refuse);
+    start_processing(rx.sender(), 3, plan, Operation::Move, card, refuse);
     apply_all(s);
     EXPECT_EQ(s.jobs[0].state, JobState(JobState::Failed{"Resource temporarily unavailable (os error 11)"}));
     EXPECT_TRUE(fs::exists(plan[0].file.path));
@@ -174,7 +175,7 @@ TEST_F(Processing, AnUnusableDatabaseStillEndsTheRunDone) {
     fs::create_directories(tmp / "vesk.db");  // a folder where the database file should be
     auto plan = plan_of(1);
     AppState s = state_with_job(plan);
-    start_processing(rx.sender(), 3, plan, "move", card, inline_starter());
+    start_processing(rx.sender(), 3, plan, Operation::Move, card, inline_starter());
     apply_all(s);
     EXPECT_EQ(s.jobs[0].state, JobState(JobState::Done{}));
     EXPECT_TRUE(s.jobs[0].report);

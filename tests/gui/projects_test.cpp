@@ -19,10 +19,10 @@ namespace {
 
 using test::TempDir;
 
-ProjectSettings with_prefix(std::string prefix, std::string operation = "copy") {
+ProjectSettings with_prefix(std::string prefix, Operation operation = Operation::Copy) {
     ProjectSettings p;
     p.prefix = std::move(prefix);
-    p.operation = std::move(operation);
+    p.operation = operation;
     return p;
 }
 
@@ -67,7 +67,7 @@ TEST_F(Projects, StartUpAppliesDefaultThenTheLastProjectWhenItStillExists) {
         std::filesystem::remove(db_path());
         {
             MemoryStore s = store();
-            ASSERT_TRUE(s.save("_default", with_prefix("D", "move")));
+            ASSERT_TRUE(s.save("_default", with_prefix("D", Operation::Move)));
             if (c.last_has_row) {
                 ASSERT_TRUE(s.save("Show", with_prefix("S")));
             }
@@ -82,7 +82,7 @@ TEST_F(Projects, StartUpAppliesDefaultThenTheLastProjectWhenItStillExists) {
         EXPECT_EQ(state.settings.prefix, c.prefix) << c.name;
         // A project without a row takes only the naming from "_default"; the operation stays
         // the one "_default" applied first.
-        EXPECT_EQ(state.settings.operation, c.last_has_row ? "copy" : "move") << c.name;
+        EXPECT_EQ(state.settings.operation, c.last_has_row ? Operation::Copy : Operation::Move) << c.name;
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(Projects, UnusableDatabaseFallsBackSilently) {
 }
 
 TEST_F(Projects, SwitchingLoadsTheProjectDropsHistoryAndFollowsTheLastProjectKey) {
-    ASSERT_TRUE(store().save("Show", with_prefix("S", "move")));
+    ASSERT_TRUE(store().save("Show", with_prefix("S", Operation::Move)));
     AppState state = initial_state();
     state.settings.destination = "/out";
     state.project_history = ProjectHistory{"_default", {}};
@@ -113,7 +113,7 @@ TEST_F(Projects, SwitchingLoadsTheProjectDropsHistoryAndFollowsTheLastProjectKey
     set_current_project(state, "Show");
     EXPECT_EQ(state.current_project, "Show");
     EXPECT_EQ(state.settings.prefix, "S");
-    EXPECT_EQ(state.settings.operation, "move");
+    EXPECT_EQ(state.settings.operation, Operation::Move);
     EXPECT_EQ(state.settings.destination, std::filesystem::path("/out"));
     EXPECT_FALSE(state.project_history);
     EXPECT_EQ(last_project(), "Show");
@@ -137,24 +137,24 @@ TEST_F(Projects, ProjectWithoutRowTakesOnlyTheNamingFromDefault) {
         std::filesystem::remove(db_path());
         if (default_row) {
             ProjectSettings d;
-            d.mode = "variables";
+            d.mode = NamingMode::Variables;
             d.pattern = "{camera}";
             d.prefix = "D";
             d.convention = NameConvention{U'-', {SegmentRole::Camera}};
-            d.operation = "move";
+            d.operation = Operation::Move;
             ASSERT_TRUE(store().save("_default", d));
         }
         AppState state = initial_state();
-        state.settings.operation = "move";
+        state.settings.operation = Operation::Move;
         state.settings.in_place = false;
         state.settings.prefix = "old";
         state.settings.audio_labels = {{"A", {{"1", "Boom"}}}};
         apply_project_memory(state, "Fresh");
-        EXPECT_EQ(state.settings.mode, default_row ? "variables" : "package_name");
+        EXPECT_EQ(state.settings.mode, default_row ? NamingMode::Variables : NamingMode::PackageName);
         EXPECT_EQ(state.settings.pattern, default_row ? "{camera}" : Settings{}.pattern);
         EXPECT_EQ(state.settings.prefix, default_row ? "D" : "");
         EXPECT_EQ(state.settings.convention.has_value(), default_row);
-        EXPECT_EQ(state.settings.operation, "move");
+        EXPECT_EQ(state.settings.operation, Operation::Move);
         EXPECT_FALSE(state.settings.in_place);
         EXPECT_EQ(state.settings.audio_labels.size(), 1u);
     }
@@ -177,7 +177,7 @@ TEST_F(Projects, CreatingTrimsTheNameKeepsTheOperationAndTakesDefaultsNaming) {
     d.pattern = "{date}";
     ASSERT_TRUE(store().save("_default", d));
     cell.write([](AppState& s) {
-        s.settings.operation = "move";
+        s.settings.operation = Operation::Move;
         s.settings.prefix = "typed";
         s.settings.use_audio_labels = true;
     });
@@ -192,7 +192,7 @@ TEST_F(Projects, CreatingTrimsTheNameKeepsTheOperationAndTakesDefaultsNaming) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->prefix, "D");
     EXPECT_EQ(stored->pattern, "{date}");
-    EXPECT_EQ(stored->operation, "move");
+    EXPECT_EQ(stored->operation, Operation::Move);
     EXPECT_TRUE(stored->use_audio_labels);
 }
 
@@ -257,7 +257,7 @@ TEST_F(Projects, DeletingTheCurrentProjectMakesDefaultCurrentAndKeepsTheSettings
 }
 
 TEST_F(Projects, ResettingTheCurrentProjectResetsTheSettingsInUseAnotherOnlyItsRow) {
-    ASSERT_TRUE(store().save("Show", with_prefix("S", "move")));
+    ASSERT_TRUE(store().save("Show", with_prefix("S", Operation::Move)));
     ASSERT_TRUE(store().save("Other", with_prefix("O")));
     cell.write([](AppState& s) { set_current_project(s, "Show"); });
     open_dialog();

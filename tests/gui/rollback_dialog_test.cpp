@@ -29,7 +29,7 @@ void rename_run(const fs::path& folder, const std::vector<std::string>& names, c
         item.target = folder / (name + suffix);
         plan.push_back(item);
     }
-    auto report = execute_plan(plan, "move", folder, {});
+    auto report = execute_plan(plan, Operation::Move, folder, {});
     ASSERT_TRUE(report) << report.error().display();
     ASSERT_TRUE(report->failed.empty());
 }

@@ -110,7 +110,7 @@ TEST_F(Setup, ContinueOpensWhatWasTicked) {
     };
     for (const Case& c : cases) {
         state = AppState{};
-        state.settings.mode = "variables";
+        state.settings.mode = NamingMode::Variables;
         add_job(false);
         JobId job = add_job(true);
         state.selected = 0;  // a job the follow-up dialogs could not work on

@@ -92,24 +92,21 @@ TEST(SlashPackageNames, DistinctNamesWithASlashInFileOrder) {
 TEST(SlashPreview, EachModeNamesThePackagesFirstFile) {
     auto files = clip("A / B", "a");
     Settings s = plain_settings();
-    EXPECT_EQ(slash_preview(files, s, "A / B", "left"), "A_V01.mxf");
-    EXPECT_EQ(slash_preview(files, s, "A / B", "right"), "B_V01.mxf");
-    EXPECT_EQ(slash_preview(files, s, "A / B", "combine"), "A - B_V01.mxf");
+    EXPECT_EQ(slash_preview(files, s, "A / B", SlashMode::Left), "A_V01.mxf");
+    EXPECT_EQ(slash_preview(files, s, "A / B", SlashMode::Right), "B_V01.mxf");
+    EXPECT_EQ(slash_preview(files, s, "A / B", SlashMode::Combine), "A - B_V01.mxf");
     // Matched by the raw name only; a name no file carries has no preview.
-    EXPECT_EQ(slash_preview(files, s, "A - B", "left"), "");
-    // Settings no engine accepts show the raw name.
-    s.mode = "bogus";
-    EXPECT_EQ(slash_preview(files, s, "A / B", "left"), "A / B");
+    EXPECT_EQ(slash_preview(files, s, "A - B", SlashMode::Left), "");
 }
 
 TEST_F(Slash, StepsThroughTheNamesWithThePreviousChoice) {
-    state.settings.slash_mode = "left";
+    state.settings.slash_mode = SlashMode::Left;
     JobId id = add_job();
     finish(id, join({clip("A / B", "a"), clip("C / D", "c")}));
     ASSERT_TRUE(state.slash_dialog);
     EXPECT_EQ(dialog().name, "A / B");
     EXPECT_EQ(dialog().names, std::vector<std::string>{"C / D"});
-    EXPECT_EQ(dialog().choice, (SlashChoice{"left", " - "}));
+    EXPECT_EQ(dialog().choice, (SlashChoice{SlashMode::Left, " - "}));
     EXPECT_EQ(dialog().job, id);
     EXPECT_EQ(dialog().left_preview, "A_V01.mxf");
     EXPECT_EQ(dialog().right_preview, "B_V01.mxf");
@@ -120,23 +117,22 @@ TEST_F(Slash, StepsThroughTheNamesWithThePreviousChoice) {
               std::string::npos)
         << html;
 
-    slash_dialog_choose(state, "right");
-    slash_dialog_choose(state, "middle");  // not an option
-    EXPECT_EQ(dialog().choice.mode, "right");
+    slash_dialog_choose(state, SlashMode::Right);
+    EXPECT_EQ(dialog().choice.mode, SlashMode::Right);
     slash_dialog_ok(state);
-    EXPECT_EQ(choices(id), (SlashChoices{{"A / B", {"right", " - "}}}));
+    EXPECT_EQ(choices(id), (SlashChoices{{"A / B", {SlashMode::Right, " - "}}}));
     ASSERT_TRUE(state.slash_dialog);
     EXPECT_EQ(dialog().name, "C / D");
-    EXPECT_EQ(dialog().choice.mode, "right");
+    EXPECT_EQ(dialog().choice.mode, SlashMode::Right);
     EXPECT_TRUE(dialog().names.empty());
     EXPECT_EQ(ui::render_html(components::slash_dialog_view(state)).find("more package name"), std::string::npos);
 
-    slash_dialog_choose(state, "combine");
+    slash_dialog_choose(state, SlashMode::Combine);
     slash_dialog_ok(state);
     EXPECT_FALSE(state.slash_dialog);
-    EXPECT_EQ(choices(id), (SlashChoices{{"A / B", {"right", " - "}}, {"C / D", {"combine", " - "}}}));
+    EXPECT_EQ(choices(id), (SlashChoices{{"A / B", {SlashMode::Right, " - "}}, {"C / D", {SlashMode::Combine, " - "}}}));
     // The settings' rule is untouched; the plan follows each package's choice.
-    EXPECT_EQ(state.settings.slash_mode, "left");
+    EXPECT_EQ(state.settings.slash_mode, SlashMode::Left);
     const Job& job = *state.find_job(id);
     PlanView view = compute_plan_view(*job.analysis, state.settings, job.slash_choices, false);
     ASSERT_EQ(view.groups.size(), 2u);
@@ -147,12 +143,12 @@ TEST_F(Slash, StepsThroughTheNamesWithThePreviousChoice) {
 TEST_F(Slash, ApplyToAllRecordsEveryNameAndSavesNothing) {
     JobId id = add_job();
     finish(id, join({clip("A / B", "a"), clip("C / D", "c"), clip("E / F", "e")}));
-    slash_dialog_choose(state, "left");
+    slash_dialog_choose(state, SlashMode::Left);
     slash_dialog_apply_all(state);
     EXPECT_FALSE(state.slash_dialog);
-    SlashChoice left{"left", " - "};
+    SlashChoice left{SlashMode::Left, " - "};
     EXPECT_EQ(choices(id), (SlashChoices{{"A / B", left}, {"C / D", left}, {"E / F", left}}));
-    EXPECT_EQ(state.settings.slash_mode, "combine");
+    EXPECT_EQ(state.settings.slash_mode, SlashMode::Combine);
     EXPECT_FALSE(state.settings.slash_remembered);
     EXPECT_FALSE(stored("_default"));
 }
@@ -162,16 +158,16 @@ TEST_F(Slash, RememberMakesItTheShowsDefaultAndLaterAnalysesDoNotAsk) {
     state.settings.slash_separator = " + ";
     JobId id = add_job();
     finish(id, join({clip("A / B", "a"), clip("C / D", "c")}));
-    slash_dialog_choose(state, "right");
+    slash_dialog_choose(state, SlashMode::Right);
     slash_dialog_remember(state);
     EXPECT_FALSE(state.slash_dialog);
-    EXPECT_EQ(choices(id), (SlashChoices{{"A / B", {"right", " + "}}, {"C / D", {"right", " + "}}}));
-    EXPECT_EQ(state.settings.slash_mode, "right");
+    EXPECT_EQ(choices(id), (SlashChoices{{"A / B", {SlashMode::Right, " + "}}, {"C / D", {SlashMode::Right, " + "}}}));
+    EXPECT_EQ(state.settings.slash_mode, SlashMode::Right);
     EXPECT_EQ(state.settings.slash_separator, " + ");
     EXPECT_TRUE(state.settings.slash_remembered);
     auto row = stored("Show");
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->slash_mode, "right");
+    EXPECT_EQ(row->slash_mode, SlashMode::Right);
     EXPECT_TRUE(row->slash_remembered);
 
     JobId again = add_job();
@@ -181,12 +177,12 @@ TEST_F(Slash, RememberMakesItTheShowsDefaultAndLaterAnalysesDoNotAsk) {
 
 TEST_F(Slash, OnlyInPackageNameModeAndOnlyForNamesWithASlash) {
     JobId id = add_job();
-    state.settings.mode = "variables";
+    state.settings.mode = NamingMode::Variables;
     finish(id, clip("A / B", "a"));
     EXPECT_FALSE(state.slash_dialog);
 
     // No '/' names leave an open dialog alone; new ones replace it.
-    state.settings.mode = "package_name";
+    state.settings.mode = NamingMode::PackageName;
     state.slash_dialog = SlashDialog{.name = "OLD / ONE"};
     finish(id, clip("PLAIN", "p"));
     EXPECT_EQ(dialog().name, "OLD / ONE");
@@ -201,8 +197,8 @@ TEST_F(Slash, AJobThatWentAwayRecordsNothingAndCloses) {
     slash_dialog_ok(state);
     EXPECT_FALSE(state.slash_dialog);
     // A dialog whose name no file carries shows empty previews.
-    SlashDialog d = make_slash_dialog(3, clip("A / B", "a"), state.settings, {"GONE / NAME"}, SlashChoice{"left", "-"});
-    EXPECT_EQ(d.choice, (SlashChoice{"left", "-"}));
+    SlashDialog d = make_slash_dialog(3, clip("A / B", "a"), state.settings, {"GONE / NAME"}, SlashChoice{SlashMode::Left, "-"});
+    EXPECT_EQ(d.choice, (SlashChoice{SlashMode::Left, "-"}));
     EXPECT_EQ(d.left_preview, "");
     EXPECT_EQ(d.right_preview, "");
     EXPECT_EQ(d.combine_preview, "");
@@ -226,7 +222,7 @@ TEST_F(Slash, TheSlashDialogHoldsBackTheWizardAndTheProjectPrompt) {
 TEST(SlashView, OptionsPreviewsAndButtons) {
     AppState s;
     s.slash_dialog = SlashDialog{.name = "<i>A</i> / B",
-                                 .choice = {"right", " - "},
+                                 .choice = {SlashMode::Right, " - "},
                                  .left_preview = "L.mxf",
                                  .right_preview = "R.mxf",
                                  .combine_preview = "C.mxf"};
@@ -272,8 +268,11 @@ TEST_F(Slash, ActionsReachTheOperations) {
     unsigned long version = cell.version();
     send(R"({"event":"click","action":"slash_dialog_choose","args":["left"]})");
     EXPECT_EQ(cell.version(), version + 1);
+    send(R"({"event":"click","action":"slash_dialog_choose","args":["middle"]})");  // not an option
+    EXPECT_EQ(cell.version(), version + 1);
+    EXPECT_EQ(cell.read().slash_dialog->choice.mode, SlashMode::Left);
     send(R"({"event":"click","action":"slash_dialog_ok","args":[]})");
-    EXPECT_EQ(cell.read().slash_dialog->choice.mode, "left");
+    EXPECT_EQ(cell.read().slash_dialog->choice.mode, SlashMode::Left);
     send(R"({"event":"click","action":"slash_dialog_remember","args":[]})");
     EXPECT_FALSE(cell.read().slash_dialog);
     EXPECT_TRUE(cell.read().settings.slash_remembered);

@@ -71,18 +71,18 @@ TEST(SettingsMemory, RoundTripKeepsEveryFieldAndTheDestination) {
     Settings fresh;
     Settings back;
     back.destination = "/mnt/out";
-    back.mode = "variables";
+    back.mode = NamingMode::Variables;
     back.apply_memory(fresh.to_project_settings());
     EXPECT_EQ(back.destination, std::filesystem::path("/mnt/out"));
     back.destination.reset();
     EXPECT_EQ(back, fresh);
 
     Settings learned;
-    learned.mode = "variables";
-    learned.operation = "move";
+    learned.mode = NamingMode::Variables;
+    learned.operation = Operation::Move;
     learned.pattern = "{camera}_{track}";
     learned.prefix = "SHOW";
-    learned.slash_mode = "left";
+    learned.slash_mode = SlashMode::Left;
     learned.slash_separator = "+";
     learned.convention = NameConvention{U'-', {SegmentRole::Project, SegmentRole::Camera}};
     learned.audio_labels = {{"A", {{"A01", "Boom"}}}};

@@ -38,17 +38,17 @@ TEST(Header, WizardAndLearnFollowTheSelectedJob) {
         const char* name;
         std::optional<JobState> state;  // absent: nothing selected
         bool has_analysis;
-        const char* mode;
+        NamingMode mode;
         bool wizard, learn;
     };
     const Case cases[] = {
-        {"ready, package_name", JobState::Ready{}, true, "package_name", false, true},
-        {"ready, variables", JobState::Ready{}, true, "variables", true, true},
-        {"analyzing", JobState::Analyzing{1, 2}, true, "variables", false, false},
-        {"processing", JobState::Processing{1, 2}, true, "variables", false, false},
-        {"done", JobState::Done{}, true, "variables", false, false},
-        {"ready without analysis", JobState::Ready{}, false, "variables", false, false},
-        {"no selection", std::nullopt, true, "variables", false, false},
+        {"ready, package_name", JobState::Ready{}, true, NamingMode::PackageName, false, true},
+        {"ready, variables", JobState::Ready{}, true, NamingMode::Variables, true, true},
+        {"analyzing", JobState::Analyzing{1, 2}, true, NamingMode::Variables, false, false},
+        {"processing", JobState::Processing{1, 2}, true, NamingMode::Variables, false, false},
+        {"done", JobState::Done{}, true, NamingMode::Variables, false, false},
+        {"ready without analysis", JobState::Ready{}, false, NamingMode::Variables, false, false},
+        {"no selection", std::nullopt, true, NamingMode::Variables, false, false},
     };
     for (const Case& c : cases) {
         AppState s;

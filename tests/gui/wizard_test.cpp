@@ -57,7 +57,7 @@ std::vector<std::string> labels(const WizardDialog& d) {
 // Variables mode with a pattern that shows the roles: the camera and the project.
 Settings variables_settings() {
     Settings s;
-    s.mode = "variables";
+    s.mode = NamingMode::Variables;
     s.pattern = "{project}_{camera}_{track}";
     return s;
 }
@@ -101,13 +101,12 @@ protected:
 TEST(ResolvedName, FollowsTheSlashRuleOfTheSettings) {
     Settings s;
     EXPECT_EQ(resolved_name(s, "A / B"), "A - B");
-    s.slash_mode = "left";
+    s.slash_mode = SlashMode::Left;
     EXPECT_EQ(resolved_name(s, "A / B"), "A");
     // The variables mode always takes the right side.
     EXPECT_EQ(resolved_name(variables_settings(), "A / B"), "B");
-    // Settings no engine accepts leave the name as it is.
-    s.slash_mode = "middle";
-    EXPECT_EQ(resolved_name(s, "A / B"), "A / B");
+    s.slash_mode = SlashMode::Right;
+    EXPECT_EQ(resolved_name(s, "A / B"), "B");
 }
 
 TEST(MakeWizardDialog, GuessesEachSegmentUnlessTheConventionFits) {
@@ -146,9 +145,6 @@ TEST(WizardPreview, EmptyWhenNoPackageResolvesToTheSample) {
     EXPECT_EQ(d.preview, "SHOW_V01.mxf");  // "CAMA" is guessed Ignore
     EXPECT_EQ(wizard_preview(files, s, "A / SHOW_0314_CAMA", d.segments), "");
     EXPECT_EQ(wizard_preview({}, s, "SHOW_0314_CAMA", d.segments), "");
-    // Settings no engine accepts: the preview is the sample itself.
-    s.slash_mode = "middle";
-    EXPECT_EQ(wizard_preview(clip("SHOW_0314_CAMA"), s, "SHOW_0314_CAMA", d.segments), "SHOW_0314_CAMA");
 }
 
 TEST_F(Wizard, NamesWithoutDelimiterOpenNothingAndCloseAnOpenWizard) {
@@ -412,7 +408,7 @@ TEST_F(WizardAfterAnalysis, ALearnedConventionThatReadsTheNamesKeepsItClosed) {
 
 TEST_F(WizardAfterAnalysis, NeverInPackageNameModeNorOverAnOpenWizard) {
     JobId id = analysing();
-    state.settings.mode = "package_name";
+    state.settings.mode = NamingMode::PackageName;
     finish(id, clip("SHOW-S02-RX14"));
     EXPECT_FALSE(state.wizard_dialog);
 

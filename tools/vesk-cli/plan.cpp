@@ -12,16 +12,21 @@ namespace vesk::cli {
 
 namespace {
 
+int print_error(const std::string& text) {
+    Json error;
+    error["error"] = text;
+    print_json_line(error);
+    return 1;
+}
+
 int run_plan(const std::vector<std::string>& args) {
     auto request = parse_plan_arguments(args);
-    if (!request) return usage_error("plan", request.error());
-    auto result = build_cli_plan(request->settings, request->folders);
-    if (!result) {
-        Json error;
-        error["error"] = result.error();
-        print_json_line(error);
-        return 1;
+    if (!request) {
+        if (request.error().usage) return usage_error("plan", request.error().text);
+        return print_error(request.error().text);
     }
+    auto result = build_cli_plan(*request);
+    if (!result) return print_error(result.error());
     for (const auto& [path, error] : result->analysis.failures)
         std::fprintf(stderr, "%s: %s\n", path_text(path).c_str(), error.c_str());
     print_json_line(plan_json(*result));

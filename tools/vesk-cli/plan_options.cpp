@@ -1,5 +1,6 @@
 #include "tools/vesk-cli/plan_options.h"
 
+#include "core/naming/naming_engine.h"
 #include "core/naming/plan.h"
 
 #include <algorithm>
@@ -53,29 +54,42 @@ constexpr std::string_view kValuedOptions[] = {
     "--convention", "--audio-labels", "--audio-camera-keys",
 };
 
+std::unexpected<PlanArgumentError> usage(std::string text) { return std::unexpected(PlanArgumentError{true, std::move(text)}); }
+
+std::unexpected<PlanArgumentError> naming_error(const Error& error) {
+    return std::unexpected(PlanArgumentError{false, error.display()});
+}
+
 // Applies one option that takes a value; false when `option` is not one of them.
-std::expected<bool, std::string> apply_valued_option(const std::string& option, const std::string& value,
-                                                     PlanSettings& settings) {
-    if (option == "--mode") settings.mode = value;
-    else if (option == "--pattern") settings.pattern = value;
+std::expected<bool, PlanArgumentError> apply_valued_option(const std::string& option, const std::string& value,
+                                                           PlanRequest& request) {
+    NamingSettings& settings = request.settings;
+    if (option == "--mode") {
+        auto mode = naming_mode_from_text(value);
+        if (!mode) return naming_error(mode.error());
+        settings.mode = *mode;
+    } else if (option == "--pattern") settings.pattern = value;
     else if (option == "--prefix") settings.prefix = value;
-    else if (option == "--slash-mode") settings.slash_mode = value;
-    else if (option == "--slash-separator") settings.slash_separator = value;
+    else if (option == "--slash-mode") {
+        auto mode = slash_mode_from_text(value);
+        if (!mode) return naming_error(mode.error());
+        settings.slash_mode = *mode;
+    } else if (option == "--slash-separator") settings.slash_separator = value;
     else if (option == "--dest") {
-        if (value.empty()) return std::unexpected(option + ": empty folder");
-        settings.destination = std::filesystem::path(value);
+        if (value.empty()) return usage(option + ": empty folder");
+        request.destination = std::filesystem::path(value);
         settings.in_place = false;
     } else if (option == "--convention") {
         auto convention = NameConvention::from_json(value);
-        if (!convention) return std::unexpected(option + ": " + convention.error().display());
+        if (!convention) return usage(option + ": " + convention.error().display());
         settings.convention = std::move(*convention);
     } else if (option == "--audio-labels") {
         auto labels = audio_labels_from(option, value);
-        if (!labels) return std::unexpected(labels.error());
+        if (!labels) return usage(labels.error());
         settings.audio_labels = std::move(*labels);
     } else if (option == "--audio-camera-keys") {
         auto keys = camera_keys_from(option, value);
-        if (!keys) return std::unexpected(keys.error());
+        if (!keys) return usage(keys.error());
         settings.audio_camera_keys = std::move(*keys);
     } else {
         return false;
@@ -85,8 +99,8 @@ std::expected<bool, std::string> apply_valued_option(const std::string& option, 
 
 }  // namespace
 
-std::expected<PlanRequest, std::string> parse_plan_arguments(const std::vector<std::string>& args,
-                                                             const ExtraOption& extra_option) {
+std::expected<PlanRequest, PlanArgumentError> parse_plan_arguments(const std::vector<std::string>& args,
+                                                                   const ExtraOption& extra_option) {
     PlanRequest request;
     bool options_done = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -118,33 +132,32 @@ std::expected<PlanRequest, std::string> parse_plan_arguments(const std::vector<s
         } else {
             const bool known = std::find(std::begin(kValuedOptions), std::end(kValuedOptions), arg) !=
                                std::end(kValuedOptions);
-            return std::unexpected(known ? arg + ": missing value" : "unknown option " + arg);
+            return usage(known ? arg + ": missing value" : "unknown option " + arg);
         }
-        auto applied = apply_valued_option(option, value, request.settings);
+        auto applied = apply_valued_option(option, value, request);
         if (!applied) return std::unexpected(applied.error());
-        if (!*applied) return std::unexpected("unknown option " + option);
+        if (!*applied) return usage("unknown option " + option);
         if (option == arg) ++i;
     }
-    if (request.folders.empty()) return std::unexpected("no folder given");
+    if (request.folders.empty()) return usage("no folder given");
     return request;
 }
 
-NamingConfig naming_config_for(const PlanSettings& settings) { return application_naming_config(settings); }
-
-std::expected<CliPlan, std::string> build_cli_plan(const PlanSettings& settings,
-                                                   const std::vector<std::filesystem::path>& folders) {
+std::expected<CliPlan, std::string> build_cli_plan(const PlanRequest& request) {
     CliPlan result;
     {
         ProgressBar bar("reading headers");
-        result.analysis = analyze(folders, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); });
+        result.analysis =
+            analyze(request.folders, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); });
     }
     result.groups = group_files(result.analysis.files, threshold_mbps);
     for (const auto& group : result.groups) {
         // A fresh engine per group, as the application builds one per package so that a
         // per-package choice never leaks into another group.
-        auto engine = NamingEngine::create(naming_config_for(settings));
+        auto engine = NamingEngine::create(application_naming_config(request.settings));
         if (!engine) return std::unexpected(engine.error().display());
-        auto appended = append_group_plan(result.plan, group, *engine, settings.destination, settings.in_place);
+        auto appended =
+            append_group_plan(result.plan, group, *engine, request.destination, request.settings.in_place);
         if (!appended) return std::unexpected(appended.error().display());
     }
     result.conflicts = check_conflicts(result.plan);

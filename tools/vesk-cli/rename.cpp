@@ -20,7 +20,7 @@ namespace {
 Json report_json(const ExecutionReport& report) {
     Json j;
     j["rollback_path"] = path_text(report.rollback_path);
-    j["operation"] = report.operation;
+    j["operation"] = std::string(to_text(report.operation));
     Json succeeded = Json::array(), failed = Json::array();
     for (const auto& [source, target] : report.succeeded) {
         Json item;
@@ -49,19 +49,25 @@ int print_error(const std::string& text, const std::vector<std::string>& conflic
 }
 
 int run_rename(const std::vector<std::string>& args) {
-    std::optional<std::string> operation;
+    std::optional<std::string> operation_text;
     auto request = parse_plan_arguments(args, [&](const std::vector<std::string>& a, std::size_t& i) {
         if (a[i] != "--operation") return false;
-        operation = i + 1 < a.size() ? a[++i] : "";
+        operation_text = i + 1 < a.size() ? a[++i] : "";
         return true;
     });
-    if (!request) return usage_error("rename", request.error());
-    const PlanSettings& settings = request->settings;
-    if (operation && *operation != "copy" && *operation != "move")
-        return usage_error("rename", "--operation: expected copy or move, not " + *operation);
-    if (operation && settings.in_place) return usage_error("rename", "--operation needs --dest");
+    if (!request) {
+        if (request.error().usage) return usage_error("rename", request.error().text);
+        return print_error(request.error().text);
+    }
+    NamingSettings& settings = request->settings;
+    if (operation_text) {
+        auto operation = operation_from_text(*operation_text);
+        if (!operation) return usage_error("rename", "--operation: expected copy or move, not " + *operation_text);
+        if (settings.in_place) return usage_error("rename", "--operation needs --dest");
+        settings.operation = *operation;
+    }
 
-    auto result = build_cli_plan(settings, request->folders);
+    auto result = build_cli_plan(*request);
     if (!result) return print_error(result.error());
     for (const auto& [path, error] : result->analysis.failures)
         std::fprintf(stderr, "%s: %s\n", path_text(path).c_str(), error.c_str());
@@ -69,10 +75,10 @@ int run_rename(const std::vector<std::string>& args) {
     if (result->plan.empty()) return print_error("nothing to rename");
 
     // As the application does: in place is always a rename, journalled beside the media.
-    const std::string chosen = settings.in_place ? "move" : operation.value_or("copy");
+    const Operation chosen = run_operation(settings);
     const std::filesystem::path journal_folder =
-        settings.in_place ? request->folders.front() : settings.destination.value_or(request->folders.front());
-    ProgressBar bar(chosen == "copy" ? "copying" : "renaming");
+        settings.in_place ? request->folders.front() : request->destination.value_or(request->folders.front());
+    ProgressBar bar(chosen == Operation::Copy ? "copying" : "renaming");
     auto report = execute_plan(result->plan, chosen, journal_folder,
                                [&](const FileProgress& p) { bar.update(p.done, p.total); });
     bar.finish();

@@ -40,13 +40,13 @@ protected:
 
 ProjectSettings learned_settings() {
     ProjectSettings s;
-    s.mode = "variables";
+    s.mode = NamingMode::Variables;
     s.pattern = "{camera}_{track}";
     s.prefix = "ÉTÉ \"24\"";  // quotes and non-ASCII go through the bound parameters untouched
     s.res_marker = false;
     s.in_place = false;
-    s.operation = "move";
-    s.slash_mode = "right";
+    s.operation = Operation::Move;
+    s.slash_mode = SlashMode::Right;
     s.slash_separator = "/";
     s.slash_remembered = true;
     s.convention = NameConvention{U'-', {SegmentRole::Project, SegmentRole::Date, SegmentRole::Camera}};
@@ -72,13 +72,13 @@ TEST_F(ProjectOperations, SaveThenGetReturnsExactlyTheSettings) {
 
 TEST_F(ProjectOperations, DefaultsAreTheDocumentedValues) {
     const ProjectSettings d = ProjectSettings::defaults();
-    EXPECT_EQ(d.mode, "package_name");
+    EXPECT_EQ(d.mode, NamingMode::PackageName);
     EXPECT_EQ(d.pattern, "{prefix}_{date}_{camera}_{resolution}_{track}");
     EXPECT_EQ(d.prefix, "");
     EXPECT_TRUE(d.res_marker);
     EXPECT_TRUE(d.in_place);
-    EXPECT_EQ(d.operation, "copy");
-    EXPECT_EQ(d.slash_mode, "combine");
+    EXPECT_EQ(d.operation, Operation::Copy);
+    EXPECT_EQ(d.slash_mode, SlashMode::Combine);
     EXPECT_EQ(d.slash_separator, " - ");
     EXPECT_FALSE(d.slash_remembered);
     EXPECT_EQ(d.convention, std::nullopt);
@@ -98,6 +98,28 @@ TEST_F(ProjectOperations, ColumnsHoldCompactJsonAndIntegerFlags) {
                   "0|0|1|1|{\"delimiter\":\"-\",\"segments\":[\"Project\",\"Date\",\"Camera\"]}|"
                   "{\"A\":{\"A01\":\"Boom\",\"A02\":\"Lav\"},\"B\":{}}|{\"A001\":\"A\",\"B007\":\"B\"}",
               }));
+}
+
+TEST_F(ProjectOperations, ModesAreStoredAsTheirTexts) {
+    save("Show", learned_settings());
+    save("Plain", ProjectSettings::defaults());
+    RawDb raw(path());
+    EXPECT_EQ(raw.rows("SELECT mode, operation, slash_mode FROM projects ORDER BY project"),
+              (std::vector<std::string>{"package_name|copy|combine", "variables|move|right"}));
+}
+
+TEST_F(ProjectOperations, ModeTextsNoVersionWroteReadAsTheDefaults) {
+    save("Show", learned_settings());
+    {
+        RawDb raw(path());
+        raw.exec("UPDATE projects SET mode = 'Variables', operation = 'rename', slash_mode = ''");
+    }
+    auto settings = get("Show");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->mode, NamingMode::PackageName);
+    EXPECT_EQ(settings->operation, Operation::Copy);
+    EXPECT_EQ(settings->slash_mode, SlashMode::Combine);
+    EXPECT_EQ(settings->pattern, "{camera}_{track}");  // the rest of the row still reads
 }
 
 TEST_F(ProjectOperations, DamagedColumnsReadAsAbsentOrEmpty) {

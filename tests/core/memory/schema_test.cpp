@@ -65,12 +65,12 @@ TEST(Schema, NineColumnTableGainsTheColumnsInOrderAndKeepsItsRows) {
     auto settings = store->get("Show");
     ASSERT_TRUE(settings && *settings);
     ProjectSettings expected = ProjectSettings::defaults();
-    expected.mode = "variables";
+    expected.mode = NamingMode::Variables;
     expected.pattern = "{prefix}_{track}";
     expected.prefix = "AB";
     expected.res_marker = false;
-    expected.operation = "move";
-    expected.slash_mode = "left";
+    expected.operation = Operation::Move;
+    expected.slash_mode = SlashMode::Left;
     expected.slash_separator = "+";
     EXPECT_EQ(**settings, expected);  // NULL JSON columns read as empty, new flags as clear
 }

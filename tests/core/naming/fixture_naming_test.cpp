@@ -21,7 +21,7 @@ const MxfFile* find_track(const std::vector<MxfFile>& files, TrackType type, int
 
 NamingEngine worked_example_engine() {
     NamingConfig config;
-    config.mode = "variables";
+    config.mode = NamingMode::Variables;
     config.pattern = "{prefix}_{date}_{camera}_{resolution}_{track}";
     auto engine = NamingEngine::create(config);
     EXPECT_TRUE(engine);

@@ -22,7 +22,7 @@ NamingEngine engine_with(const Tweak& tweak) {
 
 Tweak variables(std::string pattern, Tweak more = {}) {
     return [pattern, more](NamingConfig& c) {
-        c.mode = "variables";
+        c.mode = NamingMode::Variables;
         c.pattern = pattern;
         if (more) more(c);
     };
@@ -44,7 +44,7 @@ struct CreateCase {
 
 class CreateTest : public ::testing::TestWithParam<CreateCase> {};
 
-TEST_P(CreateTest, ValidatesInOrder) {
+TEST_P(CreateTest, ValidatesThePackageExpression) {
     const auto& c = GetParam();
     NamingConfig config;
     c.tweak(config);
@@ -62,23 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
     Configs, CreateTest,
     ::testing::Values(
         CreateCase{"defaults", [](NamingConfig&) {}, ""},
-        CreateCase{"variables", [](NamingConfig& c) { c.mode = "variables"; }, ""},
-        CreateCase{"capital_mode", [](NamingConfig& c) { c.mode = "Variables"; }, "Invalid naming mode: Variables"},
-        CreateCase{"empty_mode", [](NamingConfig& c) { c.mode = ""; }, "Invalid naming mode: "},
-        CreateCase{"slash_both", [](NamingConfig& c) { c.slash_mode = "both"; },
-                   "Invalid slash_mode: both (expected combine, left, or right)"},
-        CreateCase{"mode_before_slash", [](NamingConfig& c) { c.mode = "x"; c.slash_mode = "y"; }, "Invalid naming mode: x"},
+        CreateCase{"variables", [](NamingConfig& c) { c.mode = NamingMode::Variables; }, ""},
         CreateCase{"bad_regex", [](NamingConfig& c) { c.package_regex = "(?<camera>"; }, "Invalid package_regex: missing closing parenthesis"},
-        CreateCase{"slash_before_regex", [](NamingConfig& c) { c.slash_mode = "up"; c.package_regex = "("; }, "Invalid slash_mode: up"},
+        CreateCase{"right_with_bad_regex", [](NamingConfig& c) { c.slash_mode = SlashMode::Right; c.package_regex = "("; },
+                   "Invalid package_regex: "},
         CreateCase{"good_regex", [](NamingConfig& c) { c.package_regex = "(?<camera>C\\d+)"; }, ""}),
     [](const auto& info) { return info.param.label; });
-
-TEST(NamingEngine, ErrorDisplaysWithThePatternPrefix) {
-    NamingConfig config;
-    config.mode = "Variables";
-    EXPECT_EQ(NamingEngine::create(config).error().display(),
-              "Invalid naming pattern: Invalid naming mode: Variables");
-}
 
 // ---- package-name mode ----
 
@@ -100,7 +89,7 @@ TEST_P(PackageModeTest, NamesFromThePackage) {
     EXPECT_EQ(*name, c.expected);
 }
 
-Tweak slash(std::string mode, std::string separator = " - ") {
+Tweak slash(SlashMode mode, std::string separator = " - ") {
     return [=](NamingConfig& c) { c.slash_mode = mode; c.slash_separator = separator; };
 }
 Tweak no_marker = [](NamingConfig& c) { c.res_marker = false; };
@@ -113,9 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         PackageModeCase{"Clip1", TrackType::Video, 1, Resolution::UnknownRes, {}, "Clip1_V01.mxf"},
         PackageModeCase{"Clip1", TrackType::Video, 1, Resolution::HiRes, no_marker, "Clip1_V01.mxf"},
         PackageModeCase{"Clip1", TrackType::Audio, 12, Resolution::LoRes, {}, "Clip1_Lo_A12.mxf"},
-        PackageModeCase{"Clip1 / Cam A", TrackType::Video, 1, Resolution::HiRes, slash("left"), "Clip1_Hi_V01.mxf"},
-        PackageModeCase{"Clip1 / Cam A", TrackType::Video, 1, Resolution::UnknownRes, slash("right"), "Cam A_V01.mxf"},
-        PackageModeCase{"Clip1 / Cam A", TrackType::Video, 1, Resolution::UnknownRes, slash("combine", "+"), "Clip1+Cam A_V01.mxf"},
+        PackageModeCase{"Clip1 / Cam A", TrackType::Video, 1, Resolution::HiRes, slash(SlashMode::Left), "Clip1_Hi_V01.mxf"},
+        PackageModeCase{"Clip1 / Cam A", TrackType::Video, 1, Resolution::UnknownRes, slash(SlashMode::Right), "Cam A_V01.mxf"},
+        PackageModeCase{"Clip1 / Cam A", TrackType::Video, 1, Resolution::UnknownRes, slash(SlashMode::Combine, "+"), "Clip1+Cam A_V01.mxf"},
         PackageModeCase{"Clip1 / Cam A", TrackType::Video, 1, Resolution::UnknownRes, {}, "Clip1 - Cam A_V01.mxf"},
         // Only '/' and spaces: used unchanged, then sanitised.
         PackageModeCase{" / / ", TrackType::Video, 1, Resolution::UnknownRes, {}, " - - _V01.mxf"},
@@ -228,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       variables("{resolution}_{track}", [](NamingConfig& c) { c.resolution_variable = false; }), "A01.mxf"},
         VariablesCase{"unknown_resolution", worked_example_audio(), Resolution::UnknownRes, variables("{resolution}"), "UnknownRes_A01.mxf"},
         VariablesCase{"package_name_last_part", package_audio("Clip1 / Cam A"), Resolution::HiRes,
-                      variables("{package_name}_{track}", slash("left")), "Cam A_A01.mxf"},
+                      variables("{package_name}_{track}", slash(SlashMode::Left)), "Cam A_A01.mxf"},
         VariablesCase{"uuid", worked_example_audio(), Resolution::HiRes, variables("{track}.{uuid}"), "A01.5A3C1B2D.mxf"},
         VariablesCase{"no_uuid", make_file("/m/a.mxf", "X", TrackType::Audio, 1), Resolution::HiRes, variables("{uuid}_{track}"), "A01.mxf"},
         // Substitution order: later placeholders inside a value are replaced, earlier ones and
@@ -243,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.label; });
 
 TEST(NamingEngine, VariablesModeWithoutPatternFails) {
-    auto engine = engine_with([](NamingConfig& c) { c.mode = "variables"; });
+    auto engine = engine_with([](NamingConfig& c) { c.mode = NamingMode::Variables; });
     auto name = engine.generate_filename(worked_example_audio(), Resolution::HiRes);
     ASSERT_FALSE(name);
     EXPECT_EQ(name.error(), Error::invalid_pattern("Pattern required for variables mode"));
@@ -255,7 +244,7 @@ TEST(NamingEngine, VariablesModeWithoutPatternFails) {
 
 struct SlashCase {
     std::string name;
-    std::string mode;
+    SlashMode mode;
     bool variables;
     std::string expected;
 };
@@ -267,7 +256,7 @@ TEST_P(SlashTest, ResolvesThePackageName) {
     auto engine = engine_with([&](NamingConfig& config) {
         config.slash_mode = c.mode;
         config.slash_separator = "-";
-        if (c.variables) config.mode = "variables";
+        if (c.variables) config.mode = NamingMode::Variables;
     });
     EXPECT_EQ(engine.resolve_package_name(c.name), c.expected);
 }
@@ -275,16 +264,16 @@ TEST_P(SlashTest, ResolvesThePackageName) {
 INSTANTIATE_TEST_SUITE_P(
     Names, SlashTest,
     ::testing::Values(
-        SlashCase{"Clip1 / Cam A", "left", false, "Clip1"}, SlashCase{"Clip1 / Cam A", "right", false, "Cam A"},
-        SlashCase{"Clip1 / Cam A", "combine", false, "Clip1-Cam A"}, SlashCase{"Clip1 / Cam A", "left", true, "Cam A"},
-        SlashCase{"  Clip1  ", "left", false, "  Clip1  "},          // no '/': untouched
-        SlashCase{"a//b/ /c", "combine", false, "a-b-c"},             // empty parts dropped
-        SlashCase{"Clip1/", "right", false, "Clip1"},
-        SlashCase{" / / ", "combine", false, " / / "},                 // nothing left: unchanged
-        SlashCase{"/", "left", true, "/"},
-        SlashCase{"\u00A0Clip1\u3000/\tCam\u2009A\u2028", "combine", false, "Clip1-Cam\u2009A"},
-        SlashCase{"\u200BClip1 / B", "left", false, "\u200BClip1"},   // zero width space is not white space
-        SlashCase{"\xFF / B", "left", false, "\xFF"}));
+        SlashCase{"Clip1 / Cam A", SlashMode::Left, false, "Clip1"}, SlashCase{"Clip1 / Cam A", SlashMode::Right, false, "Cam A"},
+        SlashCase{"Clip1 / Cam A", SlashMode::Combine, false, "Clip1-Cam A"}, SlashCase{"Clip1 / Cam A", SlashMode::Left, true, "Cam A"},
+        SlashCase{"  Clip1  ", SlashMode::Left, false, "  Clip1  "},          // no '/': untouched
+        SlashCase{"a//b/ /c", SlashMode::Combine, false, "a-b-c"},             // empty parts dropped
+        SlashCase{"Clip1/", SlashMode::Right, false, "Clip1"},
+        SlashCase{" / / ", SlashMode::Combine, false, " / / "},                 // nothing left: unchanged
+        SlashCase{"/", SlashMode::Left, true, "/"},
+        SlashCase{"\u00A0Clip1\u3000/\tCam\u2009A\u2028", SlashMode::Combine, false, "Clip1-Cam\u2009A"},
+        SlashCase{"\u200BClip1 / B", SlashMode::Left, false, "\u200BClip1"},   // zero width space is not white space
+        SlashCase{"\xFF / B", SlashMode::Left, false, "\xFF"}));
 
 // ---- camera and audio labels ----
 
@@ -317,7 +306,7 @@ TEST(NamingEngine, AudioLabelsFollowTheMappedCameraKey) {
 
 TEST(NamingEngine, CameraVariableShowsTheCameraNotItsKey) {
     auto config = labelled_config(true);
-    config.mode = "variables";
+    config.mode = NamingMode::Variables;
     config.pattern = "{camera}_{track}";
     auto engine = *NamingEngine::create(config);
     EXPECT_EQ(*engine.generate_filename(worked_example_audio(2), Resolution::HiRes), "C003_BOOM_A02.mxf");

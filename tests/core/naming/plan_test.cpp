@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BuildPlan, EngineErrorEndsTheCall) {
     NamingConfig config;
-    config.mode = "variables";
+    config.mode = NamingMode::Variables;
     auto plan = build_plan({make_group({make_file("/m/a.mxf", "A")})}, *NamingEngine::create(config),
                            std::nullopt, true);
     ASSERT_FALSE(plan);

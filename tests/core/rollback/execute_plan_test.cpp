@@ -32,27 +32,15 @@ std::vector<EntryStatus> statuses_on_disk(const fs::path& folder) {
 TEST(ExecutePlan, AnEmptyPlanRecordsAnEmptyRun) {
     TempDir dir;
     Recorded progress;
-    auto report = execute_plan({}, "move", dir.path(), progress.callback());
+    auto report = execute_plan({}, Operation::Move, dir.path(), progress.callback());
     ASSERT_TRUE(report) << report.error().display();
     EXPECT_EQ(report->rollback_path, dir / "rollback.vesk");
-    EXPECT_EQ(report->operation, "move");
+    EXPECT_EQ(report->operation, Operation::Move);
     EXPECT_TRUE(report->succeeded.empty() && report->failed.empty() && report->verification.empty());
     EXPECT_TRUE(progress.reports.empty());
     auto history = rollback::load_history(dir.path()).value();
     ASSERT_EQ(history.runs.size(), 1u);
     EXPECT_TRUE(history.runs[0].entries.empty());
-}
-
-TEST(ExecutePlan, AnUnknownOperationIsRefusedBeforeAnythingIsWritten) {
-    TempDir dir;
-    write_file(dir / "a", "");
-    for (const char* operation : {"Move", "COPY", "rename", ""}) {
-        auto report = execute_plan({plan_item(dir / "a", dir / "b")}, operation, dir.path(), {});
-        ASSERT_FALSE(report);
-        EXPECT_EQ(report.error().display(), std::string("Invalid naming pattern: Invalid operation: ") + operation +
-                                                 " (expected copy or move)");
-    }
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a"});
 }
 
 TEST(ExecutePlan, AFailedFileIsRecordedAndTheRunGoesOn) {
@@ -62,7 +50,7 @@ TEST(ExecutePlan, AFailedFileIsRecordedAndTheRunGoesOn) {
     Recorded progress;
     auto report = execute_plan({plan_item(dir / "a", dir / "A"), plan_item(dir / "b", dir / "B"),
                                 plan_item(dir / "c", dir / "C")},
-                               "move", dir.path(), progress.callback());
+                               Operation::Move, dir.path(), progress.callback());
     ASSERT_TRUE(report) << report.error().display();
     const std::string missing = "No such file or directory (os error 2)";
     ASSERT_EQ(progress.reports.size(), 3u);
@@ -90,7 +78,7 @@ TEST(ExecutePlan, ACopyRunKeepsTheOriginalsAndVerifiesClean) {
     write_file(dir / "src" / "b", "b");
     auto report = execute_plan({plan_item(dir / "src" / "a", dir / "dest" / "A"),
                                 plan_item(dir / "src" / "b", dir / "dest" / "B")},
-                               "copy", dir / "dest", {});
+                               Operation::Copy, dir / "dest", {});
     ASSERT_TRUE(report);
     EXPECT_EQ(report->succeeded.size(), 2u);
     EXPECT_TRUE(report->verification.empty()) << report->verification[0];
@@ -102,12 +90,12 @@ TEST(ExecutePlan, ACopyRunKeepsTheOriginalsAndVerifiesClean) {
 TEST(ExecutePlan, ItemsWhoseTargetIsTheirOwnPathSucceedWithoutTouchingTheFile) {
     TempDir dir;
     write_file(dir / "a", "keep");
-    for (const char* operation : {"move", "copy"}) {
+    for (Operation operation : {Operation::Move, Operation::Copy}) {
         auto report = execute_plan({plan_item(dir / "a", dir / "a")}, operation, dir.path(), {});
-        ASSERT_TRUE(report) << operation;
-        EXPECT_EQ(report->succeeded.size(), 1u) << operation;
-        EXPECT_TRUE(report->verification.empty()) << operation << ": " << report->verification[0];
-        EXPECT_EQ(read_file(dir / "a"), "keep") << operation;
+        ASSERT_TRUE(report) << to_text(operation);
+        EXPECT_EQ(report->succeeded.size(), 1u) << to_text(operation);
+        EXPECT_TRUE(report->verification.empty()) << to_text(operation) << ": " << report->verification[0];
+        EXPECT_EQ(read_file(dir / "a"), "keep") << to_text(operation);
     }
     // Undoing those runs must not delete (copy) or refuse (move) the file: nothing was done.
     auto outcomes = rollback::execute_from(dir.path(), 0);
@@ -121,15 +109,15 @@ TEST(ExecutePlan, ItemsWhoseTargetIsTheirOwnPathSucceedWithoutTouchingTheFile) {
 // file manager). It must survive; the item fails with the system's reason.
 TEST(ExecutePlan, AFileThatAppearedAtATargetIsNeverOverwritten) {
     TempDir dir;
-    for (const char* operation : {"move", "copy"}) {
+    for (Operation operation : {Operation::Move, Operation::Copy}) {
         write_file(dir / "src", "source");
         write_file(dir / "taken", "arrived after the check");
         auto report = execute_plan({plan_item(dir / "src", dir / "taken")}, operation, dir.path(), {});
         ASSERT_TRUE(report);
-        ASSERT_EQ(report->failed.size(), 1u) << operation;
+        ASSERT_EQ(report->failed.size(), 1u) << to_text(operation);
         EXPECT_EQ(report->failed[0].second, "File exists (os error 17)");
-        EXPECT_EQ(read_file(dir / "taken"), "arrived after the check") << operation;
-        EXPECT_EQ(read_file(dir / "src"), "source") << operation;
+        EXPECT_EQ(read_file(dir / "taken"), "arrived after the check") << to_text(operation);
+        EXPECT_EQ(read_file(dir / "src"), "source") << to_text(operation);
         EXPECT_EQ(statuses_on_disk(dir.path()), std::vector{EntryStatus::Failed});
     }
 }
@@ -138,7 +126,7 @@ TEST(ExecutePlan, ADamagedJournalStopsTheRunBeforeAnyFileIsTouched) {
     TempDir dir;
     write_file(dir / "a", "a");
     write_file(dir / "rollback.vesk", "{\"runs\": [");
-    auto report = execute_plan({plan_item(dir / "a", dir / "b")}, "move", dir.path(), {});
+    auto report = execute_plan({plan_item(dir / "a", dir / "b")}, Operation::Move, dir.path(), {});
     ASSERT_FALSE(report);
     EXPECT_TRUE(report.error().display().starts_with("JSON parsing error: ")) << report.error().display();
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a", "rollback.vesk"}));
@@ -151,7 +139,7 @@ TEST(ExecutePlan, ARunCanBeUndoneFromItsJournal) {
         write_file(dir / ("clip" + std::to_string(i)), std::to_string(i));
         plan.push_back(plan_item(dir / ("clip" + std::to_string(i)), dir / ("renamed" + std::to_string(i))));
     }
-    auto report = execute_plan(plan, "move", dir.path(), {});
+    auto report = execute_plan(plan, Operation::Move, dir.path(), {});
     ASSERT_TRUE(report);
     EXPECT_EQ(report->succeeded.size(), 20u);
     EXPECT_TRUE(report->verification.empty());

@@ -30,19 +30,19 @@ std::string random_bytes(std::size_t n) {
 TEST(FileOperation, MoveRenamesAndCopyDuplicatesWithPermissions) {
     TempDir dir;
     write_file(dir / "a.mxf", "video");
-    ASSERT_TRUE(execute_file_operation(dir / "a.mxf", dir / "b.mxf", "move"));
+    ASSERT_TRUE(execute_file_operation(dir / "a.mxf", dir / "b.mxf", Operation::Move));
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"b.mxf"});
 
     const std::string content = random_bytes(3 << 20);
     write_file(dir / "big.mxf", content);
     fs::permissions(dir / "big.mxf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_TRUE(execute_file_operation(dir / "big.mxf", dir / "copy.mxf", "copy"));
+    ASSERT_TRUE(execute_file_operation(dir / "big.mxf", dir / "copy.mxf", Operation::Copy));
     EXPECT_EQ(read_file(dir / "copy.mxf"), content);
     EXPECT_EQ(read_file(dir / "big.mxf"), content);
     EXPECT_EQ(fs::status(dir / "copy.mxf").permissions(), fs::status(dir / "big.mxf").permissions());
 
     write_file(dir / "empty.mxf", "");
-    ASSERT_TRUE(execute_file_operation(dir / "empty.mxf", dir / "empty-copy.mxf", "copy"));
+    ASSERT_TRUE(execute_file_operation(dir / "empty.mxf", dir / "empty-copy.mxf", Operation::Copy));
     EXPECT_EQ(fs::file_size(dir / "empty-copy.mxf"), 0u);
 }
 
@@ -50,23 +50,23 @@ TEST(FileOperation, MoveRenamesAndCopyDuplicatesWithPermissions) {
 // not replace it and a copy must not truncate it.
 TEST(FileOperation, NeitherOperationEverReplacesAnExistingFile) {
     TempDir dir;
-    for (const char* operation : {"move", "copy"}) {
+    for (Operation operation : {Operation::Move, Operation::Copy}) {
         write_file(dir / "source.mxf", "source");
         write_file(dir / "taken.mxf", "someone else's media");
         auto result = execute_file_operation(dir / "source.mxf", dir / "taken.mxf", operation);
-        ASSERT_FALSE(result) << operation;
+        ASSERT_FALSE(result) << to_text(operation);
         EXPECT_EQ(result.error(), "File exists (os error 17)");
-        EXPECT_EQ(read_file(dir / "taken.mxf"), "someone else's media") << operation;
-        EXPECT_EQ(read_file(dir / "source.mxf"), "source") << operation;
+        EXPECT_EQ(read_file(dir / "taken.mxf"), "someone else's media") << to_text(operation);
+        EXPECT_EQ(read_file(dir / "source.mxf"), "source") << to_text(operation);
     }
     // A dangling link at the target passes an existence check that follows links; it is
     // neither replaced (move) nor written through (copy).
     fs::create_symlink(dir / "nowhere", dir / "link.mxf");
-    for (const char* operation : {"move", "copy"}) {
-        EXPECT_FALSE(execute_file_operation(dir / "source.mxf", dir / "link.mxf", operation)) << operation;
-        EXPECT_TRUE(fs::is_symlink(dir / "link.mxf")) << operation;
-        EXPECT_FALSE(fs::exists(dir / "nowhere")) << operation;
-        EXPECT_EQ(read_file(dir / "source.mxf"), "source") << operation;
+    for (Operation operation : {Operation::Move, Operation::Copy}) {
+        EXPECT_FALSE(execute_file_operation(dir / "source.mxf", dir / "link.mxf", operation)) << to_text(operation);
+        EXPECT_TRUE(fs::is_symlink(dir / "link.mxf")) << to_text(operation);
+        EXPECT_FALSE(fs::exists(dir / "nowhere")) << to_text(operation);
+        EXPECT_EQ(read_file(dir / "source.mxf"), "source") << to_text(operation);
     }
 }
 
@@ -74,14 +74,14 @@ TEST(FileOperation, ATargetThatIsTheSourceItselfIsLeftAlone) {
     TempDir dir;
     write_file(dir / "a.mxf", "keep me");
     const fs::path other_spelling = dir.path() / "." / ".." / dir.path().filename() / "a.mxf";
-    for (const char* operation : {"move", "copy"}) {
-        EXPECT_TRUE(execute_file_operation(dir / "a.mxf", dir / "a.mxf", operation)) << operation;
-        EXPECT_EQ(read_file(dir / "a.mxf"), "keep me") << operation;
+    for (Operation operation : {Operation::Move, Operation::Copy}) {
+        EXPECT_TRUE(execute_file_operation(dir / "a.mxf", dir / "a.mxf", operation)) << to_text(operation);
+        EXPECT_EQ(read_file(dir / "a.mxf"), "keep me") << to_text(operation);
     }
     // Another spelling of the same file: a move onto itself changes nothing, a copy is refused
     // rather than truncating its own source.
-    EXPECT_TRUE(execute_file_operation(dir / "a.mxf", other_spelling, "move"));
-    auto copied = execute_file_operation(dir / "a.mxf", other_spelling, "copy");
+    EXPECT_TRUE(execute_file_operation(dir / "a.mxf", other_spelling, Operation::Move));
+    auto copied = execute_file_operation(dir / "a.mxf", other_spelling, Operation::Copy);
     ASSERT_FALSE(copied);
     EXPECT_EQ(copied.error(), "File exists (os error 17)");
     EXPECT_EQ(read_file(dir / "a.mxf"), "keep me");
@@ -91,20 +91,18 @@ TEST(FileOperation, FailuresAreTheSystemsText) {
     TempDir dir;
     struct Case {
         fs::path source, target;
-        const char* operation;
+        Operation operation;
         const char* text;
     } cases[] = {
-        {dir / "missing", dir / "b", "move", "No such file or directory (os error 2)"},
-        {dir / "missing", dir / "b", "copy", "No such file or directory (os error 2)"},
-        {dir / "a", dir / "no" / "b", "move", "No such file or directory (os error 2)"},
-        {dir / "a", dir / "no" / "b", "copy", "No such file or directory (os error 2)"},
-        {dir / "a", dir / "b", "Move", "Invalid operation: Move"},
-        {dir / "a", dir / "b", "rename", "Invalid operation: rename"},
+        {dir / "missing", dir / "b", Operation::Move, "No such file or directory (os error 2)"},
+        {dir / "missing", dir / "b", Operation::Copy, "No such file or directory (os error 2)"},
+        {dir / "a", dir / "no" / "b", Operation::Move, "No such file or directory (os error 2)"},
+        {dir / "a", dir / "no" / "b", Operation::Copy, "No such file or directory (os error 2)"},
     };
     write_file(dir / "a", "x");
     for (const auto& c : cases) {
         auto result = execute_file_operation(c.source, c.target, c.operation);
-        ASSERT_FALSE(result) << c.operation << " " << c.target;
+        ASSERT_FALSE(result) << to_text(c.operation) << " " << c.target;
         EXPECT_EQ(result.error(), c.text);
     }
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a"});
@@ -133,7 +131,7 @@ TEST(FileOperation, AFailedCopyRemovesItsPartialTarget) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{64 << 10, 64 << 10};
         setrlimit(RLIMIT_FSIZE, &limit);
-        auto result = execute_file_operation(dir / "big.mxf", dir / "copy.mxf", "copy");
+        auto result = execute_file_operation(dir / "big.mxf", dir / "copy.mxf", Operation::Copy);
         _exit(!result && result.error() == "File too large (os error 27)" ? 0 : 1);
     }
     int status = 0;
