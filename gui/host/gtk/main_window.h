@@ -16,8 +16,15 @@ inline constexpr int initial_height = 900;
 inline constexpr int minimum_width = 1100;
 inline constexpr int minimum_height = 700;
 
-// Builds the window around a locked web view; closing it quits the GTK main loop.
-// Takes a reference to icon.
-MainWindow create_main_window(GdkPixbuf* icon);
+// Builds the application's window around a locked web view, with its designed sizes (see
+// fit_to_work_area for the screen's limits). Takes a reference to icon.
+MainWindow create_main_window(GtkApplication* application, GdkPixbuf* icon);
+
+// Limits the window to the work area of the monitor it is on (or the primary one before it is
+// shown): the minimum never exceeds it. Called again when the window moves to another monitor.
+void fit_minimum_to_work_area(GtkWindow* window);
+
+// The work area of the monitor the window is on, or of the primary (first) monitor.
+GdkRectangle work_area_of(GtkWindow* window);
 
 }  // namespace vesk::gtk

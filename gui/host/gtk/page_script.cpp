@@ -47,7 +47,32 @@ void boolean_ready(GObject* source, GAsyncResult* result, gpointer data) {
     (*done)(answer);
 }
 
+void string_ready(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::function<void(std::string)>> done(static_cast<std::function<void(std::string)>*>(data));
+    GError* error = nullptr;
+    JSCValue* value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    std::string answer;
+    if (value) {
+        if (jsc_value_is_string(value)) {
+            gchar* text = jsc_value_to_string(value);
+            if (text) answer = text;
+            g_free(text);
+        }
+        g_object_unref(value);
+    }
+    if (error) g_error_free(error);
+    (*done)(std::move(answer));
+}
+
 }  // namespace
+
+void run_script_for_string(WebKitWebView* view, const std::string& script,
+                           std::function<void(std::string)> done) {
+    auto* holder = new std::function<void(std::string)>(std::move(done));
+    webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, string_ready, holder);
+}
 
 void run_script_for_boolean(WebKitWebView* view, const std::string& script,
                             std::function<void(bool)> done) {

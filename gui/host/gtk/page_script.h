@@ -1,5 +1,5 @@
 #pragma once
-// Running script in the page: fire-and-forget calls and calls whose boolean answer is wanted.
+// Running script in the page: fire-and-forget calls and calls whose answer is wanted.
 #include <webkit2/webkit2.h>
 
 #include <functional>
@@ -19,5 +19,10 @@ void run_script(WebKitWebView* view, const std::string& script);
 // value is not the boolean true). done runs on the UI thread.
 void run_script_for_boolean(WebKitWebView* view, const std::string& script,
                             std::function<void(bool)> done);
+
+// Runs script and calls done with its value as text (empty on any error or when the value is not
+// a string). done runs on the UI thread.
+void run_script_for_string(WebKitWebView* view, const std::string& script,
+                           std::function<void(std::string)> done);
 
 }  // namespace vesk::gtk
