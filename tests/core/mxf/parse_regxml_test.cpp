@@ -323,6 +323,33 @@ TEST(ParseRegxml, SoundFiles) {
     }
 }
 
+TEST(ParseRegxml, SoundSampleRateAndQuantizationBits) {
+    struct Case {
+        const char* what;
+        const char* kind;
+        Props descriptor;
+        std::optional<double> sample_rate;
+        std::optional<std::uint32_t> bits;
+    };
+    for (const auto& c : {
+             Case{"24-bit 48 kHz", "WAVEPCMDescriptor", {{"AudioSampleRate", "48000/1"}, {"QuantizationBits", "24"}},
+                  48000.0, 24},
+             Case{"16-bit pulled-down NTSC sound", "WAVEPCMDescriptor",
+                  {{"AudioSampleRate", "48000000/1001"}, {"QuantizationBits", "16"}}, 48000000.0 / 1001, 16},
+             Case{"neither stated", "WAVEPCMDescriptor", {}, std::nullopt, std::nullopt},
+             Case{"malformed values", "AES3PCMDescriptor", {{"AudioSampleRate", "48000/0"}, {"QuantizationBits", "-24"}},
+                  std::nullopt, std::nullopt},
+             // Picture files carry no sound fields, whatever their descriptor holds.
+             Case{"picture coding", "CDCIDescriptor",
+                  {{"PictureCompression", ul + "71030000"}, {"AudioSampleRate", "48000/1"}, {"QuantizationBits", "24"}},
+                  std::nullopt, std::nullopt},
+         }) {
+        const auto metadata = parse_ok(clip(c.kind, c.descriptor, track("25/1", source_clip(file_id, "50"))), 1000);
+        EXPECT_EQ(metadata.audio_sample_rate, c.sample_rate) << c.what;
+        EXPECT_EQ(metadata.audio_quantization_bits, c.bits) << c.what;
+    }
+}
+
 TEST(ParseRegxml, NoFileDescriptorUsesTheTrackRouteForSound) {
     const std::string xml = document(
         op_atom, package("MaterialPackage", element("PackageName", "P"), track("25/1", source_clip(file_id, "25"))) +
@@ -344,8 +371,33 @@ TEST(ParseRegxml, StartTimecode) {
     for (const auto& c : {
              Case{"same rate", track("25/1", timecode_component("900000", "25")), "", "10000000"},
              Case{"edit units of 50p", track("50/1", timecode_component("900000", "25")), "", "05000000"},
-             Case{"29.97 edit units, 30 fps timecode", track("30000/1001", timecode_component("1080000", "30")), "",
-                  "10003600"},
+             // NTSC tracks count frames of the rounded base: nothing to convert.
+             Case{"23.976 track, base 24", track("24000/1001", timecode_component("86400", "24")), "", "01000000"},
+             Case{"29.97 non-drop", track("30000/1001", timecode_component("1800", "30")), "", "00010000"},
+             Case{"29.97 ten hours", track("30000/1001", timecode_component("1080000", "30")), "", "10000000"},
+             // Drop-frame: labels 00 and 01 (00 to 03 at 60) skipped in minutes not divisible by ten.
+             Case{"drop-frame one hour", track("30000/1001", timecode_component("107892", "30", true)), "",
+                  "01000000"},
+             Case{"drop-frame first label of minute one", track("30000/1001", timecode_component("1800", "30", true)),
+                  "", "00010002"},
+             Case{"drop-frame last label of minute zero", track("30000/1001", timecode_component("1799", "30", true)),
+                  "", "00005929"},
+             Case{"drop-frame minute ten drops nothing", track("30000/1001", timecode_component("17982", "30", true)),
+                  "", "00100000"},
+             Case{"drop-frame 10:59:59;29", track("30000/1001", timecode_component("1186811", "30", true)), "",
+                  "10595929"},
+             Case{"drop-frame 12:34:56;02", track("30000/1001", timecode_component("1357524", "30", true)), "",
+                  "12345602"},
+             Case{"59.94 drop-frame 23:59:59;59", track("60000/1001", timecode_component("5178815", "60", true)), "",
+                  "23595959"},
+             Case{"drop flag at base 25 is no drop-frame", track("25/1", timecode_component("1500", "25", true)), "",
+                  "00010000"},
+             // Other units: through seconds, at the NTSC rate for NTSC material.
+             Case{"59.94 edit units, 30 fps drop-frame", track("60000/1001", timecode_component("215784", "30", true)),
+                  "", "01000000"},
+             Case{"audio samples, 30 fps drop-frame", track("48000/1", timecode_component("172799827", "30", true)), "",
+                  "01000000"},
+             Case{"audio samples, 25 fps", track("48000/1", timecode_component("172800000", "25")), "", "01000000"},
              Case{"hours beyond a day", track("25/1", timecode_component("2700000", "25")), "", "30000000"},
              Case{"frames and seconds", track("25/1", timecode_component("920337", "25")), "", "10133312"},
              Case{"no edit rate on the track: fps", element("TimelineTrack", timecode_component("900000", "25")), "",

@@ -18,11 +18,11 @@ inline std::string source_clip(const std::string& source_package_id, const std::
     return element("SourceClip", element("ComponentLength", length) + element("SourcePackageID", source_package_id));
 }
 
-inline std::string timecode_component(const std::string& start, const std::string& fps) {
+inline std::string timecode_component(const std::string& start, const std::string& fps, bool drop_frame = false) {
     std::string body;
     if (!start.empty()) body += element("StartTimecode", start);
     if (!fps.empty()) body += element("FramesPerSecond", fps);
-    return element("Timecode", body + element("DropFrame", "False"));
+    return element("Timecode", body + element("DropFrame", drop_frame ? "True" : "False"));
 }
 
 inline std::string track(const std::string& edit_rate, const std::string& components) {
