@@ -10,14 +10,14 @@ packages=(
   libpugixml-dev libpcre2-dev nlohmann-json3-dev libfmt-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev zlib1g-dev
-  ffmpeg xvfb x11-utils xdotool imagemagick chromium nodejs npm
+  ffmpeg mediainfo xvfb x11-utils xdotool imagemagick chromium nodejs npm
   webkit2gtk-driver dbus-daemon
 )
 # Extra groups, asked for by name: `deps.sh bench` (the peers the benchmarks compare against),
 # `deps.sh fuzz` (clang with libFuzzer and the sanitizer runtimes).
 for group in "$@"; do
   case $group in
-    bench) packages+=(mediainfo time) ;;
+    bench) packages+=(time) ;;
     fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac

@@ -33,6 +33,10 @@ struct MxfMetadata {
     std::vector<std::string> source_package_ids;
     std::optional<std::string> file_package_id;
     std::vector<std::string> referenced_package_ids;
+    // Sound files only (no picture coding): the sound descriptor's AudioSampleRate in hertz
+    // (48000.0, or 47952.047… for pulled-down NTSC sound) and QuantizationBits (16, 24).
+    std::optional<double> audio_sample_rate;
+    std::optional<std::uint32_t> audio_quantization_bits;
 
     bool operator==(const MxfMetadata&) const = default;
 };

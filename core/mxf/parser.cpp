@@ -293,6 +293,11 @@ Result<MxfMetadata> interpret(const ElementTree& tree, std::uint64_t file_size) 
         const auto bytes_per_second =
             descriptor != none ? parse_u64_field(tree, descriptor, "AverageBytesPerSecond") : std::nullopt;
         metadata.audio_bit_rate = bytes_per_second ? std::optional(saturating_times_8(*bytes_per_second)) : bit_rate;
+        if (descriptor != none) {
+            if (const auto rate = child_text(tree, descriptor, "AudioSampleRate"))
+                metadata.audio_sample_rate = parse_rational(*rate);
+            metadata.audio_quantization_bits = parse_u32_field(tree, descriptor, "QuantizationBits");
+        }
     }
 
     metadata.last_modified = normalise_timestamp(walk.material_modified ? std::move(walk.material_modified)

@@ -51,7 +51,8 @@ TEST(CliInspect, OneJsonLinePerFileWithEveryField) {
     const auto& m = v["metadata"];
     EXPECT_EQ(keys(m), (std::vector<std::string>{"package_name", "operational_pattern", "bit_rate", "audio_bit_rate",
                                                  "picture", "codec", "last_modified", "timecode", "material_package_id",
-                                                 "source_package_ids", "file_package_id", "referenced_package_ids"}));
+                                                 "source_package_ids", "file_package_id", "referenced_package_ids",
+                                                 "audio_sample_rate", "audio_quantization_bits"}));
     EXPECT_EQ(m["package_name"], "A001_C003_0314_10h22m33s");
     EXPECT_EQ(m["codec"], "DNxHD 145");
     EXPECT_EQ(m["timecode"], "10223300");
@@ -66,6 +67,11 @@ TEST(CliInspect, OneJsonLinePerFileWithEveryField) {
     EXPECT_TRUE(a["bit_rate"].is_null());
     EXPECT_EQ(a["audio_bit_rate"], 1152000);
     EXPECT_EQ(a["source_package_ids"].size(), 1u);
+    // What a user checks of a sound file before renaming it; absent for the picture file.
+    EXPECT_EQ(a["audio_sample_rate"], 48000.0);
+    EXPECT_EQ(a["audio_quantization_bits"], 24);
+    EXPECT_TRUE(m["audio_sample_rate"].is_null());
+    EXPECT_TRUE(m["audio_quantization_bits"].is_null());
 }
 
 TEST(CliInspect, FailuresAreReportedPerFileAndExitOne) {

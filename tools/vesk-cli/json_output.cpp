@@ -77,6 +77,10 @@ void write_metadata(JsonWriter& w, const MxfMetadata& m) {
     w.value(m.file_package_id);
     w.key("referenced_package_ids");
     w.value(m.referenced_package_ids);
+    w.key("audio_sample_rate");
+    w.value(m.audio_sample_rate);
+    w.key("audio_quantization_bits");
+    w.value(m.audio_quantization_bits);
     w.end_object();
 }
 

@@ -1,6 +1,8 @@
 // Extraction of ffmpeg-made OP-Atom files, through the real reader and the embedded registers.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/mxf/parser.h"
 #include "core/mxf/shared_dictionary.h"
 #include "tests/core/mxf/regxml_builder.h"
@@ -119,6 +121,71 @@ TEST(RealFiles, HeaderRegxmlIsTheDocumentThatIsInterpreted) {
     auto metadata = parse_regxml(*xml, fs::file_size(video));
     ASSERT_TRUE(metadata);
     EXPECT_EQ(*metadata, extract_ok(video).metadata);
+}
+
+// ---- sound ---------------------------------------------------------------------------------
+
+TEST(RealFiles, SoundSampleRateAndBitsAgreeWithMediainfo) {
+    // 24-bit sound of the A camera, 16-bit of the B camera.
+    for (const auto& [folder, name, bits] : {std::tuple{"card", "_A01.", 24u}, std::tuple{"cameras/HIRES", "R2CD.A01.", 16u}}) {
+        const fs::path path = only_file(fixtures_dir() / folder, name);
+        const MxfMetadata m = extract_ok(path).metadata;
+        EXPECT_EQ(m.audio_sample_rate, 48000.0) << path;
+        EXPECT_EQ(m.audio_quantization_bits, bits) << path;
+        const auto r = test::run_command({"mediainfo", "--Inform=Audio;%SamplingRate%/%BitDepth%", path.string()});
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "48000/" + std::to_string(bits)) << path;
+    }
+    const MxfMetadata video = extract_ok(only_file(fixtures_dir() / "card", "_V01.")).metadata;
+    EXPECT_EQ(video.audio_sample_rate, std::nullopt);
+    EXPECT_EQ(video.audio_quantization_bits, std::nullopt);
+}
+
+// ---- start timecodes ---------------------------------------------------------------------
+
+// "01:00:00;00" -> "01000000"
+std::string without_separators(std::string_view text) {
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9') digits += c;
+    return digits;
+}
+
+// What ffprobe and mediainfo read as the file's start timecode, separators removed.
+std::string ffprobe_timecode(const fs::path& file) {
+    const auto r = test::run_command({"ffprobe", "-v", "error", "-show_entries", "format_tags=timecode", "-of",
+                                      "default=noprint_wrappers=1:nokey=1", file.string()});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    return without_separators(r.out.substr(0, r.out.find('\n')));
+}
+
+std::string mediainfo_timecode(const fs::path& file) {
+    const auto r = test::run_command({"mediainfo", "--Inform=Other;%TimeCode_FirstFrame%|", file.string()});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    return without_separators(r.out.substr(0, r.out.find('|')));
+}
+
+TEST(RealFiles, StartTimecodesAtEveryRateAgreeWithFfprobeAndMediainfo) {
+    // The start each clip was made with (tests/fixtures/make_fixtures.sh).
+    const std::pair<std::string_view, std::string_view> made[] = {
+        {"TC23976_", "01000000"}, {"TC24_", "12345602"},      {"TC25_", "23595924"},
+        {"TC2997_", "00010000"},  {"TC2997DF_", "10595929"},  {"TC2997DFB_", "12345602"},
+        {"TC2997DFC_", "00010002"}, {"TC50_", "01000000"},    {"TC5994DF_", "23595959"},
+    };
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(fixtures_dir() / "timecodes")) {
+        const std::string name = entry.path().filename().string();
+        const MxfFile file = extract_ok(entry.path());
+        ASSERT_TRUE(file.metadata.timecode) << name;
+        for (const auto& [prefix, start] : made) {
+            if (name.starts_with(prefix)) {
+                EXPECT_EQ(*file.metadata.timecode, start) << name;
+            }
+        }
+        EXPECT_EQ(*file.metadata.timecode, ffprobe_timecode(entry.path())) << name;
+        EXPECT_EQ(*file.metadata.timecode, mediainfo_timecode(entry.path())) << name;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 18);  // a video and a sound file of each clip
 }
 
 // ---- the Labels register ----------------------------------------------------------------
