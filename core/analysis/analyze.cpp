@@ -4,11 +4,7 @@
 namespace vesk {
 
 Analysis analyze(const std::vector<std::filesystem::path>& folders, const AnalysisProgress& progress) {
-    std::vector<std::filesystem::path> paths;
-    for (const auto& folder : folders) {
-        auto found = collect_mxf_files(folder);
-        paths.insert(paths.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    }
+    std::vector<std::filesystem::path> paths = collect_job_files(folders);
     Analysis analysis;
     analysis.files.reserve(paths.size());
     const std::uint64_t total = paths.size();

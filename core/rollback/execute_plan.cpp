@@ -27,7 +27,11 @@ Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operatio
     const std::size_t total = plan.size();
     for (std::size_t k = 0; k < total; ++k) {
         const auto& [source, target] = pairs[k];
-        auto outcome = execute_file_operation(source, target, operation);
+        const ByteProgress bytes = [&, k](std::uint64_t copied, std::uint64_t size) {
+            if (progress && copied < size)
+                progress(FileProgress{source, target, std::nullopt, k, total, true, copied, size});
+        };
+        auto outcome = execute_file_operation(source, target, operation, bytes);
         std::optional<std::string> error;
         if (outcome) {
             report.succeeded.emplace_back(source, target);

@@ -3,6 +3,7 @@
 // files are moved or copied one after the other with progress after each, the outcomes are
 // saved and the disk is checked against the journal.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -22,6 +23,12 @@ struct FileProgress {
     std::optional<std::string> error;  // absent on success
     std::size_t done = 0;              // the file's position in the plan, from 1
     std::size_t total = 0;             // the number of plan items
+    // A large file being copied (a copy, or a move to another file system) is also reported
+    // while it is copied, after every chunk: then `copying` is set, `done` counts only the files
+    // finished before it, `error` is absent, and the bytes tell how far its copy has got.
+    bool copying = false;
+    std::uint64_t bytes_copied = 0;
+    std::uint64_t bytes_total = 0;
 };
 
 struct ExecutionReport {

@@ -50,9 +50,10 @@ std::expected<void, std::string> undo_rename(const RollbackEntry& entry) {
     };
     if (path_exists(entry.original_path)) return refusal();
     // Refuses also a file that appears at the original path between the check and the rename.
-    int error = rename_no_replace(entry.new_path, entry.original_path);
-    if (error == EEXIST) return refusal();
-    if (error != 0) return std::unexpected(os_error_text(error));
+    // Back the way it came: a move between file systems is undone by a move between them.
+    auto moved = move_file(entry.new_path, entry.original_path);
+    if (!moved && moved.error().error == EEXIST) return refusal();
+    if (!moved) return std::unexpected(std::move(moved).error().text);
     return {};
 }
 

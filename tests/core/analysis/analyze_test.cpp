@@ -53,16 +53,17 @@ TEST(Analyze, EveryFileLandsInOneListAndReportsProgress) {
         << analysis.failures[0].second;
 }
 
-TEST(Analyze, FoldersKeepTheirOrderWithoutDeduplication) {
+// A folder dropped twice reaches the same files by two routes; they are read once, where the
+// folder first appears.
+TEST(Analyze, FoldersKeepTheirOrderAndEachFileIsReadOnce) {
     Calls calls;
     const fs::path fixtures = fixtures_dir();
     const Analysis analysis = run({fixtures / "two", fixtures / "card", fixtures / "two"}, calls);
     EXPECT_TRUE(analysis.failures.empty());
-    ASSERT_EQ(analysis.files.size(), 4u + 3u + 4u);
+    ASSERT_EQ(analysis.files.size(), 4u + 3u);
     EXPECT_EQ(analysis.files[0].path.parent_path(), fixtures / "two");
     EXPECT_EQ(analysis.files[4].path.parent_path(), fixtures / "card");
-    EXPECT_EQ(analysis.files[7].path, analysis.files[0].path);
-    EXPECT_EQ(calls.back(), (std::pair<std::uint64_t, std::uint64_t>{11, 11}));
+    EXPECT_EQ(calls.back(), (std::pair<std::uint64_t, std::uint64_t>{7, 7}));
 }
 
 TEST(Analyze, MixedJobGroupsCameraOriginalAndProxyApart) {

@@ -4,6 +4,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "core/analysis/analysis.h"
 #include "tests/support/test_support.h"
 
@@ -46,19 +48,52 @@ TEST(CollectMxfFiles, ExtensionRule) {
               (std::vector<std::string>{"..mxf", "._clip.mxf", ".hidden/in.mxf", "CLIP.MXF", "bad\xff.mxf", "clip.Mxf"}));
 }
 
-TEST(CollectMxfFiles, FollowsLinksAndSkipsLoops) {
+// Links are followed, but a file is listed once, under a route without links when there is
+// one and otherwise under its real path: a link never makes a file elsewhere look as if it were
+// in the dropped folder, and a loop or a second route never lists a file twice.
+TEST(CollectMxfFiles, EachFileOnceAndLinkedFilesByTheirRealPath) {
     TempDir dir, elsewhere;
     touch(elsewhere / "outside.mxf");
     touch(elsewhere / "shared/s.mxf");
     touch(dir / "card/v.mxf");
     fs::create_symlink(elsewhere / "outside.mxf", dir / "card/link.mxf");
     fs::create_symlink(elsewhere / "shared", dir / "card/shared_link");
-    fs::create_symlink(dir.path(), dir / "card/loop");        // back to an ancestor
+    fs::create_symlink(elsewhere / "shared", dir / "card/shared_again");  // two links, one folder
+    fs::create_symlink(dir.path(), dir / "card/loop");                     // back to an ancestor
+    fs::create_symlink(".", dir / "card/self");
     fs::create_symlink(dir / "missing.mxf", dir / "broken.mxf");
-    fs::create_symlink(dir / "card", dir / "again");          // a second route to card
-    EXPECT_EQ(relative(collect_mxf_files(dir.path()), dir.path()),
-              (std::vector<std::string>{"again/link.mxf", "again/shared_link/s.mxf", "again/v.mxf", "card/link.mxf",
-                                        "card/shared_link/s.mxf", "card/v.mxf"}));
+    fs::create_symlink(dir / "card", dir / "again");                       // a second route to card
+    fs::create_symlink("v.mxf", dir / "card/v_link.mxf");                  // a second name, by link
+    fs::create_hard_link(dir / "card/v.mxf", dir / "card/hard.mxf");       // a second name, by hard link
+    const fs::path real_elsewhere = fs::canonical(elsewhere.path());
+    // The two scratch folders have random names: the expected lists are sorted like the result.
+    const auto sorted = [](std::vector<fs::path> paths) {
+        std::ranges::sort(paths);
+        return paths;
+    };
+    EXPECT_EQ(collect_mxf_files(dir.path()),
+              sorted({real_elsewhere / "outside.mxf", real_elsewhere / "shared/s.mxf", dir / "card/hard.mxf",
+                      dir / "card/v.mxf"}));
+    // Started through a link, the folder's own files keep the spelling the user gave.
+    EXPECT_EQ(collect_mxf_files(dir / "again"),
+              sorted({real_elsewhere / "outside.mxf", real_elsewhere / "shared/s.mxf", dir / "again/hard.mxf",
+                      dir / "again/v.mxf"}));
+    // A link given as the file to collect names the file it leads to.
+    EXPECT_EQ(collect_mxf_files(dir / "card/link.mxf"), std::vector<fs::path>{real_elsewhere / "outside.mxf"});
+}
+
+// The folders of one job: a file reached from two of them (a link into the other, or a folder
+// and its own subfolder) is collected once, under the direct route.
+TEST(CollectJobFiles, AFileReachedFromTwoDroppedFoldersIsCollectedOnce) {
+    TempDir dir;
+    touch(dir / "A/a.mxf");
+    touch(dir / "B/sub/b.mxf");
+    fs::create_symlink("../B/sub", dir / "A/to_b");
+    const fs::path a = dir / "A", b = dir / "B";
+    const fs::path real_b = fs::canonical(b);
+    EXPECT_EQ(collect_job_files({a}), (std::vector<fs::path>{a / "a.mxf", real_b / "sub/b.mxf"}));
+    EXPECT_EQ(collect_job_files({a, b}), (std::vector<fs::path>{a / "a.mxf", b / "sub/b.mxf"}));
+    EXPECT_EQ(collect_job_files({b, b / "sub", a, b}), (std::vector<fs::path>{b / "sub/b.mxf", a / "a.mxf"}));
 }
 
 TEST(CollectMxfFiles, StartingPoints) {

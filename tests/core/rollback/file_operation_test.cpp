@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +140,55 @@ TEST(FileOperation, AFailedCopyRemovesItsPartialTarget) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"big.mxf"});
+}
+
+// Between plan and run the source was swapped for a link to the very file at its target. The
+// no-overwrite rename sees the target taken; comparing the two names through the link would
+// call them one file and rename the link over the real media, leaving no regular file at all.
+TEST(FileOperation, ASourceSwappedForALinkToItsTargetNeverReplacesTheTarget) {
+    TempDir dir;
+    write_file(dir / "A001C003_240314_R1AB.V01.mxf", "the only copy of the media");
+    fs::create_symlink("A001C003_240314_R1AB.V01.mxf", dir / "clip_A01.mxf");
+    EXPECT_EQ(rename_no_replace(dir / "clip_A01.mxf", dir / "A001C003_240314_R1AB.V01.mxf"), EEXIST);
+    for (Operation operation : {Operation::Move, Operation::Copy}) {
+        auto result = execute_file_operation(dir / "clip_A01.mxf", dir / "A001C003_240314_R1AB.V01.mxf", operation);
+        ASSERT_FALSE(result) << to_text(operation);
+        EXPECT_EQ(result.error(), (dir / "clip_A01.mxf").string() +
+                                      " is no longer a regular file (it is a symbolic link); left untouched");
+        EXPECT_FALSE(fs::is_symlink(dir / "A001C003_240314_R1AB.V01.mxf")) << to_text(operation);
+        EXPECT_EQ(read_file(dir / "A001C003_240314_R1AB.V01.mxf"), "the only copy of the media") << to_text(operation);
+        EXPECT_TRUE(fs::is_symlink(dir / "clip_A01.mxf")) << to_text(operation);
+    }
+}
+
+// A source that has become something other than a regular file since it was analysed is
+// refused by both operations, without opening it (a FIFO would block, a device act).
+TEST(FileOperation, ASourceThatChangedKindIsRefused) {
+    TempDir dir;
+    write_file(dir / "elsewhere.mxf", "media");
+    fs::create_directory(dir / "folder.mxf");
+    ASSERT_EQ(::mkfifo((dir / "pipe.mxf").c_str(), 0600), 0);
+    fs::create_symlink(dir / "elsewhere.mxf", dir / "link.mxf");
+    fs::create_symlink(dir / "gone.mxf", dir / "dangling.mxf");
+    struct Case {
+        const char* name;
+        const char* kind;
+    };
+    std::vector<Case> cases = {{"folder.mxf", "a directory"}, {"pipe.mxf", "a FIFO"},
+                               {"link.mxf", "a symbolic link"}, {"dangling.mxf", "a symbolic link"}};
+    if (::mknod((dir / "null.mxf").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0)
+        cases.push_back({"null.mxf", "a character device"});
+    for (const auto& c : cases) {
+        for (Operation operation : {Operation::Move, Operation::Copy}) {
+            auto result = execute_file_operation(dir / c.name, dir / "NEW_V01.mxf", operation);
+            ASSERT_FALSE(result) << c.name << " " << to_text(operation);
+            EXPECT_EQ(result.error(), (dir / c.name).string() + " is no longer a regular file (it is " + c.kind +
+                                          "); left untouched");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "NEW_V01.mxf"))) << c.name << " " << to_text(operation);
+            EXPECT_TRUE(fs::exists(fs::symlink_status(dir / c.name))) << c.name << " " << to_text(operation);
+        }
+    }
+    EXPECT_EQ(read_file(dir / "elsewhere.mxf"), "media");
 }
 
 }  // namespace
