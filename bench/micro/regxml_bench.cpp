@@ -15,6 +15,8 @@
 
 #include "core/mxf/parser.h"
 #include "core/mxf/regxml/embedded_registers.h"
+#include "core/mxf/regxml/dictionary.h"
+#include "core/mxf/regxml/labels_register.h"
 #include "core/mxf/regxml/regxml_writer.h"
 
 namespace {

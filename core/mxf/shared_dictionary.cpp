@@ -1,5 +1,8 @@
 #include "core/mxf/shared_dictionary.h"
 
+#include "core/mxf/regxml/dictionary.h"
+#include "core/mxf/regxml/labels_register.h"
+
 #include "core/mxf/regxml/embedded_registers.h"
 
 namespace vesk {

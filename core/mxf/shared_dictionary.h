@@ -8,10 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "core/mxf/regxml/regxml_writer.h"
 #include "core/result.h"
 
 namespace vesk {
+
+namespace regxml {
+class Dictionary;
+class LabelsRegister;
+}  // namespace regxml
 
 struct MetadataDictionary {
     std::shared_ptr<const regxml::Dictionary> dictionary;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/mxf/regxml/embedded_registers.h"
+#include "core/mxf/regxml/dictionary.h"
 #include "core/mxf/regxml/regxml_writer.h"
 
 using namespace vesk::regxml;

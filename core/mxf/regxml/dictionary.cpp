@@ -32,6 +32,15 @@ bool Dictionary::derives_from(int group, int ancestor) const {
     return false;
 }
 
+int Dictionary::unique_id_element(int group) const {
+    for (int depth = 0; group >= 0 && depth < kMaxGroupChain; ++depth) {
+        const GroupDef& g = groups_[static_cast<std::size_t>(group)];
+        if (g.unique_id >= 0) return g.unique_id;
+        group = g.parent;
+    }
+    return -1;
+}
+
 int Dictionary::resolve_type(int type) const {
     for (int depth = 0; type >= 0 && depth < kMaxRenameChain; ++depth) {
         const TypeDef& t = types_[static_cast<std::size_t>(type)];

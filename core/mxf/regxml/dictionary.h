@@ -2,6 +2,8 @@
 // The metadata dictionary built from the Elements, Groups and Types registers: what a local
 // set's key, a property's label and a property's type mean, and how each is named in RegXML.
 #include <cstdint>
+#include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +11,6 @@
 
 #include "core/mxf/regxml/flat_index.h"
 #include "core/mxf/regxml/klv.h"
-#include "core/mxf/regxml/regxml_writer.h"
 
 namespace vesk::regxml {
 
@@ -41,6 +42,7 @@ enum class SpecialType {
     TimeStamp,   // YYYY-MM-DDThh:mm:ss.mmmZ
     Version,     // major.minor
     Boolean,     // True / False
+    ByteOrder,   // BigEndian / LittleEndian
     Float32,
     Float16,
     Utf16String,
@@ -101,6 +103,7 @@ struct GroupDef {
     int ns = 0;
     int parent = -1;
     std::vector<std::pair<std::uint16_t, int>> static_tags;  // local tag → element
+    int unique_id = -1;  // the element that identifies a set of the group (a package's PackageID), or -1
 };
 
 // What the writer needs to know of a type on every value, worked out once when the dictionary
@@ -135,6 +138,9 @@ public:
     int preface_group() const { return preface_group_; }
     // Whether the group is the given one or derives from it.
     bool derives_from(int group, int ancestor) const;
+    // The element that identifies a set of this group or its ancestors (the one the Groups
+    // register marks IsUniqueID: PackageID, DefinitionObjectIdentification, …), or -1.
+    int unique_id_element(int group) const;
     // Bytes a value of the type always takes, or absent for variable sizes.
     std::optional<std::size_t> fixed_size(int type) const;
     // The written form of a type index (any int: -1 and out-of-range give the hex text form).
@@ -157,5 +163,10 @@ private:
     std::vector<TypeForm> forms_;
     int preface_group_ = -1;
 };
+
+// Builds the metadata dictionary from the three register documents; the error is the
+// importer's message.
+std::expected<std::shared_ptr<const Dictionary>, std::string> build_dictionary(
+    std::string_view elements_xml, std::string_view groups_xml, std::string_view types_xml);
 
 }  // namespace vesk::regxml

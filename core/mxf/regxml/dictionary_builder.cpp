@@ -105,6 +105,7 @@ public:
             if (!doc) return std::unexpected(doc.error());
             add_groups(*doc);
         }
+        apply_stored_forms();
         compute_fixed_sizes();
         compute_forms();
         if (d_->elements_.empty() || d_->types_.empty())
@@ -261,9 +262,45 @@ private:
                 auto ul = parse_ul_urn(child_value(tree, r, "UL"));
                 if (tag == 0 || !ul) return;
                 int element = d_->element_index(*ul);
-                if (element >= 0) g.static_tags.emplace_back(tag, element);
+                if (element < 0) return;
+                g.static_tags.emplace_back(tag, element);
+                if (child_value(tree, r, "IsUniqueID") == "true") g.unique_id = element;
             });
         }
+    }
+
+    // Where files store a property otherwise than the registers say, the dictionary follows the
+    // files, so that no value is lost or misread.
+    void apply_stored_forms() {
+        // ProductVersion (ApplicationVersion, ToolkitVersion): files store all five members in
+        // 16 bits; the register gives the last one, BuildType, an 8-bit enumeration, so the
+        // record's size never added up.
+        retype_base("060e2b34.01040101.02010101.00000000", "060e2b34.01040101.01010200.00000000");
+        // Registered as AUIDs, stored as plain UUIDs, written in stored byte order.
+        for (const char* element : {"060e2b34.01010102.05200701.01000000",    // GenerationID
+                                    "060e2b34.01010102.05200701.08000000",    // LinkedGenerationID
+                                    "060e2b34.01010102.05200701.07000000"})   // ApplicationProductID
+            retype_element(element, type_index("urn:smpte:ul:060e2b34.01040101.01030300.00000000"));
+        // ByteOrder: registered as a plain Int16, written by what its two marks mean.
+        const int int16 = type_index("urn:smpte:ul:060e2b34.01040101.01010600.00000000");
+        if (int16 >= 0) {
+            TypeDef byte_order = d_->types_[static_cast<std::size_t>(int16)];
+            byte_order.special = SpecialType::ByteOrder;
+            d_->types_.push_back(std::move(byte_order));
+            retype_element("060e2b34.01010101.03010201.02000000", static_cast<int>(d_->types_.size() - 1));
+        }
+    }
+
+    void retype_base(std::string_view type_label, std::string_view base_label) {
+        const int type = type_index("urn:smpte:ul:" + std::string(type_label));
+        const int base = type_index("urn:smpte:ul:" + std::string(base_label));
+        if (type >= 0 && base >= 0) d_->types_[static_cast<std::size_t>(type)].base = base;
+    }
+
+    void retype_element(std::string_view element_label, int type) {
+        auto ul = parse_ul_urn("urn:smpte:ul:" + std::string(element_label));
+        const int element = ul ? d_->element_index(*ul) : -1;
+        if (element >= 0 && type >= 0) d_->elements_[static_cast<std::size_t>(element)].type = type;
     }
 
     // The writer's per-value questions about a type, answered once: renames followed, text or
@@ -319,6 +356,7 @@ private:
             case SpecialType::TimeStamp: size = 8; break;
             case SpecialType::Version: size = 2; break;
             case SpecialType::Boolean: size = 1; break;
+            case SpecialType::ByteOrder: size = 2; break;
             case SpecialType::Float32: size = 4; break;
             case SpecialType::Float16: size = 2; break;
             default:

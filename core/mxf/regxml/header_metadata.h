@@ -9,7 +9,7 @@
 
 #include "core/mxf/regxml/flat_index.h"
 #include "core/mxf/regxml/klv.h"
-#include "core/mxf/regxml/regxml_writer.h"
+#include "core/mxf/regxml/byte_reader.h"
 
 namespace vesk::regxml {
 

@@ -1,12 +1,20 @@
 #pragma once
 // The Labels register: universal label → Symbol, for the labels of its LEAF entries.
+#include <expected>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/mxf/regxml/klv.h"
-#include "core/mxf/regxml/regxml_writer.h"
 
 namespace vesk::regxml {
+
+class LabelsRegister;
+
+// Builds the register from its document; the error is the importer's message.
+std::expected<std::shared_ptr<const LabelsRegister>, std::string> build_labels(std::string_view labels_xml);
 
 class LabelsRegister {
 public:
@@ -21,5 +29,10 @@ private:
     friend std::expected<std::shared_ptr<const LabelsRegister>, std::string> build_labels(std::string_view);
     std::unordered_map<Ul, std::string, UlHash> symbols_;
 };
+
+// The Symbol of a universal label given as "urn:smpte:ul:xxxxxxxx.xxxxxxxx.xxxxxxxx.xxxxxxxx";
+// absent when the text is not such a label or the label is not registered (NODE entries are
+// not in the register).
+std::optional<std::string> label_symbol(const LabelsRegister& labels, std::string_view urn);
 
 }  // namespace vesk::regxml

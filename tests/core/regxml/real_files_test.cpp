@@ -2,6 +2,9 @@
 // interpretation relies on.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 #include "tests/core/regxml/regxml_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -83,6 +86,59 @@ TEST(RegxmlRealFiles, SoundFileHasWavePcmDescriptor) {
     EXPECT_EQ(child_text(descriptor, "SampleRate"), "48000/1");
     EXPECT_EQ(child_text(descriptor, "EssenceLength"), "9600");
     EXPECT_EQ(child_text(descriptor, "Locked"), "True");
+}
+
+// ffprobe's metadata tags of a file ("TAG:product_uid=…"), by name.
+std::map<std::string, std::string> ffprobe_tags(const std::filesystem::path& file) {
+    const auto r = vesk::test::run_command(
+        {"ffprobe", "-v", "error", "-show_entries", "format_tags", "-of", "default=noprint_wrappers=1", file.string()});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    std::map<std::string, std::string> tags;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("TAG:") && line.find('=') != std::string::npos)
+            tags[line.substr(4, line.find('=') - 4)] = line.substr(line.find('=') + 1);
+    return tags;
+}
+
+// "59.27.100.0.0", the way ffprobe writes a product version (the build type as its number).
+std::string version_numbers(pugi::xml_node version) {
+    const std::map<std::string, std::string> build_types = {{"VersionUnknown", "0"}, {"VersionReleased", "1"},
+                                                             {"VersionDebug", "2"},   {"VersionPatched", "3"},
+                                                             {"VersionBeta", "4"},    {"VersionPrivateBuild", "5"}};
+    std::string text;
+    for (pugi::xml_node member : version.children()) {
+        if (!text.empty()) text += '.';
+        const std::string value = member.text().get();
+        text += local(member) == "BuildType" && build_types.contains(value) ? build_types.at(value) : value;
+    }
+    return text;
+}
+
+// The identification and user comments of every fixture, against ffprobe's reading of them.
+TEST(RegxmlRealFiles, IdentificationAndCommentsAgreeWithFfprobe) {
+    int files = 0, comments = 0;
+    for (const char* folder : {"card", "card10", "slash", "dnxhr"})
+      for (const auto& e : std::filesystem::directory_iterator(vesk::test::fixtures_dir() / folder)) {
+        ++files;
+        Converted c;
+        convert_file(e.path(), c);
+        ASSERT_TRUE(c.ok) << e.path() << ": " << c.error;
+        auto tags = ffprobe_tags(e.path());
+        pugi::xml_node identification = find(c.doc, "Identification");
+        EXPECT_EQ(child_text(identification, "GenerationID"), "urn:uuid:" + tags["generation_uid"]) << e.path();
+        EXPECT_EQ(child_text(identification, "ApplicationProductID"), "urn:uuid:" + tags["product_uid"]) << e.path();
+        EXPECT_EQ(version_numbers(find(identification, "ApplicationVersion")), tags["product_version_num"]) << e.path();
+        EXPECT_EQ(version_numbers(find(identification, "ToolkitVersion")), tags["toolkit_version_num"]) << e.path();
+        for (pugi::xml_node tagged : find_all(c.doc, "TaggedValue")) {
+            const std::string name = child_text(tagged, "Tag");
+            EXPECT_EQ(child_text(tagged, "IndirectValue"), tags["comment_" + name]) << e.path() << " " << name;
+            EXPECT_STREQ(find(tagged, "IndirectValue").attribute("reg:actualType").value(), "UTF16String");
+            ++comments;
+        }
+      }
+    EXPECT_EQ(files, 10);
+    EXPECT_EQ(comments, 4);  // two on each file of the slash/ clip
 }
 
 TEST(RegxmlRealFiles, EveryFixtureConvertsAndNamesItsPackage) {

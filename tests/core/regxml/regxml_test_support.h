@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/mxf/regxml/klv.h"
+#include "core/mxf/regxml/dictionary.h"
+#include "core/mxf/regxml/labels_register.h"
 #include "core/mxf/regxml/regxml_writer.h"
 
 namespace vesk::regxml::test {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/error.h"
-#include "core/mxf/regxml/regxml_writer.h"
+#include "core/mxf/regxml/byte_reader.h"
 
 namespace vesk::regxml {
 
