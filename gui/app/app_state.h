@@ -27,6 +27,8 @@ struct AppState {
     std::optional<std::string> current_project;
     std::optional<SlashDialog> slash_dialog;
     std::optional<RollbackDialog> rollback_dialog;
+    // The question asked before a rollback starts; drawn above every other dialog.
+    std::optional<RollbackConfirmation> rollback_confirmation;
     std::optional<EssenceDialog> essence_dialog;
     std::optional<ProjectDialog> project_dialog;
     std::optional<SetupDialog> setup_dialog;

@@ -1,20 +1,10 @@
 #include "gui/app/processed_actions.h"
 
 #include "gui/app/history.h"
+#include "gui/app/rollback_confirmation.h"
 #include "gui/app/rollback_run.h"
 
 namespace vesk {
-
-namespace {
-
-void start_job_rollback(AppContext& ctx, JobId id) {
-    // The file undone is the one the job's own report recorded; the page only names the job.
-    const Job* job = ctx.cell.read().find_job(id);
-    if (!job || !job->report || !job->state.is<JobState::Done>()) return;
-    start_rollback(ctx.sender, id, job->report->rollback_path, ctx.start_thread);
-}
-
-}  // namespace
 
 void processed_effects(AppContext& ctx) {
     if (!ctx.view) return;
@@ -34,8 +24,16 @@ void register_processed_actions(AppActions& table) {
             if (!p.collapsed_jobs.erase(*id)) p.collapsed_jobs.insert(*id);
         });
     });
+    // The file undone is the one the job's own report recorded; the page only names the job.
+    // Nothing is undone before the confirmation's Roll Back.
     table.add("start_rollback", [](AppContext& ctx, const ui::Message& m) {
-        if (auto id = m.arg_u64(0)) start_job_rollback(ctx, *id);
+        if (auto id = m.arg_u64(0)) request_job_rollback(ctx.cell, *id, ctx.sender, ctx.start_thread);
+    });
+    table.add("rollback_confirm", [](AppContext& ctx, const ui::Message&) {
+        confirm_rollback(ctx.cell, ctx.sender, ctx.start_thread);
+    });
+    table.add("rollback_confirm_cancel", [](AppContext& ctx, const ui::Message&) {
+        cancel_rollback_confirmation(ctx.cell);
     });
     table.add("rollback_dialog_select", [](AppContext& ctx, const ui::Message& m) {
         auto folder = m.arg_u64(0);
@@ -50,7 +48,7 @@ void register_processed_actions(AppActions& table) {
         rollback_dialog_continue(ctx.cell, ctx.sender, ctx.start_thread);
     });
     table.add("rollback_dialog_rollback", [](AppContext& ctx, const ui::Message&) {
-        rollback_dialog_rollback(ctx.cell, ctx.sender, ctx.start_thread);
+        request_dialog_rollback(ctx.cell, ctx.sender, ctx.start_thread);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "gui/app/rollback_run.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 
@@ -13,6 +14,7 @@
 #include "core/rollback/undo.h"
 #include "gui/app/history.h"
 #include "gui/app/projects.h"
+#include "gui/app/rollback_preview.h"
 
 namespace vesk {
 
@@ -20,16 +22,44 @@ namespace {
 
 std::string file_name_text(const std::filesystem::path& p) { return utf8_lossy(p.filename().native()); }
 
-RenamePointView point_view(const RollbackRecord& run) {
+bool exists_here(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// The name the first file of run `index` has on disk now: followed through the later runs that
+// renamed it again, while it is there; its original name once it is back (or was never moved);
+// nothing when it is under neither.
+std::string name_on_disk(const RollbackHistory& history, std::size_t index, const std::filesystem::path& folder) {
+    auto resolve = [&](const std::filesystem::path& p) { return p.is_absolute() ? p : folder / p; };
+    const RollbackEntry& entry = history.runs[index].entries.front();
+    if (entry.status != EntryStatus::RolledBack) {
+        std::filesystem::path current = entry.new_path;
+        for (std::size_t later = index + 1; later < history.runs.size(); ++later) {
+            for (const RollbackEntry& next : history.runs[later].entries) {
+                if (next.status == EntryStatus::Done && resolve(next.original_path) == resolve(current)) {
+                    current = next.new_path;
+                    break;
+                }
+            }
+        }
+        if (exists_here(resolve(current))) return file_name_text(current);
+    }
+    if (exists_here(resolve(entry.original_path))) return file_name_text(entry.original_path);
+    return {};
+}
+
+RenamePointView point_view(const RollbackHistory& history, std::size_t index, const std::filesystem::path& folder) {
+    const RollbackRecord& run = history.runs[index];
     RenamePointView point{
         .created_utc = run.created_utc,
         .operation = run.operation,
         .file_count = run.entries.size(),
-        .undoable_count = run.count_status(EntryStatus::Done),
+        .undoable_count = run.count_status(EntryStatus::Done) + run.count_status(EntryStatus::Planned),
     };
     if (!run.entries.empty()) {
         point.sample_original = file_name_text(run.entries.front().original_path);
-        point.sample_current = file_name_text(run.entries.front().new_path);
+        point.sample_current = name_on_disk(history, index, folder);
     }
     return point;
 }
@@ -45,6 +75,11 @@ void count(const std::vector<rollback::UndoOutcome>& outcomes, UndoCounts& count
 
 std::string complete_message(const UndoCounts& counts) {
     return fmt::format("Rollback complete: {} restored, {} failed", counts.restored, counts.failed);
+}
+
+// A rollback that restored nothing says so rather than "complete".
+std::string nothing_restored_message(const UndoCounts& counts) {
+    return fmt::format("none of the {} files could be restored", counts.failed);
 }
 
 // Analyses the folders again on this thread, posting progress and the result as the analysis
@@ -74,9 +109,12 @@ void dialog_rollback_thread(const EventSender& sender, JobId job, const std::vec
             if (!kept_error) kept_error = fmt::format("{}: {}", view.folder, outcomes.error().display());
         }
     }
-    std::string message = kept_error ? fmt::format("Rollback failed: {}", *kept_error)
-                          : (counts.restored || counts.failed) ? complete_message(counts)
-                                                               : std::string("No rollback — keeping current names");
+    bool chosen = std::any_of(views.begin(), views.end(), [](const RollbackFolderView& v) { return v.selected_point.has_value(); });
+    std::string message = kept_error                        ? fmt::format("Rollback failed: {}", *kept_error)
+                          : counts.restored                 ? complete_message(counts)
+                          : counts.failed                   ? "Rollback failed: " + nothing_restored_message(counts)
+                          : chosen                          ? std::string("Nothing to roll back: the chosen runs were undone already")
+                                                            : std::string("No rollback — keeping current names");
     sender.send(JobEvent::RollbackDone{job, false, std::move(message)});
     analyse_here(sender, job, folders);
 }
@@ -113,7 +151,11 @@ std::vector<RollbackFolderView> rollback_folder_views(const std::vector<std::fil
         RollbackFolderView view;
         view.folder = path_text(folder);
         view.path = folder;
-        for (const RollbackRecord& run : history->runs) view.points.push_back(point_view(run));
+        for (std::size_t i = 0; i < history->runs.size(); ++i) view.points.push_back(point_view(*history, i, folder));
+        // The original names are the default only while rolling back would change something.
+        bool anything_to_undo = std::any_of(view.points.begin(), view.points.end(),
+                                            [](const RenamePointView& p) { return p.undoable_count > 0; });
+        if (!anything_to_undo) view.selected_point.reset();
         views.push_back(std::move(view));
     }
     return views;
@@ -129,7 +171,14 @@ void start_rollback(EventSender sender, JobId job, std::filesystem::path rollbac
         }
         UndoCounts counts;
         count(*outcomes, counts);
-        sender.send(JobEvent::RollbackDone{job, false, complete_message(counts)});
+        if (counts.restored == 0 && counts.failed > 0) {
+            sender.send(JobEvent::RollbackDone{job, true, nothing_restored_message(counts)});
+        } else if (counts.restored == 0) {
+            sender.send(JobEvent::RollbackDone{
+                job, false, "Nothing to roll back: every run in this rollback file was undone already"});
+        } else {
+            sender.send(JobEvent::RollbackDone{job, false, complete_message(counts)});
+        }
     };
     try {
         start_thread(std::move(work));
@@ -225,7 +274,9 @@ void rollback_dialog_rollback(StateCell& cell, const EventSender& sender, const 
 }
 
 void apply_rollback_done(AppState& state, JobEvent::RollbackDone& event) {
+    std::string by = "a rollback";
     if (Job* job = state.find_job(event.job)) {
+        by = fmt::format("the rollback of {}", job->title());
         if (event.failed) {
             job->message = fmt::format("Rollback failed: {}", event.message);
         } else {
@@ -233,6 +284,12 @@ void apply_rollback_done(AppState& state, JobEvent::RollbackDone& event) {
             job->message = std::move(event.message);
         }
     }
+    // A rollback undoes every later run of the folder too: other cards whose run it undid say so,
+    // and so does this job's card when its run turns out to be undone although the undo failed.
+    std::optional<std::string> own_message;
+    if (const Job* job = state.find_job(event.job)) own_message = job->message;
+    mark_undone_jobs(state, by);
+    if (Job* job = state.find_job(event.job); job && own_message) job->message = own_message;
     if (history_of_current_project(state)) state.project_history.reset();
 }
 

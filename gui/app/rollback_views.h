@@ -42,4 +42,36 @@ struct RollbackDialog {
     bool operator==(const RollbackDialog&) const = default;
 };
 
+// One run a rollback is about to undo, as the confirmation lists it.
+struct PreviewRun {
+    std::string created_utc;
+    std::string operation;
+    std::size_t files = 0;  // entries it will act on
+    std::string folder;     // the journal's folder, as text
+    // The window's job that made the run, when it is one of them; this_job when it is the job
+    // whose Rollback asked.
+    std::optional<std::string> job_title;
+    bool this_job = false;
+
+    bool operator==(const PreviewRun&) const = default;
+};
+
+struct RollbackPreview {
+    std::vector<PreviewRun> runs;     // in the order they are undone, newest first
+    std::size_t renamed_back = 0;     // files that go back to their old names
+    std::size_t copies_deleted = 0;   // copies that are deleted
+
+    bool operator==(const RollbackPreview&) const = default;
+};
+
+// The question asked before any rollback; Roll Back carries on with the rollback it stands for.
+struct RollbackConfirmation {
+    enum class Source { Card, Dialog };
+    Source source = Source::Card;
+    std::uint64_t job = 0;
+    RollbackPreview preview;
+
+    bool operator==(const RollbackConfirmation&) const = default;
+};
+
 }  // namespace vesk

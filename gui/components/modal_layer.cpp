@@ -4,6 +4,7 @@
 #include "gui/components/essence_dialog.h"
 #include "gui/components/learn_dialog.h"
 #include "gui/components/project_dialog.h"
+#include "gui/components/rollback_confirm_dialog.h"
 #include "gui/components/rollback_dialog.h"
 #include "gui/components/setup_dialog.h"
 #include "gui/components/slash_dialog.h"
@@ -23,6 +24,7 @@ DialogPresence dialog_presence(const AppState& state) {
     open.setup = state.setup_dialog.has_value();
     open.project = state.project_dialog.has_value();
     open.essence = state.essence_dialog.has_value();
+    open.rollback_confirm = state.rollback_confirmation.has_value();
     return open;
 }
 
@@ -39,6 +41,9 @@ std::vector<DialogKind> visible_dialogs(const DialogPresence& open) {
     bool above_project = open.slash || open.rollback || open.wizard || open.learn;
     if (open.project && !above_project) out.push_back(DialogKind::Project);
     if (open.essence && !above_project && !open.project) out.push_back(DialogKind::Essence);
+    // The question before a rollback is the answer to a click the user just made: it is drawn
+    // above everything, the rollback dialog it may have come from included.
+    if (open.rollback_confirm) out.push_back(DialogKind::RollbackConfirm);
     return out;
 }
 
@@ -55,6 +60,7 @@ ui::Node dialog_view(DialogKind kind, const AppState& state) {
         case DialogKind::Setup: return setup_dialog_view(state);
         case DialogKind::Project: return project_dialog_view(state);
         case DialogKind::Essence: return essence_dialog_view(state);
+        case DialogKind::RollbackConfirm: return rollback_confirm_dialog_view(state);
         default: return ui::el("div");
     }
 }

@@ -9,7 +9,7 @@
 
 namespace vesk::components {
 
-enum class DialogKind { Slash, Rollback, Wizard, Learn, VariablesHelp, Setup, Project, Essence };
+enum class DialogKind { Slash, Rollback, Wizard, Learn, VariablesHelp, Setup, Project, Essence, RollbackConfirm };
 
 // Which dialog fields of the state are present.
 struct DialogPresence {
@@ -21,6 +21,7 @@ struct DialogPresence {
     bool setup = false;
     bool project = false;
     bool essence = false;
+    bool rollback_confirm = false;
 };
 
 DialogPresence dialog_presence(const AppState& state);

@@ -26,11 +26,19 @@ ui::Node point_option(const RollbackFolderView& view, std::size_t folder_index, 
     const RenamePointView& point = view.points[index];
     std::string label = fmt::format("Before {}", point.created_utc);
     if (index == 0) label += " — original names";
+    std::string sub;
+    if (point.undoable_count == 0) {
+        sub = fmt::format("{} files ({}) · undone already", point.file_count, point.operation);
+    } else if (point.sample_current.empty()) {
+        sub = fmt::format("{} files ({}, {} undoable) · restores e.g. {} (not on disk now)", point.file_count,
+                          point.operation, point.undoable_count, point.sample_original);
+    } else {
+        sub = fmt::format("{} files ({}, {} undoable) · restores e.g. {} (currently {})", point.file_count,
+                          point.operation, point.undoable_count, point.sample_original, point.sample_current);
+    }
     return option_block(view.selected_point == index, {folder_index, index})
         .add(el("div").cls("rollback-point-label").text(std::move(label)))
-        .add(el("div").cls("rollback-point-sub").text(fmt::format(
-            "{} files ({}, {} undoable) · restores e.g. {} (currently {})", point.file_count, point.operation,
-            point.undoable_count, point.sample_original, point.sample_current)));
+        .add(el("div").cls("rollback-point-sub").text(std::move(sub)));
 }
 
 ui::Node folder_block(const RollbackFolderView& view, std::size_t folder_index) {

@@ -133,8 +133,20 @@ describe('processed column', () => {
     assert.equal(await app.page.locator('#processed .history-header .summary-line').textContent(), '1 runs');
   });
 
-  test('Rollback puts the old names back and the card reads Rolled back', async () => {
+  test('Rollback asks first, listing the run; Enter puts the old names back and the card reads Rolled back', async () => {
     await app.page.locator('#processed .job-card .result-actions button', { hasText: 'Rollback' }).click();
+    const confirm = app.page.locator('.modal-overlay .modal.rollback-confirm');
+    await confirm.waitFor({ timeout: 10000 });
+    assert.equal(await confirm.locator('h3').textContent(), 'Roll back 1 run?');
+    const runs = await confirm.locator('.confirm-run').allTextContents();
+    assert.equal(runs.length, 1);
+    assert.match(runs[0], /^\d{1,2} [A-Z][a-z]{2} \d{4}, \d\d:\d\d · move · 3 files · this job$/);
+    assert.deepEqual(await confirm.locator('.confirm-totals div').allTextContents(),
+      ['3 files go back to their old names', '0 copies are deleted']);
+    assert.deepEqual(mediaNames(folder).length, original.length);
+    assert.notDeepEqual(mediaNames(folder), original, 'nothing is undone before the answer');
+    console.log(`screenshot: ${await app.screenshot('rollback-confirmation.png')}`);
+    await app.page.keyboard.press('Enter');
     await waitForCardChip(app.page, 0, 'Rolled back');
     const [card] = await processedCards(app.page);
     assert.ok(card.lines.includes('Rollback complete: 3 restored, 0 failed'), JSON.stringify(card.lines));
@@ -160,10 +172,10 @@ describe('processed column', () => {
     })));
     assert.equal(options.length, 2);
     assert.match(options[0].label, /^Before \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ — original names$/);
-    assert.equal(options[0].selected, true);
-    // The run was undone already: nothing of it is undoable any more.
-    assert.match(options[0].sub, /^3 files \(move, 0 undoable\) · restores e\.g\. .+\.mxf \(currently .+\.mxf\)$/);
-    assert.deepEqual(options[1], { label: "Don't roll back", sub: 'Keep the current names', selected: false });
+    // The run was undone already: it says so, and rolling back to it is not the default.
+    assert.equal(options[0].selected, false);
+    assert.equal(options[0].sub, '3 files (move) · undone already');
+    assert.deepEqual(options[1], { label: "Don't roll back", sub: 'Keep the current names', selected: true });
     assert.equal(await modal.locator('.rollback-folder-dir').textContent(), folder);
 
     await modal.getByRole('button', { name: 'Continue', exact: true }).click();
@@ -187,7 +199,19 @@ describe('processed column', () => {
     await modal.locator('.slash-option').first().click();
     await app.page.waitForFunction(() => document.querySelector('.modal .slash-option')?.classList.contains('selected'));
     await modal.getByRole('button', { name: 'Roll Back', exact: true }).click();
+    // The question lists the run; Escape goes back to the dialog, Roll Back undoes it.
+    const confirm = app.page.locator('.modal-overlay .modal.rollback-confirm');
+    await confirm.waitFor({ timeout: 10000 });
+    assert.match(await confirm.locator('.confirm-run').first().textContent(), / · move · 3 files · another job: /);
+    await app.page.keyboard.press('Escape');
+    await confirm.waitFor({ state: 'detached', timeout: 10000 });
+    assert.equal(await modal.count(), 1, 'the rollback dialog is still open');
+    assert.notDeepEqual(mediaNames(folder), original);
+    await modal.getByRole('button', { name: 'Roll Back', exact: true }).click();
+    await confirm.getByRole('button', { name: 'Roll Back', exact: true }).click();
     await waitForJobReady(app.page, 2);
     assert.deepEqual(mediaNames(folder), original);
+    // The card of the job whose run this undid tells the truth as well.
+    await waitForCardChip(app.page, 1, 'Rolled back');
   });
 });

@@ -95,7 +95,8 @@ TEST_F(RollbackDialogs, ThreeRunsGiveThreePointsNewestFirstOldestPreselected) {
     EXPECT_EQ(view.selected_point, 0u);
     ASSERT_EQ(view.points.size(), 3u);
     EXPECT_EQ(view.points[0].sample_original, "a.mxf");
-    EXPECT_EQ(view.points[0].sample_current, "a.mxf.1");
+    // "Currently" is the name on disk: the file renamed by the two later runs too.
+    EXPECT_EQ(view.points[0].sample_current, "a.mxf.1.2.3");
     EXPECT_EQ(view.points[2].sample_original, "a.mxf.1.2");
     EXPECT_EQ(view.points[1].file_count, 2u);
     EXPECT_EQ(view.points[1].undoable_count, 2u);
@@ -114,7 +115,7 @@ TEST_F(RollbackDialogs, ThreeRunsGiveThreePointsNewestFirstOldestPreselected) {
     EXPECT_NE(html.find("<div class=\"slash-option selected\" data-on-click=\"rollback_dialog_select\" data-args=\"[0,0]\" "
                         "role=\"button\" tabindex=\"0\" aria-pressed=\"true\" data-autofocus=\"\">"),
               std::string::npos);
-    EXPECT_NE(html.find("2 files (move, 2 undoable) · restores e.g. a.mxf (currently a.mxf.1)"), std::string::npos);
+    EXPECT_NE(html.find("2 files (move, 2 undoable) · restores e.g. a.mxf (currently a.mxf.1.2.3)"), std::string::npos);
     EXPECT_NE(html.find(ui::escape_html("Don't roll back")), std::string::npos);
     EXPECT_EQ(html.find("more job(s)"), std::string::npos);
 }

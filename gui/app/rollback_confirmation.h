@@ -1,0 +1,28 @@
+#pragma once
+// Asking before any rollback. The Processed card's Rollback and the rollback dialog's Roll Back
+// first open a confirmation that lists what will be undone (read from the journals); only its
+// Roll Back starts the rollback. A rollback with nothing left to undo asks nothing.
+#include "gui/app/analysis_run.h"
+#include "gui/app/event_channel.h"
+#include "gui/app/state_cell.h"
+
+namespace vesk {
+
+// The card's Rollback: the confirmation of undoing every run of the job's journal; when nothing
+// in it is left to undo, the job is marked rolled back instead and says so.
+void request_job_rollback(StateCell& cell, JobId job, const EventSender& sender,
+                          const ThreadStarter& start_thread = detached_thread_starter());
+
+// The dialog's Roll Back: the confirmation of undoing each folder back to its picked point; when
+// nothing would be undone the dialog goes on as its Roll Back always did.
+void request_dialog_rollback(StateCell& cell, const EventSender& sender,
+                             const ThreadStarter& start_thread = detached_thread_starter());
+
+// The confirmation's Roll Back: closes it and starts the rollback it stands for.
+void confirm_rollback(StateCell& cell, const EventSender& sender,
+                      const ThreadStarter& start_thread = detached_thread_starter());
+
+// The confirmation's Cancel: closes it; a rollback dialog under it stays open.
+void cancel_rollback_confirmation(StateCell& cell);
+
+}  // namespace vesk

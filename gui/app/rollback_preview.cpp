@@ -1,0 +1,102 @@
+#include "gui/app/rollback_preview.h"
+
+#include <map>
+
+#include <fmt/format.h>
+
+#include "core/rollback/history_file.h"
+#include "core/rollback/path_text.h"
+
+namespace vesk {
+
+namespace {
+
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return a.lexically_normal() == b.lexically_normal();
+}
+
+// Entries an undo acts on: Done ones, and Planned ones a killed run left (undo finds out from the
+// disk whether their file was moved).
+std::size_t pending_files(const RollbackRecord& run) {
+    return run.count_status(EntryStatus::Done) + run.count_status(EntryStatus::Planned);
+}
+
+bool deletes_copies(const RollbackRecord& run) { return run.operation == "copy"; }
+
+// The job of the window whose report describes the run, if any.
+const Job* owner_of(const RollbackRecord& run, const AppState& state) {
+    for (const Job& job : state.jobs) {
+        if (job.report && run_of_report(run, *job.report)) return &job;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool run_of_report(const RollbackRecord& run, const ExecutionReport& report) {
+    if (report.succeeded.empty()) return false;
+    const auto& [source, target] = report.succeeded.front();
+    for (const RollbackEntry& entry : run.entries) {
+        if (same_path(entry.original_path, source) && same_path(entry.new_path, target)) return true;
+    }
+    return false;
+}
+
+void add_preview_runs(RollbackPreview& preview, const RollbackHistory& history, std::size_t point,
+                      const std::string& folder, const AppState& state, std::optional<JobId> self) {
+    for (std::size_t i = history.runs.size(); i-- > point;) {
+        const RollbackRecord& run = history.runs[i];
+        std::size_t files = pending_files(run);
+        if (files == 0) continue;  // undone already: the rollback passes over it
+        PreviewRun shown{.created_utc = run.created_utc, .operation = run.operation, .files = files, .folder = folder};
+        if (const Job* owner = owner_of(run, state)) {
+            shown.job_title = owner->title();
+            shown.this_job = self && owner->id == *self;
+        }
+        (deletes_copies(run) ? preview.copies_deleted : preview.renamed_back) += files;
+        preview.runs.push_back(std::move(shown));
+    }
+}
+
+std::optional<RollbackPreview> preview_job_rollback(const AppState& state, const Job& job) {
+    if (!job.report) return std::nullopt;
+    auto history = rollback::load_history(job.report->rollback_path.parent_path());
+    if (!history) return std::nullopt;
+    RollbackPreview preview;
+    add_preview_runs(preview, *history, 0, path_text(job.report->rollback_path.parent_path()), state, job.id);
+    return preview;
+}
+
+RollbackPreview preview_dialog_rollback(const AppState& state, const RollbackDialog& dialog) {
+    RollbackPreview preview;
+    for (const RollbackFolderView& view : dialog.folders) {
+        if (!view.selected_point) continue;
+        auto history = rollback::load_history(view.path);
+        if (!history) continue;
+        add_preview_runs(preview, *history, *view.selected_point, view.folder, state, std::nullopt);
+    }
+    return preview;
+}
+
+void mark_undone_jobs(AppState& state, const std::string& by) {
+    std::map<std::filesystem::path, std::optional<RollbackHistory>> journals;
+    for (Job& job : state.jobs) {
+        if (!job.state.is<JobState::Done>() || !job.report || job.report->succeeded.empty()) continue;
+        std::filesystem::path folder = job.report->rollback_path.parent_path().lexically_normal();
+        auto [it, fresh] = journals.try_emplace(folder);
+        if (fresh) {
+            if (auto history = rollback::load_history(folder)) it->second = std::move(*history);
+        }
+        if (!it->second) continue;
+        for (const RollbackRecord& run : it->second->runs) {
+            if (!run_of_report(run, *job.report)) continue;
+            if (pending_files(run) == 0) {
+                job.state = JobState::RolledBack{};
+                job.message = fmt::format("This run was undone by {}", by);
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace vesk

@@ -1,0 +1,36 @@
+#pragma once
+// What a rollback will do, read from the journals before anything is undone, so the window can
+// ask first: the runs it undoes (newest first) and whose they are, how many files go back to their
+// old names and how many copies are deleted. Also which processed jobs a rollback has undone.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/rollback/execute_plan.h"
+#include "core/rollback/rollback_record.h"
+#include "gui/app/app_state.h"
+
+namespace vesk {
+
+// Whether the run is the one that job's report describes (its first processed file is in it).
+bool run_of_report(const RollbackRecord& run, const ExecutionReport& report);
+
+// The runs undone by undoing the journal's runs from the newest down to `point`, with their
+// owners among the window's jobs; runs with nothing left to undo are left out.
+void add_preview_runs(RollbackPreview& preview, const RollbackHistory& history, std::size_t point,
+                      const std::string& folder, const AppState& state, std::optional<JobId> self);
+
+// The preview of a Processed card's Rollback: every run of the job's journal. Absent when the
+// journal cannot be read.
+std::optional<RollbackPreview> preview_job_rollback(const AppState& state, const Job& job);
+
+// The preview of the rollback dialog's choice: each folder back to its picked point.
+RollbackPreview preview_dialog_rollback(const AppState& state, const RollbackDialog& dialog);
+
+// Processed jobs whose run a rollback has undone completely since: they become RolledBack and
+// say so, and offer no Rollback any more. `by` names the rollback in the message.
+void mark_undone_jobs(AppState& state, const std::string& by);
+
+}  // namespace vesk

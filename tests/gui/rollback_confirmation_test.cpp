@@ -1,0 +1,232 @@
+// Before a rollback the window asks, listing what will be undone; after it, every card tells the
+// truth: a job whose run a rollback undid (its own or another job's) shows so and offers no
+// Rollback, and a rollback that restored nothing says so.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "core/rollback/execute_plan.h"
+#include "core/rollback/history_file.h"
+#include "core/rollback/undo.h"
+#include "gui/app/jobs.h"
+#include "gui/app/local_time.h"
+#include "gui/app/reducer.h"
+#include "gui/app/rollback_confirmation.h"
+#include "gui/app/rollback_run.h"
+#include "gui/components/modal_layer.h"
+#include "gui/components/processed.h"
+#include "gui/components/rollback_confirm_dialog.h"
+#include "gui/components/rollback_dialog.h"
+#include "gui/ui/render.h"
+#include "tests/support/test_support.h"
+
+namespace vesk {
+namespace {
+
+using test::TempDir;
+namespace fs = std::filesystem;
+
+class RollbackTruth : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("VESK_MEMORY_DB", (dir / "vesk.db").c_str(), 1); }
+
+    // A card folder with camera files of the given names.
+    fs::path card(const std::string& name, const std::vector<std::string>& files) {
+        fs::path folder = dir / name;
+        fs::create_directories(folder);
+        for (const auto& f : files) test::write_file(folder / f, name + "/" + f);
+        return folder;
+    }
+
+    // A processed job: its files copied or moved under "NEW_" names into `into`, Done with the report.
+    JobId processed_job(const fs::path& folder, const fs::path& into, Operation operation) {
+        std::vector<PlanItem> plan;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            if (e.path().extension() != ".mxf") continue;
+            PlanItem item;
+            item.file.path = e.path();
+            item.target = into / ("NEW_" + e.path().filename().string());
+            plan.push_back(item);
+        }
+        std::ranges::sort(plan, {}, [](const PlanItem& i) { return i.file.path; });
+        auto report = execute_plan(plan, operation, into, {});
+        EXPECT_TRUE(report) << report.error().display();
+        return cell.write([&](AppState& s) {
+            Job job;
+            job.id = s.next_job_id++;
+            job.folders = {folder};
+            job.state = JobState::Done{};
+            job.report = *report;
+            s.jobs.push_back(job);
+            return job.id;
+        });
+    }
+
+    void run_work_and_apply() {
+        while (!queued.empty()) {
+            auto work = std::move(queued.front());
+            queued.erase(queued.begin());
+            work();
+        }
+        for (JobEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
+    }
+
+    const Job& job(JobId id) const { return *cell.read().find_job(id); }
+    std::string card_html(JobId id) const {
+        return ui::render_html(components::processed_card(components::processed_item(job(id)), false));
+    }
+
+    TempDir dir;
+    StateCell cell{initial_state()};
+    EventReceiver rx{[] {}};
+    std::vector<std::function<void()>> queued;
+    ThreadStarter queue_work = [this](std::function<void()> w) { queued.push_back(std::move(w)); };
+};
+
+TEST_F(RollbackTruth, CardRollbackAsksListingOtherJobsRunsThenBothCardsShowTheUndo) {
+    // Two copy jobs into one destination: undoing the first undoes the second's later run too.
+    fs::path dest = dir / "dest";
+    fs::create_directories(dest);
+    JobId first = processed_job(card("A001", {"A001C003_240314_R1AB.V01.5A3C1B2D.mxf", "A001C003_240314_R1AB.A01.5A3C1B2E.mxf",
+                                              "A001C003_240314_R1AB.A02.5A3C1B2F.mxf"}),
+                                dest, Operation::Copy);
+    JobId second = processed_job(card("B002", {"B002C001_240315_R2CD.V01.6B0A5105.mxf"}), dest, Operation::Copy);
+
+    request_job_rollback(cell, first, rx.sender(), queue_work);
+    EXPECT_TRUE(queued.empty()) << "nothing is undone before the answer";
+    const auto& confirmation = cell.read().rollback_confirmation;
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->source, RollbackConfirmation::Source::Card);
+    ASSERT_EQ(confirmation->preview.runs.size(), 2u);
+    EXPECT_EQ(confirmation->preview.runs[0].files, 1u);  // newest first: the other job's run
+    EXPECT_EQ(confirmation->preview.runs[0].job_title, "B002");
+    EXPECT_FALSE(confirmation->preview.runs[0].this_job);
+    EXPECT_EQ(confirmation->preview.runs[1].files, 3u);
+    EXPECT_TRUE(confirmation->preview.runs[1].this_job);
+    EXPECT_EQ(confirmation->preview.copies_deleted, 4u);
+    EXPECT_EQ(confirmation->preview.renamed_back, 0u);
+
+    std::string html = ui::render_html(components::modal_layer(cell.read()));
+    for (const char* text : {"Roll back 2 runs?", "another job: B002", "this job", "1 of them is not this job",
+                             "0 files go back to their old names", "4 copies are deleted"})
+        EXPECT_NE(html.find(ui::escape_html(text)), std::string::npos) << text << "\n" << html;
+    EXPECT_NE(html.find("data-dialog-key=\"Enter\" data-autofocus=\"\">Roll Back</button>"), std::string::npos) << html;
+    EXPECT_NE(html.find("data-dialog-key=\"Escape\">Cancel</button>"), std::string::npos) << html;
+
+    // Cancel: nothing happens; asking again and confirming runs the rollback.
+    cancel_rollback_confirmation(cell);
+    EXPECT_FALSE(cell.read().rollback_confirmation);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dest), fs::directory_iterator()), 5);
+    request_job_rollback(cell, first, rx.sender(), queue_work);
+    confirm_rollback(cell, rx.sender(), queue_work);
+    EXPECT_FALSE(cell.read().rollback_confirmation);
+    run_work_and_apply();
+
+    EXPECT_EQ(job(first).state, JobState(JobState::RolledBack{}));
+    EXPECT_EQ(job(first).message, "Rollback complete: 4 restored, 0 failed");
+    EXPECT_EQ(job(second).state, JobState(JobState::RolledBack{}));
+    EXPECT_EQ(job(second).message, "This run was undone by the rollback of A001");
+    EXPECT_EQ(card_html(second).find(">Rollback</button>"), std::string::npos);
+}
+
+TEST_F(RollbackTruth, ARunUndoneElsewhereAsksNothingAndSaysSo) {
+    fs::path folder = card("A001", {"A001C003_240314_R1AB.V01.5A3C1B2D.mxf"});
+    JobId id = processed_job(folder, folder, Operation::Move);
+    ASSERT_TRUE(rollback::execute(folder / "rollback.vesk"));  // vesk-cli undo, or another window
+
+    EXPECT_NE(card_html(id).find(">Rollback</button>"), std::string::npos);
+    request_job_rollback(cell, id, rx.sender(), queue_work);
+    EXPECT_FALSE(cell.read().rollback_confirmation);
+    EXPECT_TRUE(queued.empty());
+    EXPECT_EQ(job(id).state, JobState(JobState::RolledBack{}));
+    EXPECT_EQ(job(id).message, "Nothing to roll back: this run and every later one were undone already");
+    EXPECT_EQ(card_html(id).find(">Rollback</button>"), std::string::npos);
+}
+
+TEST_F(RollbackTruth, TheDialogShowsTheNamesOnDiskAndDoesNotPickAPointThatChangesNothing) {
+    fs::path folder = card("A001", {"A001C003_240314_R1AB.V01.5A3C1B2D.mxf"});
+    JobId processed = processed_job(folder, folder, Operation::Move);
+    const std::string original = "A001C003_240314_R1AB.V01.5A3C1B2D.mxf";
+
+    // Dropped again while the run stands: the original names are offered, currently the new one.
+    add_job(cell, rx.sender(), {folder}, queue_work);
+    ASSERT_TRUE(cell.read().rollback_dialog);
+    RollbackFolderView view = cell.read().rollback_dialog->folders[0];
+    EXPECT_EQ(view.selected_point, 0u);
+    EXPECT_EQ(view.points[0].sample_current, "NEW_" + original);
+
+    // Roll Back asks first; the confirmation lists the processed job's run and sits above.
+    request_dialog_rollback(cell, rx.sender(), queue_work);
+    ASSERT_TRUE(cell.read().rollback_confirmation);
+    EXPECT_EQ(cell.read().rollback_confirmation->source, RollbackConfirmation::Source::Dialog);
+    EXPECT_EQ(cell.read().rollback_confirmation->preview.runs.at(0).job_title, "A001");
+    EXPECT_EQ(cell.read().rollback_confirmation->preview.renamed_back, 1u);
+    auto kinds = components::visible_dialogs(components::dialog_presence(cell.read()));
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.back(), components::DialogKind::RollbackConfirm);
+    confirm_rollback(cell, rx.sender(), queue_work);
+    EXPECT_FALSE(cell.read().rollback_dialog);
+    run_work_and_apply();
+    EXPECT_TRUE(fs::exists(folder / original));
+    EXPECT_EQ(job(processed).state, JobState(JobState::RolledBack{})) << "the other card tells the truth too";
+
+    // Dropped once more: the run is undone, so nothing is picked and the point says so.
+    add_job(cell, rx.sender(), {folder}, queue_work);
+    ASSERT_TRUE(cell.read().rollback_dialog);
+    view = cell.read().rollback_dialog->folders[0];
+    EXPECT_FALSE(view.selected_point);
+    EXPECT_EQ(view.points[0].sample_current, original);
+    std::string html = ui::render_html(components::rollback_dialog_view(cell.read()));
+    EXPECT_NE(html.find("1 files (move) · undone already"), std::string::npos) << html;
+
+    // Picking it anyway asks nothing and says plainly that nothing was rolled back.
+    rollback_dialog_select(cell, 0, 0);
+    JobId dropped = cell.read().rollback_dialog->job;
+    request_dialog_rollback(cell, rx.sender(), queue_work);
+    EXPECT_FALSE(cell.read().rollback_confirmation);
+    ASSERT_FALSE(queued.empty());
+    queued.front()();
+    queued.erase(queued.begin());
+    auto events = rx.take_all();
+    ASSERT_FALSE(events.empty());
+    cell.write([&](AppState& s) { apply_event(s, std::move(events.front())); });
+    EXPECT_EQ(job(dropped).message, "Nothing to roll back: the chosen runs were undone already");
+}
+
+TEST_F(RollbackTruth, AButtonRollbackThatRestoresNothingSaysSo) {
+    fs::path folder = card("A001", {"A001C003_240314_R1AB.V01.5A3C1B2D.mxf"});
+    JobId id = processed_job(folder, folder, Operation::Move);
+    ASSERT_TRUE(rollback::execute(folder / "rollback.vesk"));
+    cell.write([&](AppState& s) { s.find_job(id)->state = JobState::Done{}; });
+    start_rollback(rx.sender(), id, folder / "rollback.vesk", queue_work);
+    run_work_and_apply();
+    ASSERT_TRUE(job(id).message);
+    EXPECT_EQ(job(id).message->find("complete"), std::string::npos) << *job(id).message;
+    EXPECT_EQ(job(id).state, JobState(JobState::RolledBack{}));
+}
+
+TEST(LocalTime, JournalStampsShowInTheLocalZone) {
+    const char* saved = std::getenv("TZ");
+    std::string keep = saved ? saved : "";
+    struct Case {
+        const char* zone;
+        const char* utc;
+        const char* shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"UTC", "2024-03-14T10:22:33Z", "14 Mar 2024, 10:22"},
+             {"Europe/Berlin", "2024-03-14T10:22:33Z", "14 Mar 2024, 11:22"},
+             {"America/New_York", "2024-01-01T03:00:00Z", "31 Dec 2023, 22:00"},
+             {"UTC", "not a stamp", "not a stamp"},
+             {"UTC", "2024-13-14T10:22:33Z", "2024-13-14T10:22:33Z"},
+         }) {
+        ::setenv("TZ", c.zone, 1);
+        ::tzset();
+        EXPECT_EQ(local_time_text(c.utc), c.shown) << c.zone << " " << c.utc;
+    }
+    if (saved) ::setenv("TZ", keep.c_str(), 1); else ::unsetenv("TZ");
+    ::tzset();
+}
+
+}  // namespace
+}  // namespace vesk
