@@ -2,6 +2,7 @@
 // targets come from `vesk-cli plan` on the same folders, so these tests check execution and
 // journalling, not naming.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <nlohmann/json.hpp>
 
@@ -129,6 +130,44 @@ TEST(CliRename, MoveIntoADestination) {
     ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
     EXPECT_EQ(parsed(r)["operation"], "move");
     EXPECT_EQ(names_in(folder), std::vector<std::string>{});
+}
+
+// Offloading a card to another drive: the move crosses file systems (a tmpfs mounted here,
+// which needs root), the copies are byte for byte the media, and undo brings them back.
+TEST(CliRename, MoveOntoAnotherDriveAndUndoBack) {
+    TempDir dir, raid;
+    if (::mount("tmpfs", raid.path().c_str(), "tmpfs", 0, "size=64m") != 0)
+        GTEST_SKIP() << "needs root to mount a second file system (tmpfs): skipped";
+    struct Unmount {
+        const fs::path& at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{raid.path()};
+    fs::path folder = copy_fixture(dir, "card10", "card");
+    fs::path reference = copy_fixture(dir, "card10", "reference");
+    const auto before = names_in(folder);
+    const auto pairs = planned({"--dest", raid.path().string(), folder.string()});
+    ASSERT_FALSE(pairs.empty());
+
+    auto r = cli({"rename", "--dest", raid.path().string(), "--operation", "move", folder.string()});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    json report = parsed(r);
+    EXPECT_EQ(report["operation"], "move");
+    EXPECT_EQ(report["failed"], json::array());
+    EXPECT_EQ(report["verification"], json::array());
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{});
+    for (const auto& p : pairs) {
+        const fs::path original = reference / fs::path(p.source).filename();
+        EXPECT_EQ(run_command({"/usr/bin/cmp", original.string(), p.target}).exit_status, 0) << p.target;
+    }
+
+    auto undo = cli({"undo", raid.path().string(), "--to", "0"});
+    ASSERT_EQ(undo.exit_status, 0) << undo.out << undo.err;
+    for (const auto& outcome : parsed(undo)) EXPECT_EQ(outcome["status"], "RolledBack") << outcome.dump();
+    EXPECT_EQ(names_in(folder), before);
+    for (const auto& name : before)
+        EXPECT_EQ(run_command({"/usr/bin/cmp", (reference / name).string(), (folder / name).string()}).exit_status, 0)
+            << name;
+    EXPECT_EQ(names_in(raid.path()), std::vector<std::string>{"rollback.vesk"});
 }
 
 TEST(CliRename, ConflictsAndEmptyPlansAreRefusedWithoutTouchingAnything) {
