@@ -1,8 +1,29 @@
 #include "core/error.h"
 
 #include <cstring>
+#include <ostream>
+
+#include "core/utf8_text.h"
 
 namespace vesk {
+
+namespace {
+
+std::string_view heading(ErrorKind kind) {
+    switch (kind) {
+        case ErrorKind::Io: return "IO error: ";
+        case ErrorKind::Json: return "JSON parsing error: ";
+        case ErrorKind::Database: return "Project memory database error: ";
+        case ErrorKind::MetadataParse: return "Failed to parse metadata: ";
+        case ErrorKind::MxfNative: return "MXF native parse failed: ";
+        case ErrorKind::InvalidPattern:
+        case ErrorKind::InvalidSetting: return "Invalid naming pattern: ";
+        case ErrorKind::MissingField: return "Missing required metadata field: ";
+    }
+    return "";
+}
+
+}  // namespace
 
 std::string os_error_text(int errno_value) {
     char buffer[256];
@@ -11,25 +32,48 @@ std::string os_error_text(int errno_value) {
     return std::string(text) + " (os error " + std::to_string(errno_value) + ")";
 }
 
-Error Error::io(int errno_value) { return {ErrorKind::Io, os_error_text(errno_value)}; }
+Error Error::io(int errno_value, std::filesystem::path path) {
+    return {ErrorKind::Io, {}, errno_value, std::move(path)};
+}
 
-Error Error::io(const std::error_code& ec) {
+Error Error::io(const std::error_code& ec, std::filesystem::path path) {
     if (ec.category() == std::system_category() || ec.category() == std::generic_category())
-        return io(ec.value());
-    return {ErrorKind::Io, ec.message()};
+        return io(ec.value(), std::move(path));
+    return {ErrorKind::Io, ec.message(), 0, std::move(path)};
+}
+
+Error Error::io(const std::filesystem::filesystem_error& e) { return io(e.code(), e.path1()); }
+
+Error Error::with_path(std::filesystem::path path) && {
+    if (path_.empty()) path_ = std::move(path);
+    return std::move(*this);
+}
+
+Error Error::with_context(std::string_view context) && {
+    message_.insert(0, context);
+    return std::move(*this);
+}
+
+std::string Error::payload() const {
+    if (os_error_ == 0) return message_;
+    return message_ + os_error_text(os_error_);
 }
 
 std::string Error::display() const {
-    switch (kind_) {
-        case ErrorKind::Io: return "IO error: " + payload_;
-        case ErrorKind::Json: return "JSON parsing error: " + payload_;
-        case ErrorKind::Database: return "Project memory database error: " + payload_;
-        case ErrorKind::MetadataParse: return "Failed to parse metadata: " + payload_;
-        case ErrorKind::MxfNative: return "MXF native parse failed: " + payload_;
-        case ErrorKind::InvalidPattern: return "Invalid naming pattern: " + payload_;
-        case ErrorKind::MissingField: return "Missing required metadata field: " + payload_;
+    std::string text(heading(kind_));
+    text += payload();
+    if (!path_.empty()) {
+        text += ": ";
+        text += utf8_lossy(path_.native());
     }
-    return payload_;
+    return text;
 }
+
+std::string Error::display_beside(const std::filesystem::path& shown) const {
+    if (path_ == shown) return std::string(heading(kind_)) + payload();
+    return display();
+}
+
+std::ostream& operator<<(std::ostream& out, const Error& error) { return out << error.display(); }
 
 }  // namespace vesk

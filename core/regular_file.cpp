@@ -35,12 +35,12 @@ Result<RegularFile> RegularFile::open(const std::filesystem::path& path) {
     struct stat before {};
     if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return fail(not_regular(path, before.st_mode));
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return fail(Error::io(errno));
+    if (fd < 0) return fail(Error::io(errno, path));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
-        return fail(Error::io(error));
+        return fail(Error::io(error, path));
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);

@@ -12,8 +12,11 @@ Analysis analyze(const std::vector<std::filesystem::path>& folders, const Analys
         auto& path = paths[k];
         if (auto file = extract_metadata_native(path))
             analysis.files.push_back(std::move(*file));
-        else
-            analysis.failures.emplace_back(std::move(path), file.error().display());
+        else {
+            // Recorded beside its path, which the text therefore need not repeat.
+            std::string text = file.error().display_beside(path);
+            analysis.failures.emplace_back(std::move(path), std::move(text));
+        }
         if (progress) progress(k + 1, total);
     }
     return analysis;

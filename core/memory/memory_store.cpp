@@ -91,7 +91,7 @@ Result<MemoryStore> MemoryStore::open() {
     if (!std::getenv("VESK_MEMORY_DB") && missing) move_older_database(path);
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), ec);
-        if (ec) return fail(Error::io(ec));
+        if (ec) return fail(Error::io(ec, path.parent_path()));
     }
     return open_at(path);
 }

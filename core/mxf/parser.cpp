@@ -320,7 +320,7 @@ Result<std::string> header_regxml(const std::filesystem::path& path) {
 
 Result<MxfFile> extract_metadata_native(const std::filesystem::path& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return fail(Error::io(errno));
+    if (::stat(path.c_str(), &info) != 0) return fail(Error::io(errno, path));
     const auto file_size = static_cast<std::uint64_t>(info.st_size);
     const MetadataDictionary* dictionary = VESK_TRY(shared_dictionary());
     std::string xml = VESK_TRY(convert_header(path, *dictionary));

@@ -32,13 +32,13 @@ std::string_view to_text(Operation operation) {
 Result<NamingMode> naming_mode_from_text(std::string_view text) {
     for (NamingMode mode : {NamingMode::PackageName, NamingMode::Variables})
         if (text == to_text(mode)) return mode;
-    return fail(Error::invalid_pattern("Invalid naming mode: " + std::string(text)));
+    return fail(Error::invalid_setting("Invalid naming mode: " + std::string(text)));
 }
 
 Result<SlashMode> slash_mode_from_text(std::string_view text) {
     for (SlashMode mode : {SlashMode::Combine, SlashMode::Left, SlashMode::Right})
         if (text == to_text(mode)) return mode;
-    return fail(Error::invalid_pattern("Invalid slash_mode: " + std::string(text) +
+    return fail(Error::invalid_setting("Invalid slash_mode: " + std::string(text) +
                                        " (expected combine, left, or right)"));
 }
 

@@ -26,7 +26,7 @@ std::string_view to_text(SlashMode mode);
 // "copy", "move"
 std::string_view to_text(Operation operation);
 
-// The exact, case-sensitive texts above. Anything else is an InvalidPattern error:
+// The exact, case-sensitive texts above. Anything else is an InvalidSetting error:
 // "Invalid naming mode: <text>" and "Invalid slash_mode: <text> (expected combine, left, or right)".
 Result<NamingMode> naming_mode_from_text(std::string_view text);
 Result<SlashMode> slash_mode_from_text(std::string_view text);

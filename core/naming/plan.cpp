@@ -31,14 +31,14 @@ Result<std::filesystem::path> target_for(const MxfFile& file, std::string_view n
                                          const std::optional<std::filesystem::path>& destination,
                                          bool in_place) {
     if (!in_place) {
-        if (!destination) return fail(Error::invalid_pattern("Destination required unless in-place"));
+        if (!destination) return fail(Error::invalid_setting("Destination required unless in-place"));
         return join(destination->native(), name);
     }
     // Only a path without any component below the root ("/", "") has no folder of its own; a
     // bare relative name ("a.mxf") lives in the current folder.
     const std::string& path = file.path.native();
     if (path.find_first_not_of('/') == std::string::npos)
-        return fail(Error::invalid_pattern("No parent folder for " + to_valid_utf8(path)));
+        return fail(Error::invalid_setting("No parent folder for " + to_valid_utf8(path)));
     const std::size_t slash = path.rfind('/');
     return join(slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash + 1), name);
 }

@@ -20,7 +20,7 @@ Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operatio
 
     // Read back rather than rebuilt, so the run worked on is exactly the one on disk.
     RollbackHistory history = VESK_TRY(rollback::load_history(folder));
-    if (history.runs.empty()) return fail(Error::io(ENOENT));  // the file vanished under us
+    if (history.runs.empty()) return fail(Error::io(ENOENT, report.rollback_path));  // the file vanished under us
     RollbackRecord& run = history.runs.back();
     const rollback::EntryIndex index(run);
 

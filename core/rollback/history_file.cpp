@@ -49,12 +49,12 @@ Result<std::vector<fs::path>> find_in_folder(const fs::path& folder) {
     std::vector<fs::path> found;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
-    if (ec) return fail(Error::io(ec));
+    if (ec) return fail(Error::io(ec, folder));
     for (fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) return fail(Error::io(ec));
+        if (ec) return fail(Error::io(ec, folder));
         if (is_history_file_name(it->path().filename().native())) found.push_back(it->path());
     }
-    if (ec) return fail(Error::io(ec));
+    if (ec) return fail(Error::io(ec, folder));
     std::ranges::sort(found);
     return found;
 }

@@ -34,29 +34,31 @@ Result<std::pair<int, std::filesystem::path>> create_temporary(const std::filesy
         auto path = folder / (".rollback.vesk.tmp-" + random_suffix());
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return std::pair{fd, path};
-        if (errno != EEXIST) return fail(Error::io(errno));
+        if (errno != EEXIST) return fail(Error::io(errno, folder));
     }
-    return fail(Error::io(EEXIST));
+    return fail(Error::io(EEXIST, folder));
 }
 
-Result<void> write_all(int fd, std::string_view bytes) {
+Result<void> write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail(Error::io(errno));
+            return fail(Error::io(errno, path));
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return {};
 }
 
+// Failures name the target: the temporary file is an implementation detail that is gone again
+// by the time anyone reads the message.
 Result<void> fill_and_sync(int fd, const std::filesystem::path& target, std::string_view bytes) {
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
-        return fail(Error::io(errno));
-    VESK_TRY_VOID(write_all(fd, bytes));
-    if (::fsync(fd) != 0) return fail(Error::io(errno));
+        return fail(Error::io(errno, target));
+    VESK_TRY_VOID(write_all(fd, bytes, target));
+    if (::fsync(fd) != 0) return fail(Error::io(errno, target));
     return {};
 }
 
@@ -75,18 +77,18 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
     // (and the window, which looks for history when a folder is dropped) until a writer came,
     // and a link to a device such as /dev/zero would be read until memory ran out.
     Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (fd.fd < 0) return fail(Error::io(errno));
+    if (fd.fd < 0) return fail(Error::io(errno, path));
     struct stat st {};
-    if (::fstat(fd.fd, &st) != 0) return fail(Error::io(errno));
-    if (S_ISDIR(st.st_mode)) return fail(Error::io(EISDIR));
-    if (!S_ISREG(st.st_mode)) return fail(Error::io(EINVAL));
+    if (::fstat(fd.fd, &st) != 0) return fail(Error::io(errno, path));
+    if (S_ISDIR(st.st_mode)) return fail(Error::io(EISDIR, path));
+    if (!S_ISREG(st.st_mode)) return fail(Error::io(EINVAL, path));
     std::string content;
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail(Error::io(errno));
+            return fail(Error::io(errno, path));
         }
         if (n == 0) return content;
         content.append(buffer, static_cast<std::size_t>(n));
@@ -99,8 +101,8 @@ Result<void> write_file_durably(const std::filesystem::path& target, std::string
     auto [raw_fd, temporary] = VESK_TRY(create_temporary(folder));
     Fd fd{raw_fd};
     auto written = fill_and_sync(fd.fd, target, bytes);
-    if (written && ::close(fd.release()) != 0) written = fail(Error::io(errno));
-    if (written && ::rename(temporary.c_str(), target.c_str()) != 0) written = fail(Error::io(errno));
+    if (written && ::close(fd.release()) != 0) written = fail(Error::io(errno, target));
+    if (written && ::rename(temporary.c_str(), target.c_str()) != 0) written = fail(Error::io(errno, target));
     if (!written) {
         ::unlink(temporary.c_str());
         return written;

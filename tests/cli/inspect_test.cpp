@@ -110,7 +110,7 @@ TEST(CliRegxml, FailureTextOnStandardError) {
     test::write_file(dir / "text.mxf", "plain text");
     const auto missing = run_command({cli_path(), "regxml", (dir / "missing.mxf").string()});
     EXPECT_EQ(missing.exit_status, 1);
-    EXPECT_EQ(missing.err, "IO error: No such file or directory (os error 2)\n");
+    EXPECT_EQ(missing.err, "IO error: No such file or directory (os error 2): " + (dir / "missing.mxf").string() + "\n");
     EXPECT_TRUE(missing.out.empty());
     const auto text = run_command({cli_path(), "regxml", (dir / "text.mxf").string()});
     EXPECT_EQ(text.exit_status, 1);

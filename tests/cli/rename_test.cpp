@@ -240,7 +240,7 @@ TEST(CliUndo, FailuresAreReportedPerFileAndForTheJournal) {
     }
     auto missing = cli({"history", (dir / "nowhere").string()});
     EXPECT_EQ(missing.exit_status, 1);
-    EXPECT_EQ(parsed(missing)["error"], "IO error: No such file or directory (os error 2)");
+    EXPECT_EQ(parsed(missing)["error"], "IO error: No such file or directory (os error 2): " + (dir / "nowhere").string());
 }
 
 }  // namespace

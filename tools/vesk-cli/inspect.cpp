@@ -19,7 +19,7 @@ int run_inspect(const std::vector<std::string>& args) {
         if (file) {
             write_mxf_file(w, *file);
         } else {
-            write_failure(w, path, file.error().display());
+            write_failure(w, path, file.error().display_beside(path));
             any_failed = true;
         }
         print_json_text(line);

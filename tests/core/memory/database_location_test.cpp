@@ -196,7 +196,7 @@ TEST(MemoryStoreOpen, UncreatableFolderIsIoError) {
     auto store = MemoryStore::open();
     ASSERT_FALSE(store);
     EXPECT_EQ(store.error().kind(), ErrorKind::Io);
-    EXPECT_EQ(store.error().display(), "IO error: Not a directory (os error 20)");
+    EXPECT_EQ(store.error().display(), "IO error: Not a directory (os error 20): " + (dir / "plain-file" / "sub").string());
 }
 
 TEST(MemoryStoreOpen, NotADatabaseIsDatabaseError) {

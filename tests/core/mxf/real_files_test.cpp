@@ -112,6 +112,12 @@ TEST(RealFiles, Failures) {
         ASSERT_FALSE(file) << c.path;
         EXPECT_TRUE(file.error().display().starts_with(c.display_start)) << file.error().display();
     }
+    // Shown on its own the error names the file; beside the file (an analysis failure, a
+    // line of inspect) the text is the system's alone.
+    const auto missing = extract_metadata_native(dir / "missing_V01.mxf");
+    EXPECT_EQ(missing.error().display(),
+              "IO error: No such file or directory (os error 2): " + (dir / "missing_V01.mxf").string());
+    EXPECT_EQ(missing.error().display_beside(dir / "missing_V01.mxf"), "IO error: No such file or directory (os error 2)");
 }
 
 TEST(RealFiles, HeaderRegxmlIsTheDocumentThatIsInterpreted) {

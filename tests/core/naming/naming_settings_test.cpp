@@ -44,7 +44,7 @@ TEST(NamingModes, OtherTextsAreRejectedExactly) {
     for (const Case& c : cases) {
         auto mode = naming_mode_from_text(c.text);
         ASSERT_FALSE(mode) << c.text;
-        EXPECT_EQ(mode.error().kind(), ErrorKind::InvalidPattern);
+        EXPECT_EQ(mode.error().kind(), ErrorKind::InvalidSetting);
         EXPECT_EQ(mode.error().display(), c.naming_display);
         auto slash = slash_mode_from_text(c.text);
         ASSERT_FALSE(slash) << c.text;

@@ -68,7 +68,7 @@ TEST_P(PlanErrorTest, FailsWithoutPartialPlan) {
                                            make_group({make_file(c.path, "B")})};
     auto plan = build_plan(groups, package_engine(), std::nullopt, c.in_place);
     ASSERT_FALSE(plan);
-    EXPECT_EQ(plan.error(), Error::invalid_pattern(c.payload));
+    EXPECT_EQ(plan.error(), Error::invalid_setting(c.payload));
 }
 
 INSTANTIATE_TEST_SUITE_P(

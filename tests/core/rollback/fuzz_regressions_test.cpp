@@ -86,7 +86,7 @@ TEST(RollbackFuzzRegressions, HistoryFileThatIsNotARegularFileIsAnIoError) {
     }
     auto fifo = rollback::load_history(dir.path());
     ASSERT_FALSE(fifo);
-    EXPECT_EQ(fifo.error().display(), "IO error: Invalid argument (os error 22)");
+    EXPECT_EQ(fifo.error().display(), "IO error: Invalid argument (os error 22): " + (dir / "rollback.vesk").string());
     ::alarm(0);
 }
 

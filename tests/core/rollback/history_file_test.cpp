@@ -50,7 +50,7 @@ TEST(HistoryFile, FindListsOnlyHistoryFilesInPathOrder) {
     EXPECT_EQ(*found, (std::vector<fs::path>{dir / "rollback-a.vesk", dir / "rollback-b.vesk", dir / "rollback.vesk"}));
     auto missing = find_in_folder(dir / "nowhere");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().display(), "IO error: No such file or directory (os error 2)");
+    EXPECT_EQ(missing.error().display(), "IO error: No such file or directory (os error 2): " + (dir / "nowhere").string());
 }
 
 TEST(HistoryFile, FirstRunCreatesTheFileWithEveryEntryPlanned) {
@@ -145,7 +145,7 @@ TEST(HistoryFile, AFailedSaveLeavesTheOldJournalAndNoTemporaryFile) {
     auto saved = save_history(dir.path(), history);
     fs::permissions(dir.path(), fs::perms::owner_all);
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().display(), "IO error: Permission denied (os error 13)");
+    EXPECT_EQ(saved.error().display(), "IO error: Permission denied (os error 13): " + dir.path().string());
     EXPECT_EQ(read_file(dir / "rollback.vesk"), before);
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"rollback-old.vesk", "rollback.vesk"}));
 }
@@ -157,7 +157,7 @@ TEST(HistoryFile, AFailedReplaceDeletesNothing) {
     fs::create_directories(dir / "rollback.vesk" / "inside");
     auto saved = save_history(dir.path(), RollbackHistory{});
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().display(), "IO error: Is a directory (os error 21)");
+    EXPECT_EQ(saved.error().display(), "IO error: Is a directory (os error 21): " + (dir / "rollback.vesk").string());
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"rollback-old.vesk", "rollback.vesk"}));
 }
 
