@@ -3,10 +3,11 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace vesk {
 
@@ -36,26 +37,27 @@ public:
     Pattern(const Pattern&) = delete;
     Pattern& operator=(const Pattern&) = delete;
 
-    // The capture groups of the leftmost match at or after byte `from` (group 0 first), with
-    // the byte offset where the match starts; nothing when there is none.
+    // The leftmost match at or after byte `from` (a character boundary): where it starts and
+    // its capture groups (group 0 first; the patterns here have at most two more). Nothing
+    // when there is none.
     struct Match {
         std::size_t start = 0;
-        std::size_t end = 0;
-        std::vector<std::string_view> groups;
+        std::array<std::string_view, 3> groups{};
     };
     Result<std::optional<Match>> search(std::string_view subject, std::size_t from = 0) const {
         if (!code_) return fail(Error::metadata_parse("Regex error: " + error_));
         pcre2_match_data* data = match_data();
         if (!data) return fail(Error::metadata_parse("Regex error: out of memory"));
-        const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from,
-                                   0, data, nullptr);
+        const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, 0,
+                                   data, nullptr);
         if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
         // Names reach us as UTF-8 (extraction checks that); anything else is the engine's word.
         if (rc < 0) return fail(Error::metadata_parse("Regex error: " + pcre2_message(rc)));
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-        Match match{ovector[0], ovector[1], {}};
-        for (int g = 0; g < rc; ++g)
-            match.groups.push_back(subject.substr(ovector[2 * g], ovector[2 * g + 1] - ovector[2 * g]));
+        Match match{ovector[0], {}};
+        for (int g = 0; g < rc && g < 3; ++g)
+            match.groups[static_cast<std::size_t>(g)] =
+                subject.substr(ovector[2 * g], ovector[2 * g + 1] - ovector[2 * g]);
         return match;
     }
 
@@ -72,14 +74,24 @@ private:
     }
 };
 
-const Pattern& track_pattern() {
-    static const Pattern pattern(R"(([VA])(\d{2}))");
+// The last "V" or "A" and two digits of the subject: the greedy run in front makes the engine
+// try the token at the last place first and work back.
+const Pattern& last_track_pattern() {
+    static const Pattern pattern(R"((?s)^.*([VA])(\d{2}))");
     return pattern;
 }
 
 const Pattern& uuid_pattern() {
     static const Pattern pattern(R"(([0-9A-Fa-f]{8,11})\.mxf$)");
     return pattern;
+}
+
+// Where a match of the identifier pattern can begin at the earliest: eleven digits, ".mxf" and
+// the line feed that "$" lets pass, before the end; moved on to the next character boundary.
+std::size_t identifier_search_start(std::string_view name) {
+    std::size_t from = name.size() > 16 ? name.size() - 16 : 0;
+    while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xc0) == 0x80) ++from;
+    return from;
 }
 
 // Two characters that the pattern took for decimal digits; only ASCII digits make a number.
@@ -93,27 +105,14 @@ Result<std::uint8_t> parse_track_number(std::string_view digits) {
     return static_cast<std::uint8_t>(value);
 }
 
-// The last track token that begins before `limit`. Tokens never overlap (each starts with
-// its letter and goes on with digits only), so stepping from one match's end to the next
-// visits every one.
-Result<std::optional<Pattern::Match>> last_track_token(std::string_view file_name, std::size_t limit) {
-    std::optional<Pattern::Match> last;
-    for (std::size_t from = 0; from < limit;) {
-        auto match = VESK_TRY(track_pattern().search(file_name, from));
-        if (!match || match->start >= limit) break;
-        from = match->end;
-        last = std::move(match);
-    }
-    return last;
-}
-
 }  // namespace
 
 Result<TrackInfo> parse_track_from_filename(std::string_view file_name) {
     // The identifier first: a letter-and-digits run inside it ("5A12BC3D") is no track token.
-    auto uuid = VESK_TRY(uuid_pattern().search(file_name));
-    const std::size_t identifier_start = uuid ? uuid->start : file_name.size();
-    auto track = VESK_TRY(last_track_token(file_name, identifier_start));
+    // A token must begin before it, so it may reach at most two digits into it.
+    auto uuid = VESK_TRY(uuid_pattern().search(file_name, identifier_search_start(file_name)));
+    const std::size_t end = uuid ? std::min(file_name.size(), uuid->start + 2) : file_name.size();
+    auto track = VESK_TRY(last_track_pattern().search(file_name.substr(0, end)));
     if (!track)
         return fail(Error::metadata_parse("Cannot parse track info from filename: " + std::string(file_name)));
     const std::string_view letter = track->groups[1];

@@ -114,6 +114,7 @@ struct TypeForm {
     bool text = true;             // unknown types are written as hex text
     bool character_array = false; // an array of characters: strings one after the other
     bool strong_items = false;    // an array or set of strong references
+    bool indirect = false;        // an Indirect value: its actual type decides its text
 };
 
 class Dictionary {

@@ -322,6 +322,7 @@ private:
                 return b.kind == TypeKind::Integer && b.special == SpecialType::None && b.size == 1;
             });
             f.strong_items = base_is([](const TypeDef& b) { return b.kind == TypeKind::StrongReference; });
+            f.indirect = td.kind == TypeKind::Indirect;
             if (td.special != SpecialType::None) continue;
             switch (td.kind) {
                 case TypeKind::Record:

@@ -238,8 +238,7 @@ private:
 
     // The parts of a value of an Indirect type, when its actual type is known.
     std::optional<IndirectValue> indirect_value(int type, Bytes v) const {
-        const int resolved = d_.form(type).resolved;
-        if (resolved < 0 || d_.type(resolved).kind != TypeKind::Indirect) return std::nullopt;
+        if (!d_.form(type).indirect) return std::nullopt;
         return values_.decode_indirect(v);
     }
 

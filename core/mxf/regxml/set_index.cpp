@@ -20,13 +20,7 @@ int SetIndex::find(const std::uint8_t* uid16) const {
     return by_uid_.find(uid);
 }
 
-int SetIndex::element_for(int group, std::uint16_t tag) {
-    int at = header_.primer.find(tag);
-    if (at >= 0) {
-        int& element = primer_elements_[static_cast<std::size_t>(at)];
-        if (element == kUnresolved) element = dictionary_.element_index(header_.primer_labels[static_cast<std::size_t>(at)]);
-        return element;
-    }
+int SetIndex::static_element(int group, std::uint16_t tag) const {
     // Dynamic tags mean something only through the primer.
     if (tag >= 0x8000) return -1;
     return dictionary_.element_for_tag(group, tag);

@@ -21,7 +21,13 @@ public:
     int group(std::size_t set) const { return group_[set]; }
     // The element a local tag stands for in a set of this group, or -1 (dark metadata).
     // Primer labels are resolved on first use and remembered.
-    int element_for(int group, std::uint16_t tag);
+    int element_for(int group, std::uint16_t tag) {
+        const int at = header_.primer.find(tag);
+        if (at < 0) return static_element(group, tag);
+        int& element = primer_elements_[static_cast<std::size_t>(at)];
+        if (element == kUnresolved) element = dictionary_.element_index(header_.primer_labels[static_cast<std::size_t>(at)]);
+        return element;
+    }
 
 private:
     static constexpr int kUnresolved = -2;
@@ -31,6 +37,9 @@ private:
     std::vector<int> group_;
     UlIndex by_uid_;
     std::vector<int> primer_elements_;  // element of each primer label, or kUnresolved
+
+    // A tag the primer does not list: static tags through the group's definition.
+    int static_element(int group, std::uint16_t tag) const;
 };
 
 }  // namespace vesk::regxml

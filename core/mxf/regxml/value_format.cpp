@@ -53,12 +53,6 @@ bool starts_like_label(const std::uint8_t* p) { return p[0] == 0x06 && p[1] == 0
 
 }  // namespace
 
-std::uint64_t read_uint(const std::uint8_t* p, std::size_t n, bool little) {
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v = v << 8 | p[little ? n - 1 - i : i];
-    return v;
-}
-
 TextCheck ValueFormatter::format_text(int type, Bytes v, bool little, TextSink& out) {
     int t = d_.form(type).resolved;
     if (t < 0) {

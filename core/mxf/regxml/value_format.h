@@ -32,7 +32,12 @@ struct IndirectValue {
     Bytes value;
 };
 
-std::uint64_t read_uint(const std::uint8_t* p, std::size_t n, bool little);
+// An unsigned integer of n bytes (at most 8), big-endian unless `little`.
+inline std::uint64_t read_uint(const std::uint8_t* p, std::size_t n, bool little) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v = v << 8 | p[little ? n - 1 - i : i];
+    return v;
+}
 
 class ValueFormatter {
 public:

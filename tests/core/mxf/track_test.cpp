@@ -44,9 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TrackCase{"A001C003_V01.A0123456789.mxf", TrackType::Video, 1, "A0123456789"},
                     // No identifier: the last token of the whole name.
                     TrackCase{"A001C003_A02.mxf", TrackType::Audio, 2, std::nullopt},
+                    // Long names, also with several-byte characters right before the identifier.
+                    TrackCase{"A001C003_240314_R1AB_CAMERA_ORIGINAL_DAY_01.V01.5A3C1B2D.mxf", TrackType::Video, 1,
+                               "5A3C1B2D"},
+                    TrackCase{"Caméra_éèàù_A03.5A3C1B2D.mxf", TrackType::Audio, 3, "5A3C1B2D"},
                     // Digits running on into the identifier: the token begins before it.
                     TrackCase{"CLIPV015A3C1B2D.mxf", TrackType::Video, 1, "015A3C1B2D"},
                     TrackCase{"CLIPV99.mxf", TrackType::Video, 99, std::nullopt},
+                    // "$" also matches before a final line feed.
+                    TrackCase{"CLIPV01.5A3C1B2D.mxf\n", TrackType::Video, 1, "5A3C1B2D"},
                     TrackCase{"CLIPV00.abcdef12.mxf", TrackType::Video, 0, "abcdef12"},
                     // Seven hex digits are too few.
                     TrackCase{"CLIPA03.1234567.mxf", TrackType::Audio, 3, std::nullopt},
