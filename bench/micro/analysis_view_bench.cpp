@@ -25,7 +25,7 @@
 #include "gui/app/plan_memo.h"
 #include "gui/app/plan_view.h"
 #include "gui/components/analysis.h"
-#include "gui/ui/app_page.h"
+#include "gui/page/app_page.h"
 #include "gui/ui/render.h"
 
 namespace {
@@ -162,7 +162,7 @@ private:
 
 // A page whose selected job holds the 5,000-file analysis, in variables mode with "{uuid}".
 struct LoadedPage {
-    explicit LoadedPage(vesk::ui::PageOptions options) : page(host, std::move(options)) {
+    explicit LoadedPage(vesk::page::PageOptions options) : page(host, std::move(options)) {
         (void)page.document_html({});
         page.on_message(R"({"event":"ready"})");
         page.on_drop({"/media/CARD"});
@@ -173,10 +173,10 @@ struct LoadedPage {
         host.run([] { return true; });
     }
     LoopHost host;
-    vesk::ui::AppPage page;
+    vesk::page::AppPage page;
 };
 
-vesk::ui::PageOptions no_threads() {
+vesk::page::PageOptions no_threads() {
     return {.start_thread = [](std::function<void()>) {}};
 }
 

@@ -19,7 +19,7 @@
 #include <mutex>
 #include <thread>
 
-#include "gui/ui/app_page.h"
+#include "gui/page/app_page.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ void run_events(benchmark::State& state, Arrival arrival) {
     for (auto _ : state) {
         LoopHost host;
         // The job's own analysis never starts; renders are paced as in the application.
-        vesk::ui::AppPage page(host, {.start_thread = [](std::function<void()>) {}});
+        vesk::page::AppPage page(host, {.start_thread = [](std::function<void()>) {}});
         (void)page.document_html({});
         page.on_message(R"({"event":"ready"})");
         page.on_drop({"/media/CARD_01"});

@@ -9,7 +9,6 @@
 // to window.vesk.receive).
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,13 +58,5 @@ public:
     // Folders dropped on the drop zone, in drop order (the host has checked the position).
     virtual void on_drop(std::vector<std::filesystem::path> folders) = 0;
 };
-
-// Builds the application (state, event channel, event loop) on the given host.
-std::unique_ptr<Page> create_page(Host& host);
-
-// The application icon as embedded PNG bytes (also shown in the page header). The desktop host
-// decodes it for the window icon; bytes that do not decode stop the program with the message
-// "embedded vesk_icon.png must decode".
-std::string_view app_icon_png();
 
 }  // namespace vesk::ui

@@ -11,7 +11,7 @@
 #include "gui/app/analysis_actions.h"
 #include "gui/app/plan_memo.h"
 #include "gui/app/reducer.h"
-#include "gui/ui/app_page.h"
+#include "gui/page/app_page.h"
 #include "gui/ui/render.h"
 #include "tests/gui/fake_host.h"
 #include "tests/support/test_support.h"
@@ -514,7 +514,7 @@ TEST_F(ProcessAction, EveryStopIsSilent) {
 
 TEST_F(AnalysisActions, ThePageRendersTheChosenDestination) {
     test::FakeHost host;
-    ui::AppPage page(host, test::quiet_page());
+    page::AppPage page(host, test::quiet_page());
     (void)page.document_html({});
     page.on_message(R"({"event":"ready"})");
     page.on_message(R"({"event":"change","action":"set_in_place","args":[],"value":"on","checked":false})");

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "gui/assets/assets.h"
-#include "gui/ui/host.h"
+#include "gui/page/create_page.h"
 
 namespace vesk {
 namespace {
@@ -24,7 +24,7 @@ std::uint32_t crc32_of(std::string_view data) {
 }
 
 TEST(Assets, IconIsAWellFormedRgbaPng) {
-    std::string_view png = ui::app_icon_png();
+    std::string_view png = page::app_icon_png();
     ASSERT_GT(png.size(), 8u + 25 + 12);
     EXPECT_EQ(png.substr(0, 8), std::string_view("\x89PNG\r\n\x1a\n", 8));
     std::vector<std::string> chunks;

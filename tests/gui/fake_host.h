@@ -13,14 +13,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gui/ui/app_page.h"
+#include "gui/page/app_page.h"
 #include "gui/ui/host.h"
 
 namespace vesk::test {
 
 // Page options for deterministic tests: background runs never start, renders are paced only by
 // idle turns.
-inline ui::PageOptions quiet_page() {
+inline page::PageOptions quiet_page() {
     return {.start_thread = [](std::function<void()>) {}, .frame_interval = std::chrono::microseconds(0)};
 }
 

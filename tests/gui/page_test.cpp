@@ -5,7 +5,7 @@
 #include <regex>
 #include <thread>
 
-#include "gui/ui/app_page.h"
+#include "gui/page/app_page.h"
 #include "tests/gui/fake_host.h"
 #include "tests/support/test_support.h"
 
@@ -22,7 +22,7 @@ std::string chip_label_of(const AppState& s, JobId id) {
 
 TEST(Page, DocumentHasStrictPolicyAndEveryRegion) {
     FakeHost host;
-    ui::AppPage page(host, {.frame_interval = std::chrono::microseconds(0)});
+    page::AppPage page(host, {.frame_interval = std::chrono::microseconds(0)});
     std::string doc = page.document_html({.transport_script = "window.veskTransport={send(){}};",
                                           .connect_src = "ws://127.0.0.1:4567"});
     std::smatch m;
@@ -52,7 +52,7 @@ TEST(Page, DocumentHasStrictPolicyAndEveryRegion) {
 
 TEST(Page, ConnectSourceThatCouldWidenThePolicyIsRefused) {
     FakeHost host;
-    ui::AppPage page(host, {.frame_interval = std::chrono::microseconds(0)});
+    page::AppPage page(host, {.frame_interval = std::chrono::microseconds(0)});
     for (const char* bad : {"ws://a; script-src *", "*", "https://example.org", "ws://x 'unsafe-inline'"}) {
         std::string doc = page.document_html({.transport_script = "", .connect_src = bad});
         EXPECT_NE(doc.find("connect-src 'none';"), std::string::npos) << bad;
@@ -63,7 +63,7 @@ TEST(Page, DroppedFolderBecomesJobThatAnalysesToReady) {
     TempDir dir;
     for (int i = 0; i < 10; ++i) test::write_file(dir / ("clip" + std::to_string(i) + ".mxf"), "not mxf");
     FakeHost host;
-    ui::AppPage page(host, {.frame_interval = std::chrono::microseconds(0)});
+    page::AppPage page(host, {.frame_interval = std::chrono::microseconds(0)});
     (void)page.document_html({});
     page.on_message(R"({"event":"ready"})");
     ASSERT_EQ(host.sent.size(), 1u);  // the full render answering "ready"
@@ -85,7 +85,7 @@ TEST(Page, DroppedFolderBecomesJobThatAnalysesToReady) {
 
 TEST(Page, BurstOfEventsGivesOneRenderAndOnlyChangedRegions) {
     FakeHost host;
-    ui::AppPage page(host, test::quiet_page());
+    page::AppPage page(host, test::quiet_page());
     (void)page.document_html({});
     page.on_message(R"({"event":"ready"})");
     page.on_drop({"/media/CARD_01"});
@@ -109,7 +109,7 @@ TEST(Page, BurstOfEventsGivesOneRenderAndOnlyChangedRegions) {
 TEST(Page, RendersArePacedToOnePerFrameWhileEventsStream) {
     constexpr auto kFrame = std::chrono::milliseconds(20);
     FakeHost host;
-    ui::AppPage page(host, {.start_thread = [](std::function<void()>) {}, .frame_interval = kFrame});
+    page::AppPage page(host, {.start_thread = [](std::function<void()>) {}, .frame_interval = kFrame});
     (void)page.document_html({});
     page.on_message(R"({"event":"ready"})");
     page.on_drop({"/media/CARD_01"});
@@ -133,7 +133,7 @@ TEST(Page, RendersArePacedToOnePerFrameWhileEventsStream) {
 
 TEST(Page, NothingIsSentBeforeThePageIsReady) {
     FakeHost host;
-    ui::AppPage page(host, test::quiet_page());
+    page::AppPage page(host, test::quiet_page());
     (void)page.document_html({});
     page.on_drop({"/media/CARD_01"});
     host.run_until_quiet();
@@ -146,7 +146,7 @@ TEST(Page, NothingIsSentBeforeThePageIsReady) {
 
 TEST(Page, MalformedAndUnknownMessagesChangeNothing) {
     FakeHost host;
-    ui::AppPage page(host, test::quiet_page());
+    page::AppPage page(host, test::quiet_page());
     (void)page.document_html({});
     page.on_message(R"({"event":"ready"})");
     page.on_drop({"/media/A"});
@@ -173,7 +173,7 @@ TEST(Page, MalformedAndUnknownMessagesChangeNothing) {
 
 TEST(Page, DropZoneClickAsksForSeveralFoldersAndAddsOneJobEach) {
     FakeHost host;
-    ui::AppPage page(host, test::quiet_page());
+    page::AppPage page(host, test::quiet_page());
     (void)page.document_html({});
     page.on_message(R"({"event":"click","action":"pick_folders","args":[]})");
     ASSERT_TRUE(host.chooser_multiple);
@@ -191,7 +191,7 @@ TEST(Page, WorkArrivingAfterThePageIsGoneIsDropped) {
     std::function<void(std::vector<std::filesystem::path>)> late_answer;
     EventSender tx;
     {
-        ui::AppPage page(host, test::quiet_page());
+        page::AppPage page(host, test::quiet_page());
         (void)page.document_html({});
         page.on_message(R"({"event":"ready"})");
         page.on_drop({"/m/A"});

@@ -5,7 +5,7 @@
 #include "gui/components/modal_layer.h"
 #include "gui/components/root.h"
 #include "gui/components/sources.h"
-#include "gui/ui/app_page.h"
+#include "gui/page/app_page.h"
 #include "gui/ui/render.h"
 #include "tests/gui/fake_host.h"
 
@@ -174,7 +174,7 @@ TEST(ModalLayer, StackingOrderHoldsLowerDialogsBack) {
 
 TEST(Escaping, HostileFolderNamesAppearAsTextInTheWholePage) {
     test::FakeHost host;
-    ui::AppPage page(host, test::quiet_page());
+    page::AppPage page(host, test::quiet_page());
     page.on_drop({"/media/\"><img src=x onerror=alert(1)>", "/media/<script>alert(1)<\\script>"});
     std::string doc = page.document_html({});
     EXPECT_EQ(doc.find("<img src=x"), std::string::npos);

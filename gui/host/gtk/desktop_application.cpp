@@ -6,6 +6,7 @@
 #include "gui/host/gtk/opened_paths.h"
 #include "gui/host/gtk/page_script.h"
 #include "gui/host/gtk/test_report.h"
+#include "gui/page/create_page.h"
 
 namespace vesk::gtk {
 
@@ -125,7 +126,7 @@ void DesktopApplication::ensure_window() {
     // Host and page live as long as the process: background threads may still post to the host
     // after the window has closed, so neither is ever destroyed.
     host_ = new GtkHost(window, window_.view);
-    page_ = ui::create_page(*host_).release();
+    page_ = page::create_page(*host_).release();
     host_->attach_page(*page_);
     if (std::optional<std::filesystem::path> report = test_report_path())
         start_test_report(window, window_.view, *report);

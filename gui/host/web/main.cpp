@@ -17,6 +17,7 @@
 
 #include "gui/host/web/access_token.h"
 #include "gui/host/web/web_host.h"
+#include "gui/page/create_page.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vesk-webhost: cannot listen on 127.0.0.1: %s\n", error->c_str());
         return 1;
     }
-    vesk::ui::Page* page = vesk::ui::create_page(*host).release();
+    vesk::ui::Page* page = vesk::page::create_page(*host).release();
     host->attach_page(*page);
 
     std::printf("%s\n", host->url().c_str());

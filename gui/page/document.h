@@ -6,7 +6,7 @@
 
 #include "gui/ui/host.h"
 
-namespace vesk::ui {
+namespace vesk::page {
 
 // Scripts and styles run only with this document's nonce; fonts and images come only from data
 // URLs; connect-src allows only options.connect_src (a ws:// or wss:// origin), if any.
@@ -15,6 +15,6 @@ std::string content_security_policy(std::string_view nonce, std::string_view con
 // A fresh random nonce (Base64 of 16 random bytes).
 std::string make_nonce();
 
-std::string build_document(const DocumentOptions& options, std::string_view body_html, std::string_view nonce);
+std::string build_document(const ui::DocumentOptions& options, std::string_view body_html, std::string_view nonce);
 
-}  // namespace vesk::ui
+}  // namespace vesk::page

@@ -1,4 +1,5 @@
-#include "gui/ui/app_page.h"
+#include "gui/page/app_page.h"
+#include "gui/page/create_page.h"
 
 #include "gui/app/actions.h"
 #include "gui/app/processed_actions.h"
@@ -7,12 +8,19 @@
 #include "gui/app/state_cell.h"
 #include "gui/assets/assets.h"
 #include "gui/components/root.h"
-#include "gui/ui/document.h"
+#include "gui/page/document.h"
 #include "gui/ui/frame_timer.h"
 #include "gui/ui/message.h"
 #include "gui/ui/regions.h"
 
-namespace vesk::ui {
+namespace vesk::page {
+
+using ui::DocumentOptions;
+using ui::FrameTimer;
+using ui::Host;
+using ui::Message;
+using ui::Region;
+using ui::RegionCache;
 
 // Lives in a shared_ptr so that work the host runs later (wake-ups, idle renders, folder
 // chooser answers) can find out that the page is gone and do nothing.
@@ -93,7 +101,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         std::vector<Region> changed = sent.changed(components::render_regions(cell.read(), view));
         if (changed.empty()) return;
         ++patches;
-        host.send_to_page(patch_message(changed));
+        host.send_to_page(ui::patch_message(changed));
     }
 
     AppContext context() {
@@ -113,7 +121,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
     }
 
     void on_message(std::string_view text) {
-        std::optional<Message> message = parse_message(text);
+        std::optional<Message> message = ui::parse_message(text);
         if (!message) return;
         if (message->event == "ready") {
             page_ready = true;
@@ -160,7 +168,7 @@ unsigned long AppPage::patches_sent() const { return core_->patches; }
 
 unsigned long AppPage::renders() const { return core_->renders; }
 
-std::unique_ptr<Page> create_page(Host& host) {
+std::unique_ptr<ui::Page> create_page(Host& host) {
     PageOptions options;
     options.start_up = load_startup_project;
     return std::make_unique<AppPage>(host, std::move(options));
@@ -168,4 +176,4 @@ std::unique_ptr<Page> create_page(Host& host) {
 
 std::string_view app_icon_png() { return assets::icon_png(); }
 
-}  // namespace vesk::ui
+}  // namespace vesk::page

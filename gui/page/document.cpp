@@ -1,4 +1,4 @@
-#include "gui/ui/document.h"
+#include "gui/page/document.h"
 
 #include <algorithm>
 #include <random>
@@ -6,7 +6,7 @@
 #include "gui/assets/assets.h"
 #include "gui/ui/base64.h"
 
-namespace vesk::ui {
+namespace vesk::page {
 
 namespace {
 
@@ -48,10 +48,10 @@ std::string make_nonce() {
     std::random_device rd;
     std::string bytes(16, '\0');
     for (char& c : bytes) c = char(rd() & 0xff);
-    return base64_encode(bytes);
+    return ui::base64_encode(bytes);
 }
 
-std::string build_document(const DocumentOptions& options, std::string_view body_html, std::string_view nonce) {
+std::string build_document(const ui::DocumentOptions& options, std::string_view body_html, std::string_view nonce) {
     std::string out;
     const std::string& fonts = assets::font_face_css();
     out.reserve(fonts.size() + body_html.size() + assets::idiomorph_js().size() + 64 * 1024);
@@ -74,4 +74,4 @@ std::string build_document(const DocumentOptions& options, std::string_view body
     return out;
 }
 
-}  // namespace vesk::ui
+}  // namespace vesk::page

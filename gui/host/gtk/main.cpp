@@ -8,10 +8,10 @@
 
 #include "gui/host/gtk/desktop_application.h"
 #include "gui/host/gtk/window_icon.h"
-#include "gui/ui/host.h"
+#include "gui/page/create_page.h"
 
 int main(int argc, char** argv) {
-    std::string_view icon_bytes = vesk::ui::app_icon_png();
+    std::string_view icon_bytes = vesk::page::app_icon_png();
     GdkPixbuf* icon = vesk::gtk::decode_png(
         reinterpret_cast<const unsigned char*>(icon_bytes.data()), icon_bytes.size());
     if (!icon) {

@@ -6,12 +6,14 @@
 #include <functional>
 #include <memory>
 
+#include <memory>
+
 #include "gui/app/analysis_run.h"
 #include "gui/app/app_state.h"
 #include "gui/app/event_channel.h"
 #include "gui/ui/host.h"
 
-namespace vesk::ui {
+namespace vesk::page {
 
 struct PageOptions {
     // How background runs get their threads (tests pass one that never starts them).
@@ -24,12 +26,12 @@ struct PageOptions {
     std::function<void(AppState&)> start_up;
 };
 
-class AppPage final : public Page {
+class AppPage final : public ui::Page {
 public:
-    explicit AppPage(Host& host, PageOptions options = {});
+    explicit AppPage(ui::Host& host, PageOptions options = {});
     ~AppPage() override;
 
-    std::string document_html(const DocumentOptions& options) override;
+    std::string document_html(const ui::DocumentOptions& options) override;
     void on_message(std::string_view json) override;
     void on_drop(std::vector<std::filesystem::path> folders) override;
 
@@ -47,4 +49,4 @@ private:
     std::shared_ptr<Core> core_;
 };
 
-}  // namespace vesk::ui
+}  // namespace vesk::page

@@ -1,0 +1,27 @@
+# Refuses an include that runs against the layers of gui/ (see gui/CMakeLists.txt):
+#   cmake -DLAYER=<name> -DDIR=<folder> -DMAY_INCLUDE=<a|b|…> [-DTOOLKIT=ON] -DSTAMP=<file> -P check_layer.cmake
+# Every "gui/<folder>/…" include in the layer's headers and sources must name a folder of
+# MAY_INCLUDE; without TOOLKIT, GTK, GLib, WebKit and libsoup headers are refused as well.
+cmake_minimum_required(VERSION 3.25)
+file(GLOB_RECURSE files "${DIR}/*.h" "${DIR}/*.cpp")
+string(REPLACE "|" ";" allowed "${MAY_INCLUDE}")
+set(problems "")
+foreach(file IN LISTS files)
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "[<\"]gui/([A-Za-z0-9_]+)/")
+      if(NOT CMAKE_MATCH_1 IN_LIST allowed)
+        list(APPEND problems "${file}: ${line}  (gui/${LAYER} may include only gui/{${MAY_INCLUDE}})")
+      endif()
+    elseif(NOT TOOLKIT AND line MATCHES "<(gtk|gdk|gdk-pixbuf|glib|gio|webkit2?|libsoup)[-/.0-9a-z]*")
+      list(APPEND problems "${file}: ${line}  (only gui/host uses the toolkit)")
+    endif()
+  endforeach()
+endforeach()
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "Include against the layers of gui/:\n  ${text}")
+endif()
+get_filename_component(stamp_dir "${STAMP}" DIRECTORY)
+file(MAKE_DIRECTORY "${stamp_dir}")
+file(TOUCH "${STAMP}")
