@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -175,7 +176,8 @@ int fill_new_file(int in, const struct stat& source_stat, int out, const CopyOpt
 }
 
 // The target created under its name (O_EXCL), written, synced; removed again on failure. A
-// process killed meanwhile leaves the partial file under that name.
+// process killed meanwhile leaves the partial file under that name. The last resort, for a file
+// system that can neither make unnamed files nor refuse a taken name when renaming.
 int copy_to_new_name(int in, const struct stat& source_stat, const fs::path& target, const CopyOptions& options,
                      struct stat& created) {
     Fd out{::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
@@ -189,12 +191,36 @@ int copy_to_new_name(int in, const struct stat& source_stat, const fs::path& tar
     return error;
 }
 
+// Where unnamed files are not made (exFAT and FAT drives, NFS): the copy is written under a
+// hidden temporary name in the target's folder and renamed to the target's name, refusing a
+// taken one, only once complete and synced. A process killed mid-copy leaves a hidden
+// ".vesk-partial-…" file, never a partial file under the media's name. nullopt where such a
+// rename cannot refuse a taken name: the caller copies under the name instead.
+std::optional<int> copy_to_hidden_name(int in, const struct stat& source_stat, const fs::path& target,
+                                       const CopyOptions& options, struct stat& created) {
+    std::string temporary = (folder_of(target) / ".vesk-partial-XXXXXX").native();
+    Fd out{::mkostemp(temporary.data(), O_CLOEXEC)};
+    if (out.fd < 0) return errno;
+    struct stat taken {};
+    int error = ::lstat(target.c_str(), &taken) == 0 ? EEXIST : 0;  // no copying for a name that is taken
+    if (error == 0) error = fill_new_file(in, source_stat, out.fd, options, created);
+    if (error == 0 && ::close(std::exchange(out.fd, -1)) != 0) error = errno;
+    if (error == 0) error = rename_no_replace(temporary, target);
+    if (error != 0) ::unlink(temporary.c_str());
+    if (error == EINVAL) return std::nullopt;
+    return error;
+}
+
+// Set in tests only, to take the path of file systems without unnamed files on one that has them.
+bool unnamed_files_disabled() { return std::getenv("VESK_TEST_NO_UNNAMED_FILES") != nullptr; }
+
 // The copy written into an unnamed file of the target's folder (O_TMPFILE) and linked under
 // the target's name only once complete and synced; linking refuses a taken name. A process
 // killed mid-copy leaves nothing behind. nullopt where the file system makes no unnamed files
 // (or /proc is not there to link one): the caller copies under the name instead.
 std::optional<int> copy_unnamed(int in, const struct stat& source_stat, const fs::path& target,
                                 const CopyOptions& options, struct stat& created) {
+    if (unnamed_files_disabled()) return std::nullopt;
     Fd out{::open(folder_of(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)};
     if (out.fd < 0) return std::nullopt;
     struct stat taken {};
@@ -211,7 +237,10 @@ std::optional<int> copy_unnamed(int in, const struct stat& source_stat, const fs
 
 int copy_from(int in, const struct stat& source_stat, const fs::path& target, const CopyOptions& options,
               struct stat& created) {
+    // Declined before anything was read: no need to go back to the start (nor a way, for a FIFO).
     if (auto done = copy_unnamed(in, source_stat, target, options, created)) return *done;
+    created = {};
+    if (auto done = copy_to_hidden_name(in, source_stat, target, options, created)) return *done;
     if (::lseek(in, 0, SEEK_SET) != 0) return errno;
     created = {};
     return copy_to_new_name(in, source_stat, target, options, created);

@@ -244,7 +244,12 @@ TEST(CrossDeviceMove, AKillAtAnyMomentLeavesTheFileWholeInOnePlaceAtLeast) {
         fs::copy_file(card / "reference", source);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) ::_exit(move_file(source, target) ? 0 : 1);
+        if (child == 0) {
+            // Every other trial the way of drives without unnamed files (exFAT): a hidden
+            // partial file, renamed to the media's name once complete.
+            if (trial % 2 == 1) ::setenv("VESK_TEST_NO_UNNAMED_FILES", "1", 1);
+            ::_exit(move_file(source, target) ? 0 : 1);
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(engine() % (took.count() * 5 / 4 + 1)));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
@@ -261,7 +266,10 @@ TEST(CrossDeviceMove, AKillAtAnyMomentLeavesTheFileWholeInOnePlaceAtLeast) {
         whole_at_target += at_target;
         fs::remove(source);
         fs::remove(target);
-        EXPECT_TRUE(names_in(raid.path()).empty()) << "trial " << trial;
+        for (const auto& name : names_in(raid.path())) {
+            EXPECT_TRUE(trial % 2 == 1 && name.starts_with(".vesk-partial-")) << "trial " << trial << ": " << name;
+            fs::remove(raid / name);
+        }
     }
     RecordProperty("whole_at_source", whole_at_source);
     RecordProperty("whole_at_target", whole_at_target);

@@ -26,10 +26,14 @@ using namespace std::chrono_literals;
 // A child process copying from a FIFO the test writes into.
 class CopyFromFifo {
 public:
-    CopyFromFifo(const fs::path& fifo, const fs::path& target) {
+    // Without unnamed files, the copy takes the way of file systems that make none (exFAT).
+    CopyFromFifo(const fs::path& fifo, const fs::path& target, bool unnamed_files = true) {
         if (::mkfifo(fifo.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo";
         pid_ = ::fork();
-        if (pid_ == 0) ::_exit(copy_file_exclusive(fifo, target));
+        if (pid_ == 0) {
+            if (!unnamed_files) ::setenv("VESK_TEST_NO_UNNAMED_FILES", "1", 1);
+            ::_exit(copy_file_exclusive(fifo, target));
+        }
         writer_ = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // blocks until the child opens it
     }
     ~CopyFromFifo() {
@@ -80,27 +84,35 @@ std::vector<std::string> names_in(const fs::path& dir) {
     return names;
 }
 
-TEST(InterruptedCopy, KilledMidFileLeavesNothingUnderTheTargetName) {
+class InterruptedCopy : public ::testing::TestWithParam<bool> {};
+
+TEST_P(InterruptedCopy, KilledMidFileLeavesNothingUnderTheTargetName) {
     test::TempDir dir;
     fs::create_directories(dir / "dest");
-    CopyFromFifo copy(dir / "source.mxf", dir / "dest" / "CLIP_V01.mxf");
+    CopyFromFifo copy(dir / "source.mxf", dir / "dest" / "CLIP_V01.mxf", GetParam());
     copy.feed(std::string(256 * 1024, 'x'));
     EXPECT_FALSE(fs::exists(dir / "dest" / "CLIP_V01.mxf")) << "a partial copy is visible under the final name";
     copy.kill();
-    EXPECT_TRUE(names_in(dir / "dest").empty());
+    const auto left = names_in(dir / "dest");
+    if (GetParam()) {
+        EXPECT_TRUE(left.empty());
+    } else {  // only the hidden partial file, which is no media name
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_TRUE(left[0].starts_with(".vesk-partial-")) << left[0];
+    }
 }
 
-TEST(InterruptedCopy, FinishedCopyAppearsWholeAndATargetTakenMeanwhileIsKept) {
+TEST_P(InterruptedCopy, FinishedCopyAppearsWholeAndATargetTakenMeanwhileIsKept) {
     test::TempDir dir;
     {
-        CopyFromFifo copy(dir / "a.mxf", dir / "copy_a.mxf");
+        CopyFromFifo copy(dir / "a.mxf", dir / "copy_a.mxf", GetParam());
         copy.feed("first half ");
         copy.feed("second half");
         EXPECT_EQ(copy.finish(), 0);
         EXPECT_EQ(test::read_file(dir / "copy_a.mxf"), "first half second half");
     }
     {
-        CopyFromFifo copy(dir / "b.mxf", dir / "copy_b.mxf");
+        CopyFromFifo copy(dir / "b.mxf", dir / "copy_b.mxf", GetParam());
         copy.feed("essence");
         test::write_file(dir / "copy_b.mxf", "another file");  // appears while the copy runs
         EXPECT_EQ(copy.finish(), EEXIST);
@@ -108,6 +120,10 @@ TEST(InterruptedCopy, FinishedCopyAppearsWholeAndATargetTakenMeanwhileIsKept) {
     }
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.mxf", "b.mxf", "copy_a.mxf", "copy_b.mxf"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, InterruptedCopy, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("UnnamedFiles") : std::string("NoUnnamedFiles");
+});
 
 }  // namespace
 }  // namespace vesk
