@@ -1,11 +1,19 @@
 #include "gui/app/analysis_run.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "core/analysis/analysis.h"
 #include "core/error.h"
+#include "core/rollback/path_text.h"
 
 namespace vesk {
 
@@ -15,7 +23,26 @@ ThreadStarter detached_thread_starter() {
 
 namespace {
 
+// Why a dropped path cannot be analysed as a folder, in the system's words with the path; absent
+// for a folder that can be listed. (The walk itself skips what it cannot read, which would leave
+// a missing card looking like an empty one.)
+std::optional<std::string> folder_problem(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return fmt::format("{}: {}", path_text(folder), os_error_text(errno));
+    if (!S_ISDIR(info.st_mode)) return fmt::format("{}: Not a folder", path_text(folder));
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return fmt::format("{}: {}", path_text(folder), os_error_text(errno));
+    ::closedir(listing);
+    return std::nullopt;
+}
+
 void run_analysis(const EventSender& sender, JobId job, const std::vector<std::filesystem::path>& folders) {
+    for (const auto& folder : folders) {
+        if (auto problem = folder_problem(folder)) {
+            sender.send(JobEvent::AnalysisDone{job, std::unexpected(std::move(*problem))});
+            return;
+        }
+    }
     try {
         Analysis result = analyze(folders, [&](std::uint64_t done, std::uint64_t total) {
             sender.send(JobEvent::AnalysisProgress{job, done, total});

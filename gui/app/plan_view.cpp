@@ -104,7 +104,15 @@ PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, c
         view.errors.push_back(fmt::format("{}: {}", to_valid_utf8(path.native()), text));
 
     auto groups = group_files(analysis.files, kGroupingThresholdMbps);
-    auto plan = plan_for_groups(groups, settings, slash_choices);
+    // Without a destination yet, the names are shown as they will read there; that a folder is
+    // still to be chosen is the Process button's reason, not a naming conflict. Conflicts on
+    // disk are only known once the destination is.
+    Settings planned = settings;
+    if (!planned.in_place && !planned.destination) {
+        planned.in_place = true;
+        check = false;
+    }
+    auto plan = plan_for_groups(groups, planned, slash_choices);
     if (!plan) {
         view.conflicts.push_back(std::move(plan.error()));
         return view;

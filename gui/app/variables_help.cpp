@@ -9,7 +9,7 @@ namespace vesk {
 
 namespace {
 
-constexpr std::array<VariablePlaceholder, 13> kPlaceholders{{
+constexpr std::array<VariablePlaceholder, 15> kPlaceholders{{
     {"{prefix}", "Static prefix typed above"},
     {"{date}", "Encoded date or package date"},
     {"{timecode_in}", "Start timecode"},
@@ -23,6 +23,8 @@ constexpr std::array<VariablePlaceholder, 13> kPlaceholders{{
     {"{original_8}", "Legacy prefix_camera identifier"},
     {"{resolution}", "HiRes / LoRes / etc."},
     {"{track}", "Track identifier, e.g. V01 / A01"},
+    {"{package_name}", "Package name after the '/' rule"},
+    {"{uuid}", "Hexadecimal identifier ending the file name"},
 }};
 
 }  // namespace

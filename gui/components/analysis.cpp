@@ -116,6 +116,7 @@ ui::Node job_heading(const Job& job) {
 ui::Node banner(std::string_view colour, std::string title, const std::vector<std::string>& lines) {
     ui::Node list = el("ul");
     for (std::size_t i = 0; i < lines.size() && i < kBannerLines; ++i) list.add(el("li").text(lines[i]));
+    if (lines.size() > kBannerLines) list.add(el("li").cls("banner-more").text(fmt::format("… and {} more", lines.size() - kBannerLines)));
     return el("div")
         .cls(fmt::format("banner {}", colour))
         .add(el("div").cls("banner-title").text(std::move(title)))

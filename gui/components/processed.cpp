@@ -4,6 +4,7 @@
 
 #include "core/rollback/path_text.h"
 #include "gui/app/history.h"
+#include "gui/app/local_time.h"
 
 namespace vesk::components {
 
@@ -30,7 +31,7 @@ ui::Node collapse_toggle(bool collapsed, std::string action, nlohmann::json args
 }
 
 ui::Node history_row(const ProcessedHistoryEntry& entry) {
-    std::string meta = fmt::format("{} · {} · {} files", entry.created_utc, entry.operation, entry.entry_count);
+    std::string meta = fmt::format("{} · {} · {} files", local_time_text(entry.created_utc), entry.operation, entry.entry_count);
     if (entry.failed_count > 0) meta += fmt::format(" · {} succeeded · {} failed", entry.done_count, entry.failed_count);
     std::string status_class = entry.status;
     for (char& c : status_class) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

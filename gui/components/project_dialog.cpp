@@ -1,6 +1,7 @@
 #include "gui/components/project_dialog.h"
 
 #include "gui/app/text_trim.h"
+#include "gui/components/icons.h"
 
 namespace vesk::components {
 
@@ -59,7 +60,13 @@ ui::Node option_row(const std::string& name) {
         symbol_button("btn icon", "Reset settings to defaults", "project_dialog_start_reset", "↺"));
     if (name != "_default") {
         actions.add(symbol_button("btn icon", "Rename project", "project_dialog_start_rename", "✎"));
-        actions.add(symbol_button("btn icon danger", "Delete project", "project_dialog_start_delete", "🗑"));
+        // The icon font, not an emoji: a machine without an emoji font would show an empty box.
+        actions.add(el("button")
+                        .cls("btn icon danger")
+                        .title("Delete project")
+                        .on("click", "project_dialog_start_delete", {name})
+                        .attr("aria-label", "Delete project")
+                        .add(icon("delete", 16)));
     }
     return el("div")
         .cls("project-option-row")

@@ -8,6 +8,8 @@ using ui::el;
 
 std::string job_sub_line(const Job& job) {
     std::size_t files = job.analysis ? job.analysis->files.size() : 0;
+    if (job.analysis && job.analysis->files.empty() && job.analysis->failures.empty())
+        return job.folders.size() > 1 ? "No MXF media files in these folders" : "No MXF media files in this folder";
     if (job.folders.size() > 1) return fmt::format("{} files · {} folders", files, job.folders.size());
     return fmt::format("{} files", files);
 }
@@ -28,6 +30,9 @@ ui::Node job_card(const Job& job, bool selected) {
                         .add(el("div").cls("job-title").text(job.title()))
                         .add(el("div").cls("job-sub").text(job_sub_line(job)))
                         .add(el("span").cls(fmt::format("chip {}", chip.css_class)).text(chip.label));
+    // The chip only says Failed; the card says why (the path and the system's words).
+    if (const auto* failed = job.state.get_if<JobState::Failed>(); failed && !job.report)
+        card.add(el("div").cls("job-error").text(failed->text));
     if (!job.state.is<JobState::Processing>()) {
         card.add(el("button")
                      .cls("job-remove")

@@ -2,6 +2,7 @@
 #include "gui/page/create_page.h"
 
 #include "gui/app/actions.h"
+#include "gui/app/finished_notice.h"
 #include "gui/app/processed_actions.h"
 #include "gui/app/projects.h"
 #include "gui/app/reducer.h"
@@ -68,7 +69,15 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
     // The event loop's turn: every queued event, one write each, in arrival order.
     void drain() {
         for (JobEvent& event : receiver->take_all()) {
+            // The end of a run or a rollback is also told to the desktop; the event is kept for
+            // that, as applying it moves its report into the state.
+            bool ends_work = std::holds_alternative<JobEvent::ProcessingDone>(event.value) ||
+                             std::holds_alternative<JobEvent::RollbackDone>(event.value);
+            std::optional<JobEvent> ended = ends_work ? std::optional<JobEvent>(event) : std::nullopt;
             cell.write([&](AppState& s) { apply_event(s, std::move(event)); });
+            if (ended) {
+                if (auto notice = finished_notice(cell.read(), *ended)) host.notify_finished(notice->title, notice->body);
+            }
         }
     }
 

@@ -32,6 +32,13 @@ public:
     // the UI thread with the chosen folders, or with none when the user cancelled.
     virtual void choose_folders(bool multiple,
                                 std::function<void(std::vector<std::filesystem::path>)> done) = 0;
+
+    // UI thread only: a processing run or a rollback has ended (title and body are plain text).
+    // The desktop host sends a desktop notification while its window is not focused.
+    virtual void notify_finished(const std::string& title, const std::string& body) {
+        (void)title;
+        (void)body;
+    }
 };
 
 struct DocumentOptions {

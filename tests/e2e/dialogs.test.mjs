@@ -204,7 +204,7 @@ describe('variables-help dialog', () => {
     assert.equal(await field.inputValue(), original);
     const rows = await help.locator('.learn-channel-row').evaluateAll((list) => list.map((r) => r.querySelector('code').textContent));
     assert.deepEqual(rows, ['{prefix}', '{date}', '{timecode_in}', '{camera}', '{project}', '{series}', '{rx}', '{group}',
-      '{package_prefix}', '{take}', '{original_8}', '{resolution}', '{track}']);
+      '{package_prefix}', '{take}', '{original_8}', '{resolution}', '{track}', '{package_name}', '{uuid}']);
     await field.fill('A_');
     await help.locator('.learn-channel-row', { hasText: '{take}' }).getByRole('button', { name: 'Insert' }).click();
     await page.waitForFunction(() => document.querySelector('.modal-overlay .learn-field input')?.value === 'A_{take}', null, { timeout: 5000 });

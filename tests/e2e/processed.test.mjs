@@ -129,7 +129,7 @@ describe('processed column', () => {
     assert.equal(rows[0].folder, 'A001_CARD');
     assert.equal(rows[0].tooltip, folder);
     assert.equal(rows[0].chip, 'Done');
-    assert.match(rows[0].meta, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ · move · 3 files$/);
+    assert.match(rows[0].meta, /^\d{1,2} [A-Z][a-z]{2} \d{4}, \d\d:\d\d · move · 3 files$/);
     assert.equal(await app.page.locator('#processed .history-header .summary-line').textContent(), '1 runs');
   });
 

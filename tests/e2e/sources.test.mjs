@@ -1,7 +1,7 @@
 // The Jobs column in a real browser: drops, chips counting up to "Ready", selecting, removing,
 // the folder chooser and the empty states.
 import assert from 'node:assert/strict';
-import { rmSync } from 'node:fs';
+import { chmodSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -97,15 +97,39 @@ describe('jobs column', () => {
     assert.equal(await handle.evaluate((el) => el.isConnected && el.querySelector('.job-title').textContent), 'two');
   });
 
-  test('a dropped path that holds no media still becomes a job that ends Ready with 0 files', async () => {
+  test('a folder without media says so; a missing path, a file and an unreadable folder show the system\'s words and the path', async () => {
     const empty = scratchDir('vesk-e2e-empty-');
+    const missing = path.join(empty, 'not-there');
+    const file = path.join(empty, 'notes.txt');
+    const locked = path.join(empty, 'locked');
+    writeFileSync(file, 'x');
+    mkdirSync(locked);
+    chmodSync(locked, 0o000);
+    const asRoot = process.getuid?.() === 0;  // root reads any folder: no error to show then
     try {
-      await app.drop([empty, path.join(empty, 'not-there')]);
-      await waitForReady(app.page, 3);
-      const cards = await jobCards(app.page);
-      assert.deepEqual(cards.slice(1).map((c) => [c.title, c.sub]), [[path.basename(empty), '0 files'], ['not-there', '0 files']]);
+      await app.drop([empty, missing, file, locked]);
+      await app.page.waitForFunction(() => {
+        const chips = [...document.querySelectorAll('#sources .job-card .chip')].slice(1);
+        return chips.length === 4 && chips.every((c) => c.textContent === 'Ready' || c.textContent === 'Failed');
+      }, null, { timeout: 30000 });
+      const cards = await app.page.$$eval('#sources .job-card', (list) => list.slice(1).map((card) => ({
+        sub: card.querySelector('.job-sub')?.textContent ?? '',
+        chip: card.querySelector('.chip')?.textContent ?? '',
+        error: card.querySelector('.job-error')?.textContent ?? null,
+      })));
+      assert.deepEqual(cards[0], { sub: 'No MXF media files in this folder', chip: 'Ready', error: null });
+      assert.equal(cards[1].chip, 'Failed');
+      assert.match(cards[1].error, new RegExp(`^${missing.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}: No such file or directory`));
+      assert.equal(cards[2].error, `${file}: Not a folder`);
+      if (asRoot) {
+        assert.equal(cards[3].sub, 'No MXF media files in this folder');
+      } else {
+        assert.match(cards[3].error, /locked: Permission denied/);
+      }
+      console.log(`screenshot: ${await app.screenshot('sources-path-errors.png')}`);
       await closeProjectPrompt(app.page);
     } finally {
+      chmodSync(locked, 0o755);
       rmSync(empty, { recursive: true, force: true });
     }
   });

@@ -251,9 +251,12 @@ TEST(AnalysisColumn, BannersListTheFirstTenLines) {
     std::vector<const ui::Node*> amber_items, red_items;
     collect(*amber[0], [](const ui::Node& n) { return n.tag() == "li"; }, amber_items);
     collect(*red[0], [](const ui::Node& n) { return n.tag() == "li"; }, red_items);
-    ASSERT_EQ(amber_items.size(), 10u);
-    ASSERT_EQ(red_items.size(), 10u);
+    // The first ten, then how many more there are.
+    ASSERT_EQ(amber_items.size(), 11u);
+    ASSERT_EQ(red_items.size(), 11u);
     EXPECT_EQ(text_of(*amber_items[9]), "duplicate target: /m/9.mxf");
+    EXPECT_EQ(text_of(*amber_items[10]), "… and 2 more");
+    EXPECT_EQ(text_of(*red_items[10]), "… and 1 more");
     EXPECT_EQ(text_of(*red_items[0]), "/m/bad0.mxf: unreadable");
     EXPECT_EQ(components::process_disabled_reason(s, &view), "naming conflicts must be resolved");
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/app/local_time.h"
+
 #include "core/memory/memory_store.h"
 #include "core/rollback/history_file.h"
 #include "gui/app/history.h"
@@ -214,8 +216,10 @@ TEST(HistorySection, CollapsedLoadingEmptyAndRows) {
     EXPECT_NE(rows.find("<span class=\"path\" title=\"/media/CARD_A\">CARD_A</span>"), std::string::npos);
     EXPECT_NE(rows.find("<span class=\"chip rolledback\">RolledBack</span>"), std::string::npos);
     EXPECT_NE(rows.find("<span class=\"chip failed\">Failed</span>"), std::string::npos);
-    EXPECT_NE(rows.find(">2024-03-01T10:00:00Z · move · 4 files<"), std::string::npos);
-    EXPECT_NE(rows.find(">2024-02-01T10:00:00Z · copy · 5 files · 3 succeeded · 2 failed<"), std::string::npos);
+    // The journal's UTC stamps read in the local zone.
+    EXPECT_NE(rows.find(">" + local_time_text("2024-03-01T10:00:00Z") + " · move · 4 files<"), std::string::npos);
+    EXPECT_NE(rows.find(">" + local_time_text("2024-02-01T10:00:00Z") + " · copy · 5 files · 3 succeeded · 2 failed<"),
+              std::string::npos);
 }
 
 Job processed_job(JobId id, JobState state) {

@@ -132,15 +132,25 @@ TEST_F(PlanViewOnDisk, TheDiskFlagsOnlyTargetsHeldByAnotherFile) {
 
 TEST(PlanView, APlanThatCannotBeBuiltIsOneConflictLineWithoutGroups) {
     Analysis analysis;
-    analysis.files = {make_file("/m/a.mxf", "A")};
+    analysis.files = {make_file("/", "A")};  // a path with no folder of its own to rename in
     analysis.failures = {{"/m/bad.mxf", "IO error: Permission denied (os error 13)"}};
     Settings s = plain_settings();
-    s.in_place = false;  // and no destination
     PlanView view = compute_plan_view(analysis, s, {}, true);
     EXPECT_TRUE(view.groups.empty());
-    EXPECT_EQ(view.conflicts, (std::vector<std::string>{"Invalid naming pattern: Destination required unless in-place"}));
+    EXPECT_EQ(view.conflicts, (std::vector<std::string>{"Invalid naming pattern: No parent folder for /"}));
     EXPECT_EQ(view.errors, (std::vector<std::string>{"/m/bad.mxf: IO error: Permission denied (os error 13)"}));
+}
 
+TEST(PlanView, WithoutADestinationTheNamesShowAndNothingIsAConflict) {
+    // Choosing the folder is the Process button's reason, not a naming conflict.
+    Analysis analysis;
+    analysis.files = {make_file("/m/a.mxf", "A")};
+    Settings s = plain_settings();
+    s.in_place = false;
+    PlanView view = compute_plan_view(analysis, s, {}, true);
+    EXPECT_TRUE(view.conflicts.empty());
+    ASSERT_EQ(view.groups.size(), 1u);
+    EXPECT_FALSE(view.groups[0].items.empty());
 }
 
 TEST(PlanView, GroupRecordsCarryBadgesTracksAndTheIncompletePackageNote) {

@@ -55,9 +55,19 @@ TEST(AnalysisRun, TenFilesCountUpToTenThenReady) {
 TEST(AnalysisRun, FolderWithoutMediaEndsReadyWithEmptyAnalysis) {
     TempDir dir;
     AppState s = state_with_job(0);
-    EXPECT_EQ(run_and_apply(s, 0, {dir.path() / "missing"}), std::vector<std::string>{"Ready"});
+    EXPECT_EQ(run_and_apply(s, 0, {dir.path()}), std::vector<std::string>{"Ready"});
     ASSERT_TRUE(s.jobs[0].analysis);
     EXPECT_TRUE(s.jobs[0].analysis->files.empty());
+}
+
+TEST(AnalysisRun, AMissingPathFailsWithTheSystemsWordsAndThePath) {
+    TempDir dir;
+    AppState s = state_with_job(0);
+    EXPECT_EQ(run_and_apply(s, 0, {dir.path() / "missing"}), std::vector<std::string>{"Failed"});
+    const auto* failed = s.jobs[0].state.get_if<JobState::Failed>();
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->text.starts_with((dir.path() / "missing").string() + ": No such file or directory"))
+        << failed->text;
 }
 
 TEST(AnalysisRun, ThreadThatCannotStartFailsTheJobWithTheSystemText) {

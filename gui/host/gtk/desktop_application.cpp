@@ -82,6 +82,10 @@ void DesktopApplication::add_shortcuts() {
         page_action_when("!!document.querySelector('#process:not([disabled])')", "process");
     });
     add("help", [this] { page_action_when(nullptr, "open_variables_help"); });
+    // A desktop notification's default action: back to the window.
+    add("activate", [this] {
+        if (window_.window) gtk_window_present(window_.window);
+    });
     add("quit", [this] {
         // The window goes with the process: destroying it first would leave the host and page
         // with a dead view for the rest of this turn of the loop.

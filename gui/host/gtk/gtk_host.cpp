@@ -108,4 +108,19 @@ void GtkHost::choose_folders(bool multiple,
     choose_folders_natively(window_, multiple, std::move(done));
 }
 
+void GtkHost::notify_finished(const std::string& title, const std::string& body) {
+    // Someone looking at the window sees the card change; a notification is for the user who
+    // went to another window while the work ran.
+    if (gtk_window_is_active(window_)) return;
+    GApplication* application = g_application_get_default();
+    if (!application) return;
+    GNotification* notification = g_notification_new(title.c_str());
+    g_notification_set_body(notification, body.c_str());
+    // Activating it brings the window back.
+    g_notification_set_default_action(notification, "app.activate");
+    // One id: a newer notice replaces an older one still showing.
+    g_application_send_notification(application, "vesk-finished", notification);
+    g_object_unref(notification);
+}
+
 }  // namespace vesk::gtk

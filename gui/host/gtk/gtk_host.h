@@ -30,6 +30,7 @@ public:
     void send_to_page(std::string message) override;
     void choose_folders(bool multiple,
                         std::function<void(std::vector<std::filesystem::path>)> done) override;
+    void notify_finished(const std::string& title, const std::string& body) override;
 
     // A text the page's bridge posted through window.webkit.messageHandlers.vesk.
     void on_page_message(std::string_view text);
