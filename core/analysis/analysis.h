@@ -1,5 +1,6 @@
 #pragma once
 // The analysis driver: finds a job's MXF files and reads every header.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,19 @@ std::vector<std::filesystem::path> collect_mxf_files(const std::filesystem::path
 std::vector<std::filesystem::path> collect_job_files(const std::vector<std::filesystem::path>& folders);
 
 // Collects every folder in order and extracts each file's metadata; never fails as a whole.
+// The headers are read by `default_analysis_readers()` threads at once, so that a cold disk
+// has several reads in flight; the lists, their order and the progress calls (made on the
+// calling thread, after each file in list order) are those of one reader reading in order.
 Analysis analyze(const std::vector<std::filesystem::path>& folders, const AnalysisProgress& progress);
+
+// The same with a chosen number of reader threads; 1 reads every file on the calling thread.
+Analysis analyze(const std::vector<std::filesystem::path>& folders, const AnalysisProgress& progress,
+                 std::size_t readers);
+
+// More readers than this only add seek contention and memory for results waiting their turn.
+inline constexpr std::size_t kMaxAnalysisReaders = 8;
+
+// The number of cores, at least 1 and at most kMaxAnalysisReaders.
+std::size_t default_analysis_readers();
 
 }  // namespace vesk

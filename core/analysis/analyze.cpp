@@ -1,24 +1,41 @@
+#include <algorithm>
+#include <thread>
+
 #include "core/analysis/analysis.h"
+#include "core/analysis/ordered_parallel.h"
 #include "core/mxf/parser.h"
 
 namespace vesk {
 
+std::size_t default_analysis_readers() {
+    const std::size_t cores = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(cores, 1, kMaxAnalysisReaders);
+}
+
 Analysis analyze(const std::vector<std::filesystem::path>& folders, const AnalysisProgress& progress) {
+    return analyze(folders, progress, default_analysis_readers());
+}
+
+Analysis analyze(const std::vector<std::filesystem::path>& folders, const AnalysisProgress& progress,
+                 std::size_t readers) {
     std::vector<std::filesystem::path> paths = collect_job_files(folders);
     Analysis analysis;
     analysis.files.reserve(paths.size());
     const std::uint64_t total = paths.size();
-    for (std::uint64_t k = 0; k < total; ++k) {
-        auto& path = paths[k];
-        if (auto file = extract_metadata_native(path))
-            analysis.files.push_back(std::move(*file));
-        else {
-            // Recorded beside its path, which the text therefore need not repeat.
-            std::string text = file.error().display_beside(path);
-            analysis.failures.emplace_back(std::move(path), std::move(text));
-        }
-        if (progress) progress(k + 1, total);
-    }
+    // Headers are read ahead on the readers; the outcome of file k (and its progress call) is
+    // taken here, on the caller's thread, in list order, exactly as one reader would give it.
+    for_each_in_order(
+        paths.size(), readers, [&](std::size_t k) { return extract_metadata_native(paths[k]); },
+        [&](std::size_t k, Result<MxfFile>&& file) {
+            if (file) {
+                analysis.files.push_back(std::move(*file));
+            } else {
+                // Recorded beside its path, which the text therefore need not repeat.
+                std::string text = file.error().display_beside(paths[k]);
+                analysis.failures.emplace_back(std::move(paths[k]), std::move(text));
+            }
+            if (progress) progress(k + 1, total);
+        });
     return analysis;
 }
 

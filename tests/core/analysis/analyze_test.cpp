@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
 #include "core/analysis/analysis.h"
 #include "core/analysis/file_group.h"
 #include "tests/support/test_support.h"
@@ -80,6 +84,51 @@ TEST(Analyze, MixedJobGroupsCameraOriginalAndProxyApart) {
         EXPECT_EQ(group.files[0].path.parent_path(), group.files[1].path.parent_path());
     }
     EXPECT_TRUE(missing_essences(groups, analysis.files).empty());
+}
+
+TEST(Analyze, ReadersAheadChangeNothingObservable) {
+    // Readable files, unreadable ones, companions that are not MXF and names without a track,
+    // interleaved so that slow and fast files alternate among the readers.
+    TempDir dir;
+    std::vector<fs::path> sources;
+    for (const auto& entry : fs::directory_iterator(fixtures_dir() / "mixed" / "hires")) sources.push_back(entry.path());
+    std::sort(sources.begin(), sources.end());
+    ASSERT_FALSE(sources.empty());
+    for (int i = 0; i < 60; ++i) {
+        char name[64];
+        switch (i % 4) {
+            case 0:
+            case 1:
+                std::snprintf(name, sizeof name, "A%03dC001_240314_R1AB.V01.%08X.mxf", i, i);
+                fs::copy_file(sources[static_cast<std::size_t>(i) % sources.size()], dir / name);
+                break;
+            case 2:
+                std::snprintf(name, sizeof name, "._A%03dC001.mxf", i);
+                test::write_file(dir / name, "resource fork");
+                break;
+            default:
+                std::snprintf(name, sizeof name, "clip_%03d.mxf", i);
+                fs::copy_file(sources[0], dir / name);
+        }
+    }
+    const auto caller = std::this_thread::get_id();
+    auto read_with = [&](std::size_t readers, Calls& calls) {
+        return analyze({dir.path(), fixtures_dir() / "card"}, [&](std::uint64_t done, std::uint64_t total) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            calls.emplace_back(done, total);
+        }, readers);
+    };
+    Calls one_calls, many_calls;
+    const Analysis one = read_with(1, one_calls);
+    const Analysis many = read_with(8, many_calls);
+    EXPECT_EQ(many, one);
+    EXPECT_EQ(many_calls, one_calls);
+    ASSERT_EQ(one_calls.size(), 63u);
+    for (std::size_t k = 0; k < one_calls.size(); ++k) EXPECT_EQ(one_calls[k], (std::pair<std::uint64_t, std::uint64_t>{k + 1, 63}));
+    EXPECT_EQ(one.files.size(), 30u + 3u);
+    EXPECT_EQ(one.failures.size(), 30u);
+    EXPECT_GE(default_analysis_readers(), 1u);
+    EXPECT_LE(default_analysis_readers(), kMaxAnalysisReaders);
 }
 
 TEST(Analyze, IncompleteCopyOfACardIsAGap) {
