@@ -1,10 +1,12 @@
 #pragma once
 // The files of one package and resolution class, and the packages whose essence is missing.
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/analysis/file_record.h"
 #include "core/analysis/resolution.h"
 #include "core/mxf/mxf_file.h"
 
@@ -12,7 +14,7 @@ namespace vesk {
 
 struct FileGroup {
     std::string package_name;
-    std::vector<MxfFile> files;  // never empty, input order
+    std::vector<FileRecord> files;  // never empty, input order; shared with the analysis and plans
     Resolution resolution;
 
     // The first Video file, or nullptr when the group holds only audio.
@@ -31,11 +33,25 @@ struct EssenceGap {
 Resolution file_resolution(const MxfFile& file, std::uint64_t threshold_mbps);
 
 // Groups files by (package name, resolution), audio inheriting its clip's video class; sorted
-// by package name bytes, then resolution display text.
+// by package name bytes, then resolution display text. Each file is taken over into a record
+// of its own.
 std::vector<FileGroup> group_files(std::vector<MxfFile> files, std::uint64_t threshold_mbps);
+
+// The same for records the caller keeps too: the groups hold those records.
+std::vector<FileGroup> group_records(std::vector<FileRecord> records, std::uint64_t threshold_mbps);
+template <std::same_as<FileRecord> Record>
+std::vector<FileGroup> group_files(std::vector<Record> records, std::uint64_t threshold_mbps) {
+    return group_records(std::move(records), threshold_mbps);
+}
 
 // Packages whose headers reference essence that no analysed file provides.
 std::vector<EssenceGap> missing_essences(const std::vector<FileGroup>& groups,
                                          const std::vector<MxfFile>& all_files);
+std::vector<EssenceGap> missing_record_essences(const std::vector<FileGroup>& groups,
+                                                const std::vector<FileRecord>& all_files);
+template <std::same_as<FileRecord> Record>
+std::vector<EssenceGap> missing_essences(const std::vector<FileGroup>& groups, const std::vector<Record>& all_files) {
+    return missing_record_essences(groups, all_files);
+}
 
 }  // namespace vesk

@@ -21,25 +21,29 @@ std::string_view parent_text(const std::filesystem::path& path) {
     return end == 0 ? text.substr(0, slash + 1) : text.substr(0, end);
 }
 
-// Folders compare component by component; equal texts (the usual case) are equal at once.
-bool same_folder(std::string_view a, std::string_view b) {
-    if (a == b) return true;
-    return std::filesystem::path(a) == std::filesystem::path(b);
+// A key two folders share exactly when they are equal component by component: a run of '/'
+// separates components just as one does, everything else compares as it stands.
+std::string folder_key(std::string_view folder) {
+    std::string key;
+    key.reserve(folder.size());
+    for (char c : folder)
+        if (c != '/' || key.empty() || key.back() != '/') key.push_back(c);
+    return key;
 }
 
-// Where a package's classified video files sit, in input order.
-struct VideoClass {
-    std::string_view folder;
-    Resolution resolution;
+// Where a package's classified video files sit: the class of the first one in each folder, and
+// the class of the package's first one of all.
+struct VideoClasses {
+    Resolution first;
+    std::unordered_map<std::string, Resolution> by_folder;
 };
 
 // An unclassified file (audio, or video no clue decided) takes the class of its package's
 // video file in the same folder, else of the package's first classified video file; this keeps
 // a clip's camera-original and proxy copies apart when one job holds both.
-Resolution inherited(const std::vector<VideoClass>& videos, std::string_view folder) {
-    for (const auto& video : videos)
-        if (same_folder(video.folder, folder)) return video.resolution;
-    return videos.front().resolution;
+Resolution inherited(const VideoClasses& videos, std::string_view folder) {
+    const auto same = videos.by_folder.find(folder_key(folder));
+    return same != videos.by_folder.end() ? same->second : videos.first;
 }
 
 Resolution resolution_in(std::string_view folder, const MxfFile& file, std::uint64_t threshold_mbps) {
@@ -51,7 +55,7 @@ Resolution resolution_in(std::string_view folder, const MxfFile& file, std::uint
 
 const MxfFile* FileGroup::video_file() const {
     for (const auto& file : files)
-        if (file.track.track_type == TrackType::Video) return &file;
+        if (file->track.track_type == TrackType::Video) return &*file;
     return nullptr;
 }
 
@@ -60,24 +64,36 @@ Resolution file_resolution(const MxfFile& file, std::uint64_t threshold_mbps) {
 }
 
 std::vector<FileGroup> group_files(std::vector<MxfFile> files, std::uint64_t threshold_mbps) {
-    // Everything is decided on views into `files` first; the files move into their groups last.
+    std::vector<FileRecord> records;
+    records.reserve(files.size());
+    for (auto& file : files) records.emplace_back(std::move(file));  // the strings move, nothing is copied
+    return group_records(std::move(records), threshold_mbps);
+}
+
+std::vector<FileGroup> group_records(std::vector<FileRecord> records, std::uint64_t threshold_mbps) {
+    // Everything is decided on views into the records first; the records move into their
+    // groups last (the files themselves never move or copy).
     std::vector<std::string_view> folders;
     std::vector<Resolution> resolutions;
-    folders.reserve(files.size());
-    resolutions.reserve(files.size());
-    for (const auto& file : files) {
+    folders.reserve(records.size());
+    resolutions.reserve(records.size());
+    for (const MxfFile& file : records) {
         folders.push_back(parent_text(file.path));
         resolutions.push_back(resolution_in(folders.back(), file, threshold_mbps));
     }
+    auto file_at = [&](std::size_t i) -> const MxfFile& { return *records[i]; };
+    const std::size_t count = records.size();
 
-    std::unordered_map<std::string_view, std::vector<VideoClass>> videos;
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (files[i].track.track_type == TrackType::Video && resolutions[i] != Resolution::UnknownRes)
-            videos[files[i].metadata.package_name].push_back({folders[i], resolutions[i]});
+    std::unordered_map<std::string_view, VideoClasses> videos;
+    for (std::size_t i = 0; i < count; ++i)
+        if (file_at(i).track.track_type == TrackType::Video && resolutions[i] != Resolution::UnknownRes) {
+            const auto [it, added] = videos.try_emplace(file_at(i).metadata.package_name, VideoClasses{resolutions[i], {}});
+            it->second.by_folder.try_emplace(folder_key(folders[i]), resolutions[i]);
+        }
     if (!videos.empty()) {
-        for (std::size_t i = 0; i < files.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             if (resolutions[i] != Resolution::UnknownRes) continue;
-            const auto found = videos.find(files[i].metadata.package_name);
+            const auto found = videos.find(file_at(i).metadata.package_name);
             if (found != videos.end()) resolutions[i] = inherited(found->second, folders[i]);
         }
     }
@@ -85,11 +101,11 @@ std::vector<FileGroup> group_files(std::vector<MxfFile> files, std::uint64_t thr
     // One group per (package name, class), numbered in order of first appearance.
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::unordered_map<std::string_view, std::array<std::size_t, 3>> index;
-    std::vector<std::size_t> group_of(files.size());
+    std::vector<std::size_t> group_of(count);
     std::vector<std::size_t> sizes;
     std::vector<std::size_t> first_file;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        auto [it, added] = index.try_emplace(files[i].metadata.package_name);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto [it, added] = index.try_emplace(file_at(i).metadata.package_name);
         if (added) it->second.fill(kNone);
         std::size_t& slot = it->second[static_cast<Resolution::Value>(resolutions[i])];
         if (slot == kNone) {
@@ -105,13 +121,10 @@ std::vector<FileGroup> group_files(std::vector<MxfFile> files, std::uint64_t thr
     groups.reserve(sizes.size());
     for (std::size_t g = 0; g < sizes.size(); ++g) {
         const std::size_t i = first_file[g];
-        groups.push_back(FileGroup{files[i].metadata.package_name, {}, resolutions[i]});
+        groups.push_back(FileGroup{file_at(i).metadata.package_name, {}, resolutions[i]});
         groups.back().files.reserve(sizes[g]);
     }
-    folders.clear();  // views into the files, which move now
-    index.clear();
-    videos.clear();
-    for (std::size_t i = 0; i < files.size(); ++i) groups[group_of[i]].files.push_back(std::move(files[i]));
+    for (std::size_t i = 0; i < count; ++i) groups[group_of[i]].files.push_back(std::move(records[i]));
 
     // Package names compare as bytes (std::string compares as unsigned char), then the class by
     // its display text.
@@ -122,18 +135,21 @@ std::vector<FileGroup> group_files(std::vector<MxfFile> files, std::uint64_t thr
     return groups;
 }
 
-std::vector<EssenceGap> missing_essences(const std::vector<FileGroup>& groups, const std::vector<MxfFile>& all_files) {
+namespace {
+
+template <typename Files>
+std::vector<EssenceGap> gaps_of(const std::vector<FileGroup>& groups, const Files& all_files) {
     std::unordered_set<std::string_view> present;
-    for (const auto& file : all_files)
+    for (const MxfFile& file : all_files)
         if (file.metadata.file_package_id) present.insert(*file.metadata.file_package_id);
 
     std::vector<EssenceGap> gaps;
     for (const auto& group : groups) {
-        const bool references = std::any_of(group.files.begin(), group.files.end(), [](const MxfFile& f) {
-            return !f.metadata.referenced_package_ids.empty();
+        const bool references = std::any_of(group.files.begin(), group.files.end(), [](const FileRecord& f) {
+            return !f->metadata.referenced_package_ids.empty();
         });
-        const bool provides = std::any_of(group.files.begin(), group.files.end(), [](const MxfFile& f) {
-            return f.metadata.file_package_id.has_value();
+        const bool provides = std::any_of(group.files.begin(), group.files.end(), [](const FileRecord& f) {
+            return f->metadata.file_package_id.has_value();
         });
         // A group that provides no essence of its own cannot be judged complete or not.
         if (!references || !provides) continue;
@@ -141,7 +157,7 @@ std::vector<EssenceGap> missing_essences(const std::vector<FileGroup>& groups, c
         std::vector<std::string_view> expected;
         std::unordered_set<std::string_view> seen;
         for (const auto& file : group.files)
-            for (const auto& id : file.metadata.referenced_package_ids)
+            for (const auto& id : file->metadata.referenced_package_ids)
                 if (seen.insert(id).second) expected.push_back(id);
         EssenceGap gap{group.package_name, {}, expected.size(), 0, group.resolution};
         for (auto id : expected)
@@ -151,6 +167,17 @@ std::vector<EssenceGap> missing_essences(const std::vector<FileGroup>& groups, c
         gaps.push_back(std::move(gap));
     }
     return gaps;
+}
+
+}  // namespace
+
+std::vector<EssenceGap> missing_essences(const std::vector<FileGroup>& groups, const std::vector<MxfFile>& all_files) {
+    return gaps_of(groups, all_files);
+}
+
+std::vector<EssenceGap> missing_record_essences(const std::vector<FileGroup>& groups,
+                                                const std::vector<FileRecord>& all_files) {
+    return gaps_of(groups, all_files);
 }
 
 }  // namespace vesk

@@ -137,17 +137,13 @@ private:
 // The longest file name (in bytes) the file systems media lives on accept, and the longest path
 // a system call takes (4,096 bytes with the terminating NUL). A target beyond either could only
 // fail at run time, part way through the run.
-constexpr std::size_t kNameMax = 255;
-constexpr std::size_t kPathMax = 4095;
 
-std::optional<std::string> length_problem(const std::filesystem::path& target) {
+// A target no system call would take (the item's position is filled in by the caller).
+std::optional<Conflict> length_problem(const std::filesystem::path& target) {
     const std::string_view name = place(target).name;
-    if (name.size() > kNameMax)
-        return "target name too long (" + std::to_string(name.size()) + " bytes, at most " +
-               std::to_string(kNameMax) + "): " + to_valid_utf8(target.native());
-    if (target.native().size() > kPathMax)
-        return "target path too long (" + std::to_string(target.native().size()) + " bytes, at most " +
-               std::to_string(kPathMax) + "): " + to_valid_utf8(target.native());
+    if (name.size() > kNameMaxBytes) return Conflict{ConflictKind::NameTooLong, 0, target, name.size()};
+    if (target.native().size() > kPathMaxBytes)
+        return Conflict{ConflictKind::PathTooLong, 0, target, target.native().size()};
     return std::nullopt;
 }
 
@@ -157,13 +153,13 @@ Result<void> append_group_plan(std::vector<PlanItem>& plan, const FileGroup& gro
                                const NamingEngine& engine,
                                const std::optional<std::filesystem::path>& destination, bool in_place) {
     const std::size_t before = plan.size();
-    for (const auto& file : group.files) {
-        auto name = engine.generate_filename(file, group.resolution);
+    for (const FileRecord& file : group.files) {
+        auto name = engine.generate_filename(*file, group.resolution);
         if (!name) {
             plan.erase(plan.begin() + static_cast<std::ptrdiff_t>(before), plan.end());  // no partial plan
             return fail(std::move(name).error());
         }
-        auto target = target_for(file, *name, destination, in_place);
+        auto target = target_for(*file, *name, destination, in_place);
         if (!target) {
             plan.erase(plan.begin() + static_cast<std::ptrdiff_t>(before), plan.end());
             return fail(std::move(target).error());
@@ -181,19 +177,34 @@ Result<std::vector<PlanItem>> build_plan(const std::vector<FileGroup>& groups, c
     return plan;
 }
 
-std::vector<std::string> check_conflicts(const std::vector<PlanItem>& plan) {
-    std::vector<std::string> conflicts;
+std::vector<Conflict> find_conflicts(const std::vector<PlanItem>& plan) {
+    std::vector<Conflict> conflicts;
     const TargetProbe probe(plan);
     TextSet seen;
     seen.reserve(plan.size());
-    for (const auto& item : plan) {
-        if (auto too_long = length_problem(item.target)) conflicts.push_back(std::move(*too_long));
-        if (probe.exists(item.target) && item.target != item.file.path)
-            conflicts.push_back("target exists: " + to_valid_utf8(item.target.native()));
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const PlanItem& item = plan[i];
+        if (auto too_long = length_problem(item.target)) {
+            too_long->item = i;
+            conflicts.push_back(std::move(*too_long));
+        }
+        if (probe.exists(item.target) && item.target != item.file->path)
+            conflicts.push_back(Conflict{ConflictKind::TargetExists, i, item.target});
         if (!seen.insert(path_key(item.target)).second)
-            conflicts.push_back("duplicate target: " + to_valid_utf8(item.target.native()));
+            conflicts.push_back(Conflict{ConflictKind::DuplicateTarget, i, item.target});
     }
     return conflicts;
+}
+
+std::vector<std::string> conflict_texts(const std::vector<Conflict>& conflicts) {
+    std::vector<std::string> texts;
+    texts.reserve(conflicts.size());
+    for (const Conflict& conflict : conflicts) texts.push_back(conflict.text());
+    return texts;
+}
+
+std::vector<std::string> check_conflicts(const std::vector<PlanItem>& plan) {
+    return conflict_texts(find_conflicts(plan));
 }
 
 }  // namespace vesk

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/analysis/file_group.h"
+#include "core/naming/conflict.h"
 #include "core/naming/naming_engine.h"
 #include "core/naming/plan_item.h"
 #include "core/result.h"
@@ -26,11 +27,16 @@ Result<void> append_group_plan(std::vector<PlanItem>& plan, const FileGroup& gro
                                const NamingEngine& engine,
                                const std::optional<std::filesystem::path>& destination, bool in_place);
 
-// Problems in plan order: "target name too long (N bytes, at most 255): <path>" or "target path
-// too long (N bytes, at most 4095): <path>" for a target no system call would take, "target
-// exists: <path>" when something other than the file itself is at its target (links followed),
-// "duplicate target: <path>" for every item after the first with one target. Paths are
-// compared component by component; never fails.
+// Problems in plan order: NameTooLong or PathTooLong for a target no system call would take,
+// TargetExists when something other than the file itself is at its target (links followed),
+// DuplicateTarget for every item after the first with one target; one item's problems come in
+// that order. Paths are compared component by component; never fails.
+std::vector<Conflict> find_conflicts(const std::vector<PlanItem>& plan);
+
+// The same problems as texts (Conflict::text), in the same order: "target name too long (N
+// bytes, at most 255): <path>", "target path too long (N bytes, at most 4095): <path>",
+// "target exists: <path>", "duplicate target: <path>".
 std::vector<std::string> check_conflicts(const std::vector<PlanItem>& plan);
+std::vector<std::string> conflict_texts(const std::vector<Conflict>& conflicts);
 
 }  // namespace vesk

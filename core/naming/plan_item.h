@@ -2,12 +2,12 @@
 // One planned rename: the analysed file and the full path it is to receive.
 #include <filesystem>
 
-#include "core/mxf/mxf_file.h"
+#include "core/analysis/file_record.h"
 
 namespace vesk {
 
 struct PlanItem {
-    MxfFile file;
+    FileRecord file;  // the group's own record, not a copy of the file
     std::filesystem::path target;
 
     bool operator==(const PlanItem&) const = default;

@@ -13,7 +13,7 @@ Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operatio
                                      const ProgressCallback& progress) {
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs;
     pairs.reserve(plan.size());
-    for (const auto& item : plan) pairs.emplace_back(item.file.path, item.target);
+    for (const auto& item : plan) pairs.emplace_back(item.file->path, item.target);
     ExecutionReport report;
     report.operation = operation;
     report.rollback_path = VESK_TRY(rollback::append_run(folder, pairs, std::string(to_text(operation))));

@@ -140,8 +140,8 @@ PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, c
         for (std::size_t i = 0; i < group.files.size() && next < plan->size(); ++i, ++next) {
             const PlanItem& item = (*plan)[next];
             g.items.push_back(PlanItemView{
-                .track = item.file.track.track_identifier(),
-                .original_name = group.files[i].file_name,
+                .track = item.file->track.track_identifier(),
+                .original_name = group.files[i]->file_name,
                 .new_name = to_valid_utf8(item.target.filename().native()),
                 .conflict = row_conflict(item),
             });

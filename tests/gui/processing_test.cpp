@@ -130,7 +130,7 @@ TEST_F(Processing, AFailedRunFailsTheJobAndKeepsTheEarlierReport) {
     EXPECT_EQ(s.jobs[0].state.chip().label, "Failed");
     ASSERT_TRUE(s.jobs[0].report);
     EXPECT_EQ(s.jobs[0].report->rollback_path, earlier.rollback_path);
-    EXPECT_TRUE(fs::exists(plan[0].file.path));  // nothing touched
+    EXPECT_TRUE(fs::exists(plan[0].file->path));  // nothing touched
     EXPECT_TRUE(folders_of("_default").empty());
 }
 
@@ -168,7 +168,7 @@ TEST_F(Processing, AThreadThatCannotStartFailsTheJobWithTheSystemText) {
     start_processing(rx.sender(), 3, plan, Operation::Move, card, refuse);
     apply_all(s);
     EXPECT_EQ(s.jobs[0].state, JobState(JobState::Failed{"Resource temporarily unavailable (os error 11)"}));
-    EXPECT_TRUE(fs::exists(plan[0].file.path));
+    EXPECT_TRUE(fs::exists(plan[0].file->path));
 }
 
 TEST_F(Processing, AnUnusableDatabaseStillEndsTheRunDone) {

@@ -24,10 +24,9 @@ namespace fs = std::filesystem;
 void rename_run(const fs::path& folder, const std::vector<std::string>& names, const std::string& suffix) {
     std::vector<PlanItem> plan;
     for (const auto& name : names) {
-        PlanItem item;
-        item.file.path = folder / name;
-        item.target = folder / (name + suffix);
-        plan.push_back(item);
+        MxfFile file;
+        file.path = folder / name;
+        plan.push_back(PlanItem{std::move(file), folder / (name + suffix)});
     }
     auto report = execute_plan(plan, Operation::Move, folder, {});
     ASSERT_TRUE(report) << report.error().display();

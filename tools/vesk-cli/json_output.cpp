@@ -114,7 +114,7 @@ void write_group(JsonWriter& w, const FileGroup& group) {
     w.value(group.resolution.display());
     w.key("files");
     w.begin_array();
-    for (const auto& file : group.files) w.value(file.path.native());
+    for (const auto& file : group.files) w.value(file->path.native());
     w.end_array();
     w.end_object();
 }

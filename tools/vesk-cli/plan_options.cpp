@@ -168,7 +168,7 @@ Json plan_json(const CliPlan& plan) {
     Json items = Json::array();
     for (const auto& item : plan.plan) {
         Json entry;
-        entry["source"] = path_text(item.file.path);
+        entry["source"] = path_text(item.file->path);
         entry["target"] = path_text(item.target);
         items.push_back(std::move(entry));
     }

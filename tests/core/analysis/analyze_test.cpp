@@ -81,7 +81,7 @@ TEST(Analyze, MixedJobGroupsCameraOriginalAndProxyApart) {
     EXPECT_EQ(groups[1].resolution, Resolution::LoRes);
     for (const auto& group : groups) {
         ASSERT_EQ(group.files.size(), 2u);
-        EXPECT_EQ(group.files[0].path.parent_path(), group.files[1].path.parent_path());
+        EXPECT_EQ(group.files[0]->path.parent_path(), group.files[1]->path.parent_path());
     }
     EXPECT_TRUE(missing_essences(groups, analysis.files).empty());
 }

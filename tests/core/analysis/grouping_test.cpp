@@ -23,7 +23,7 @@ const auto A = TrackType::Audio;
 
 std::vector<std::string> paths(const FileGroup& group) {
     std::vector<std::string> out;
-    for (const auto& f : group.files) out.push_back(f.path.string());
+    for (const auto& f : group.files) out.push_back(f->path.string());
     return out;
 }
 
@@ -59,6 +59,29 @@ TEST(GroupFiles, CameraOriginalAndProxyOfOnePackageStayApart) {
     EXPECT_EQ(groups[1].resolution, Resolution::LoRes);
     EXPECT_EQ(paths(groups[1]),
               (std::vector<std::string>{"job/proxy/V1.mxf", "job/proxy/A1.mxf", "job/proxy/A2.mxf"}));
+}
+
+TEST(GroupFiles, FoldersCompareComponentByComponent) {
+    // "job//proxy" is the proxy folder, spelled with a doubled separator; the first video entry
+    // of P is the camera original, so a wrong comparison would put the audio there.
+    const auto groups = group_files({make_file("job/hires/V1.mxf", "P", V, "AVC-Intra 100"),
+                                     make_file("job/proxy/V1.mxf", "P", V), make_file("job//proxy/A1.mxf", "P", A),
+                                     make_file("/A2.mxf", "Q", A), make_file("//V2.mxf", "Q", V, "DNxHD 36")},
+                                    100);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(paths(groups[1]), (std::vector<std::string>{"job/proxy/V1.mxf", "job//proxy/A1.mxf"}));
+    EXPECT_EQ(groups[2].resolution, Resolution::LoRes);
+    EXPECT_EQ(paths(groups[2]), (std::vector<std::string>{"/A2.mxf", "//V2.mxf"}));
+}
+
+TEST(GroupFiles, GroupsHoldTheCallersRecords) {
+    const std::vector<FileRecord> records = {FileRecord(make_file("a/A1.mxf", "P", A)),
+                                             FileRecord(make_file("a/V1.mxf", "P", V, "DNxHD 36"))};
+    const auto groups = group_files(records, 100);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(&*groups[0].files[0], &*records[0]);
+    EXPECT_EQ(&*groups[0].files[1], &*records[1]);
+    EXPECT_TRUE(missing_essences(groups, records).empty());
 }
 
 TEST(GroupFiles, UnclassifiedVideoInheritsToo) {

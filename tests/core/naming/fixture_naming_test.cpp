@@ -50,7 +50,7 @@ TEST(FixtureNaming, WorkedExampleOnRealMedia) {
     ASSERT_TRUE(plan) << plan.error().display();
     std::vector<std::string> names;
     for (const auto& item : *plan) {
-        EXPECT_EQ(item.target.parent_path(), item.file.path.parent_path());
+        EXPECT_EQ(item.target.parent_path(), item.file->path.parent_path());
         names.push_back(item.target.filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -80,7 +80,7 @@ TEST(FixtureNaming, FileAlreadyNamedAndAnotherCopyOfIt) {
     const fs::path named = dir / "SHOW_CAMB_0317_130000-2_Lo_V01.mxf";
     EXPECT_EQ((*plan)[0].target, named);
     EXPECT_EQ((*plan)[1].target, named);
-    EXPECT_EQ((*plan)[1].file.path, named);
+    EXPECT_EQ((*plan)[1].file->path, named);
     EXPECT_EQ(check_conflicts(*plan), (std::vector<std::string>{"target exists: " + named.string(),
                                                                 "duplicate target: " + named.string()}));
 }

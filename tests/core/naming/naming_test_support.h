@@ -29,7 +29,7 @@ inline MxfFile make_file(const std::filesystem::path& path, std::string package_
 inline FileGroup make_group(std::vector<MxfFile> files, Resolution resolution = Resolution::HiRes) {
     FileGroup group;
     group.package_name = files.front().metadata.package_name;
-    group.files = std::move(files);
+    group.files.assign(files.begin(), files.end());
     group.resolution = resolution;
     return group;
 }

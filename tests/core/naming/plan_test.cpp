@@ -37,7 +37,9 @@ TEST(BuildPlan, KeepsGroupThenFileOrderAndChoosesTheFolder) {
     ASSERT_TRUE(in_place);
     ASSERT_EQ(in_place->size(), 3u);
     EXPECT_EQ((*in_place)[0].target, fs::path("/m/B_V01.mxf"));
-    EXPECT_EQ((*in_place)[0].file, groups[0].files[0]);
+    // Items hold the group's own records, not copies of the files.
+    EXPECT_EQ(&*(*in_place)[0].file, &*groups[0].files[0]);
+    EXPECT_EQ(&*(*in_place)[2].file, &*groups[1].files[0]);
     EXPECT_EQ((*in_place)[1].target, fs::path("/n/B_A01.mxf"));
     EXPECT_EQ((*in_place)[2].target, fs::path("/m/A_V01.mxf"));
 
@@ -124,6 +126,22 @@ TEST(CheckConflicts, ExistingTargetsAndDuplicatesInPlanOrder) {
                                          "duplicate target: " + taken,
                                          "target exists: " + (dir / "folder.mxf").string(),
                                      }));
+}
+
+TEST(CheckConflicts, TypedResultsNameTheKindAndTheItem) {
+    test::TempDir dir;
+    test::write_file(dir / "taken.mxf", "x");
+    const std::vector<PlanItem> plan = {item(dir / "a.mxf", dir / "free.mxf"), item(dir / "b.mxf", dir / "taken.mxf"),
+                                        item(dir / "c.mxf", dir / "free.mxf"), item(dir / "d.mxf", dir / "taken.mxf")};
+    const std::vector<Conflict> expected = {
+        {ConflictKind::TargetExists, 1, dir / "taken.mxf"},
+        {ConflictKind::DuplicateTarget, 2, dir / "free.mxf"},
+        {ConflictKind::TargetExists, 3, dir / "taken.mxf"},
+        {ConflictKind::DuplicateTarget, 3, dir / "taken.mxf"},
+    };
+    const auto conflicts = find_conflicts(plan);
+    EXPECT_EQ(conflicts, expected);
+    EXPECT_EQ(conflict_texts(conflicts), check_conflicts(plan));
 }
 
 TEST(CheckConflicts, FollowsLinksAndTreatsFailedQueriesAsNothing) {

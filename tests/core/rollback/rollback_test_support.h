@@ -20,11 +20,10 @@ inline std::vector<std::string> names_in(const std::filesystem::path& folder) {
 }
 
 inline PlanItem plan_item(const std::filesystem::path& source, const std::filesystem::path& target) {
-    PlanItem item;
-    item.file.path = source;
-    item.file.file_name = source.filename().string();
-    item.target = target;
-    return item;
+    MxfFile file;
+    file.path = source;
+    file.file_name = source.filename().string();
+    return PlanItem{std::move(file), target};
 }
 
 }  // namespace vesk::test

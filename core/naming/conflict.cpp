@@ -1,0 +1,22 @@
+#include "core/naming/conflict.h"
+
+#include "core/naming/unicode_text.h"
+
+namespace vesk {
+
+std::string Conflict::text() const {
+    const std::string path = to_valid_utf8(target.native());
+    switch (kind) {
+        case ConflictKind::NameTooLong:
+            return "target name too long (" + std::to_string(length) + " bytes, at most " +
+                   std::to_string(kNameMaxBytes) + "): " + path;
+        case ConflictKind::PathTooLong:
+            return "target path too long (" + std::to_string(length) + " bytes, at most " +
+                   std::to_string(kPathMaxBytes) + "): " + path;
+        case ConflictKind::TargetExists: return "target exists: " + path;
+        case ConflictKind::DuplicateTarget: return "duplicate target: " + path;
+    }
+    return path;
+}
+
+}  // namespace vesk

@@ -1,0 +1,40 @@
+#pragma once
+// A problem the conflict check found with one plan item, as a value: callers that mark rows or
+// count problems read its kind and item, never its text.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace vesk {
+
+// The longest file name and path (bytes) the system calls take.
+inline constexpr std::size_t kNameMaxBytes = 255;
+inline constexpr std::size_t kPathMaxBytes = 4095;
+
+enum class ConflictKind : std::uint8_t {
+    // The target's file name is longer than kNameMaxBytes.
+    NameTooLong,
+    // The whole target path is longer than kPathMaxBytes.
+    PathTooLong,
+    // Something other than the file itself is at the target.
+    TargetExists,
+    // An earlier item of the plan has the same target.
+    DuplicateTarget,
+};
+
+struct Conflict {
+    ConflictKind kind;
+    std::size_t item;  // position of the item in the plan
+    std::filesystem::path target;
+    std::size_t length = 0;  // bytes of the name or path, for the two length kinds
+
+    // "target name too long (N bytes, at most 255): <path>", "target path too long (N bytes,
+    // at most 4095): <path>", "target exists: <path>", "duplicate target: <path>" (invalid
+    // UTF-8 replaced).
+    std::string text() const;
+
+    bool operator==(const Conflict&) const = default;
+};
+
+}  // namespace vesk
