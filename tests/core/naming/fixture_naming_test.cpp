@@ -104,7 +104,7 @@ TEST(FixtureNaming, CameraCardsWithProxiesBesideThem) {
     std::vector<std::string> shape;
     for (const auto& group : groups) {
         std::string tracks;
-        for (const auto& file : group.files) tracks += file.track.track_identifier() + " ";
+        for (const auto& file : group.files) tracks += file->track.track_identifier() + " ";
         shape.push_back(group.package_name + " " + std::string(group.resolution.display()) + ": " + tracks);
     }
     EXPECT_EQ(shape, (std::vector<std::string>{

@@ -132,12 +132,14 @@ TEST(CheckConflicts, TypedResultsNameTheKindAndTheItem) {
     test::TempDir dir;
     test::write_file(dir / "taken.mxf", "x");
     const std::vector<PlanItem> plan = {item(dir / "a.mxf", dir / "free.mxf"), item(dir / "b.mxf", dir / "taken.mxf"),
-                                        item(dir / "c.mxf", dir / "free.mxf"), item(dir / "d.mxf", dir / "taken.mxf")};
+                                        item(dir / "c.mxf", dir / "free.mxf"), item(dir / "d.mxf", dir / "taken.mxf"),
+                                        item(dir / "e.mxf", dir / std::string(300, 'n'))};
     const std::vector<Conflict> expected = {
         {ConflictKind::TargetExists, 1, dir / "taken.mxf"},
         {ConflictKind::DuplicateTarget, 2, dir / "free.mxf"},
         {ConflictKind::TargetExists, 3, dir / "taken.mxf"},
         {ConflictKind::DuplicateTarget, 3, dir / "taken.mxf"},
+        {ConflictKind::NameTooLong, 4, dir / std::string(300, 'n'), 300},
     };
     const auto conflicts = find_conflicts(plan);
     EXPECT_EQ(conflicts, expected);
