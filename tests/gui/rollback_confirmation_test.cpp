@@ -43,12 +43,11 @@ protected:
         std::vector<PlanItem> plan;
         for (const auto& e : fs::directory_iterator(folder)) {
             if (e.path().extension() != ".mxf") continue;
-            PlanItem item;
-            item.file.path = e.path();
-            item.target = into / ("NEW_" + e.path().filename().string());
-            plan.push_back(item);
+            MxfFile file;
+            file.path = e.path();
+            plan.push_back(PlanItem{std::move(file), into / ("NEW_" + e.path().filename().string())});
         }
-        std::ranges::sort(plan, {}, [](const PlanItem& i) { return i.file.path; });
+        std::ranges::sort(plan, {}, [](const PlanItem& i) { return i.file->path; });
         auto report = execute_plan(plan, operation, into, {});
         EXPECT_TRUE(report) << report.error().display();
         return cell.write([&](AppState& s) {
