@@ -1,5 +1,8 @@
 #include "gui/app/analysis_actions.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "gui/app/plan_view.h"
 #include "gui/app/processing.h"
 #include "gui/app/projects.h"
@@ -104,6 +107,17 @@ void register_analysis_actions(AppActions& table) {
     add_flag_setting(table, "set_in_place", &Settings::in_place);
     table.add("choose_destination", [](AppContext& ctx, const ui::Message&) { choose_destination(ctx); });
     table.add("process", [](AppContext& ctx, const ui::Message&) { process_selected_job(ctx); });
+    // The page reports where the rename list is scrolled to: [top, height] in pixels.
+    table.add("set_analysis_viewport", [](AppContext& ctx, const ui::Message& m) {
+        auto top = m.arg_u64(0);
+        auto height = m.arg_u64(1);
+        if (!top || !height || !ctx.view) return;
+        // A view taller than any screen is taken as one: the window stays bounded whatever
+        // the message says.
+        constexpr std::uint64_t kTallest = 20000;
+        ctx.view->set_analysis_viewport({static_cast<std::uint32_t>(std::min(*top, std::uint64_t{1} << 31)),
+                                         static_cast<std::uint32_t>(std::min(*height, kTallest))});
+    });
 }
 
 }  // namespace vesk

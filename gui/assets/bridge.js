@@ -5,6 +5,7 @@
 //   {event, action, args, value?, checked?, key?}   a control bound with data-on-<event>
 //   {event: "ready"}                                this document is loaded
 //   {event: "drop", paths: [...]}                   folders dropped on the drop zone
+//   {event: "scroll", action, args: [top, height]}  where a windowed list is scrolled to
 // Messages in (window.vesk.receive):
 //   {type: "patch", regions: [{id, html}, ...]}     each region is morphed in place
 //
@@ -141,8 +142,50 @@
     // The highlight is the page's own state; a morph of the column must not drop it.
     setDragging(dragging);
     settleFocus(focusBefore);
+    scheduleViewport();
     patches += 1;
     return true;
+  }
+
+  // ---- Windowed lists --------------------------------------------------------------------
+
+  // A list marked data-viewport="<action>" holds only its part near the view; the application
+  // is told where the view is (the top of the view from the top of the list, and its height, in
+  // pixels) whenever that moved by more than a step, at most once a frame.
+  const VIEWPORT_STEP = 200;
+  let viewportFrame = 0;
+  let lastViewport = null;
+
+  function scrollerOf(element) {
+    for (let e = element.parentElement; e; e = e.parentElement) {
+      const overflow = getComputedStyle(e).overflowY;
+      if (overflow === 'auto' || overflow === 'scroll') return e;
+    }
+    return document.scrollingElement;
+  }
+
+  function reportViewport() {
+    const list = document.querySelector('[data-viewport]');
+    if (!list) {
+      lastViewport = null;
+      return;
+    }
+    const scroller = scrollerOf(list);
+    if (!scroller) return;
+    const top = Math.max(0, Math.round(scroller.getBoundingClientRect().top - list.getBoundingClientRect().top));
+    const height = Math.max(1, Math.round(scroller.clientHeight));
+    const last = lastViewport;
+    if (last && last.id === list.id && last.height === height && Math.abs(last.top - top) < VIEWPORT_STEP) return;
+    lastViewport = { id: list.id, top: top, height: height };
+    send({ event: 'scroll', action: list.getAttribute('data-viewport'), args: [top, height] });
+  }
+
+  function scheduleViewport() {
+    if (viewportFrame) return;
+    viewportFrame = requestAnimationFrame(() => {
+      viewportFrame = 0;
+      reportViewport();
+    });
   }
 
   // ---- Keyboard ------------------------------------------------------------------------
@@ -406,6 +449,9 @@
 
   document.addEventListener('keydown', onKeyboard);
   document.addEventListener('focusin', keepFocusInDialog);
+  // Scrolling of any element (scroll events do not bubble, so they are caught on the way down).
+  document.addEventListener('scroll', scheduleViewport, true);
+  window.addEventListener('resize', scheduleViewport);
 
   applyStyles();
   settleFocus(null);

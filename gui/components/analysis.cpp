@@ -5,6 +5,7 @@
 #include "core/naming/unicode_text.h"
 #include "gui/app/plan_memo.h"
 #include "gui/components/icons.h"
+#include "gui/components/rename_list.h"
 
 namespace vesk::components {
 
@@ -123,16 +124,6 @@ ui::Node banner(std::string_view colour, std::string title, const std::vector<st
         .add(std::move(list));
 }
 
-ui::Node rename_row(const PlanItemView& item, std::string id) {
-    return el("div")
-        .id(std::move(id))
-        .cls(item.conflict ? "rename-row conflict" : "rename-row")
-        .add(el("span").cls("track").text(item.track))
-        .add(el("span").cls("old-name").text(item.original_name))
-        .add(el("span").cls("arrow").text("→"))
-        .add(el("span").cls("new-name").text(item.new_name));
-}
-
 ui::Node action_bar(std::optional<std::string_view> reason) {
     ui::Node bar = el("div").cls("action-bar");
     if (reason) bar.add(el("span").cls("summary-line").text(std::string(*reason)));
@@ -168,19 +159,7 @@ std::optional<std::string_view> process_disabled_reason(const AppState& state, c
     return std::nullopt;
 }
 
-ui::Node group_card(const GroupView& group, std::string_view key) {
-    ui::Node header = el("div").cls("group-header").add(el("span").cls("package-name").text(group.package_name));
-    if (group.codec) header.add(el("span").cls("res-badge codec").text(*group.codec));
-    header.add(el("span").cls(fmt::format("res-badge {}", group.resolution_class)).text(group.resolution));
-    ui::Node card = el("div").id(std::string(key)).cls("group-card").add(std::move(header));
-    if (group.missing)
-        card.add(el("div").cls("essence-warning").text(fmt::format("⚠ {} — the package may be incomplete", *group.missing)));
-    for (std::size_t i = 0; i < group.items.size(); ++i)
-        card.add(rename_row(group.items[i], fmt::format("{}-{}", key, i)));
-    return card;
-}
-
-ui::Node analysis_column(const AppState& state, const PlanView* view) {
+ui::Node analysis_column(const AppState& state, const PlanView* view, const AnalysisViewport& viewport) {
     const Job* job = state.selected_job();
     if (!job) {
         return column(el("div").cls("column-body").add(
@@ -192,15 +171,17 @@ ui::Node analysis_column(const AppState& state, const PlanView* view) {
     if (view) {
         if (!view->errors.empty())
             body.add(banner("red", fmt::format("{} file(s) failed metadata extraction", view->errors.size()), view->errors));
-        // Keyed by position: the page then pairs every card and row with its old self at once
-        // instead of searching the siblings for a likely match, which grows with the square of
-        // the number of rows.
-        for (std::size_t i = 0; i < view->groups.size(); ++i)
-            body.add(group_card(view->groups[i], fmt::format("group-{}-{}", job->id, i)));
+        if (!view->groups.empty()) body.add(rename_list(view->groups, job->id, viewport));
     }
     return column(std::move(body)).add(action_bar(process_disabled_reason(state, view)));
 }
 
-ui::Node analysis_column(const AppState& state) { return analysis_column(state, analysis_plan_memo().view(state)); }
+ui::Node analysis_column(const AppState& state, const PlanView* view) {
+    return analysis_column(state, view, AnalysisViewport{});
+}
+
+ui::Node analysis_column(const AppState& state, const AnalysisViewport& viewport) {
+    return analysis_column(state, analysis_plan_memo().view(state), viewport);
+}
 
 }  // namespace vesk::components

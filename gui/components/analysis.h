@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "gui/app/app_state.h"
+#include "gui/app/view_local.h"
 #include "gui/app/view_records.h"
+#include "gui/components/rename_list.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {
@@ -13,12 +15,11 @@ namespace vesk::components {
 // selected job's plan view, nullptr when there is none.
 std::optional<std::string_view> process_disabled_reason(const AppState& state, const PlanView* view);
 
-// key: the card's id; its rows are key-0, key-1, …
-ui::Node group_card(const GroupView& group, std::string_view key);
-
-// The column for a given plan view (nullptr: none), for tests and benchmarks.
+// The column for a given plan view (nullptr: none) and rename-list viewport, for tests and
+// benchmarks; without a viewport, the list's first screenful.
+ui::Node analysis_column(const AppState& state, const PlanView* view, const AnalysisViewport& viewport);
 ui::Node analysis_column(const AppState& state, const PlanView* view);
 // The column as the window shows it, from the Analysis column's plan memo.
-ui::Node analysis_column(const AppState& state);
+ui::Node analysis_column(const AppState& state, const AnalysisViewport& viewport = {});
 
 }  // namespace vesk::components

@@ -28,7 +28,7 @@ std::vector<ui::Region> render_regions(const AppState& state, const ViewLocal& v
         return ui::Region{std::move(id), ui::render_html(node)};
     };
     return {
-        region(header_view(state)),  region(sources_column(state)), region(analysis_column(state)),
+        region(header_view(state)),  region(sources_column(state)), region(analysis_column(state, view.analysis_viewport())),
         region(processed_column(state, view.processed())), region(modal_layer(state)), region(footer_view(state)),
     };
 }
