@@ -43,7 +43,9 @@ try {
   await page.selectOption('#naming-mode', 'variables');
   await page.waitForSelector('#pattern-input');
   await page.locator('#pattern-input').fill('{uuid}');
-  await page.waitForFunction((n) => document.querySelectorAll('#analysis .rename-row').length === n &&
+  // The list holds only the rows near the view; its height tells that all of them are laid out.
+  await page.waitForFunction((n) => document.querySelectorAll('#analysis .rename-row').length > 0 &&
+    (document.querySelector('#analysis .rename-list')?.getBoundingClientRect().height ?? 0) >= n * 26 &&
     !document.querySelector('#analysis .rename-row.conflict') && !document.querySelector('#analysis .banner.amber'),
     files, { timeout: 60000 });
 
