@@ -1,6 +1,9 @@
-# The four SMPTE registers are build inputs: they are assembled into the binary with .incbin
-# from VESK_REGISTERS_DIR (default: ../shared/registers beside the checkout) and are never
-# copied into the source tree.
+# The four SMPTE registers are build inputs: they are assembled with .incbin from
+# VESK_REGISTERS_DIR (default: ../shared/registers beside the checkout) and are never copied into
+# the source tree. The 5.6 MB of XML go into one private shared library, vesk_registers
+# (libvesk-registers.so, installed in lib/vesk), which vesk and vesk-cli both load, so they are
+# on disk, and in the page cache, once. The library exports only embedded_register(); the data
+# stays behind it, so executables never take copy relocations of it.
 set(_default_registers "${CMAKE_SOURCE_DIR}/../shared/registers")
 if(DEFINED ENV{VESK_REGISTERS_DIR} AND NOT "$ENV{VESK_REGISTERS_DIR}" STREQUAL "")
   set(_default_registers "$ENV{VESK_REGISTERS_DIR}")
@@ -35,3 +38,13 @@ string(APPEND _content "    .section .note.GNU-stack,\"\",@progbits\n")
 file(GENERATE OUTPUT "${_asm}" CONTENT "${_content}")
 set(VESK_REGISTERS_ASM "${_asm}")
 set_source_files_properties("${_asm}" PROPERTIES LANGUAGE ASM OBJECT_DEPENDS "${VESK_REGISTER_FILES}")
+
+add_library(vesk_registers SHARED "${CMAKE_SOURCE_DIR}/core/mxf/regxml/embedded_registers.cpp" "${_asm}")
+target_include_directories(vesk_registers PUBLIC ${CMAKE_SOURCE_DIR})
+set(_exports "${CMAKE_CURRENT_LIST_DIR}/vesk_registers.map")
+set_target_properties(vesk_registers PROPERTIES
+  OUTPUT_NAME vesk-registers
+  LINK_DEPENDS "${_exports}")
+target_link_options(vesk_registers PRIVATE "LINKER:--version-script=${_exports}")
+set(VESK_PRIVATE_LIBDIR "lib/vesk")
+install(TARGETS vesk_registers LIBRARY DESTINATION "${VESK_PRIVATE_LIBDIR}")

@@ -1,13 +1,16 @@
-# vesk_module(NAME GLOB <patterns…> [EXTRA <files…>] [DEPS <targets…>])
-# A static library from the sources matching the patterns; an interface library while a module
-# has no sources yet, so the tree configures at every stage of its growth.
+# vesk_module(NAME GLOB <patterns…> [EXCLUDE <files…>] [EXTRA <files…>] [DEPS <targets…>])
+# A static library from the sources matching the patterns (less the excluded ones); an interface
+# library while a module has no sources yet, so the tree configures at every stage of its growth.
 function(vesk_module name)
-  cmake_parse_arguments(M "" "" "GLOB;EXTRA;DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "GLOB;EXCLUDE;EXTRA;DEPS" ${ARGN})
   set(patterns "")
   foreach(p IN LISTS M_GLOB)
     list(APPEND patterns "${CMAKE_SOURCE_DIR}/${p}")
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  foreach(excluded IN LISTS M_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_SOURCE_DIR}/${excluded}")
+  endforeach()
   if(sources OR M_EXTRA)
     add_library(${name} STATIC ${sources} ${M_EXTRA})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
