@@ -14,7 +14,7 @@ int run_history(const std::vector<std::string>& args) {
     if (args.size() != 1 || args[0].starts_with("-")) return usage_error("history", "one folder expected");
     auto history = rollback::load_history(args[0]);
     if (!history) {
-        Json error;
+        Json error = json_document();
         error["error"] = history.error().display();
         print_json_line(error);
         return 1;
@@ -23,7 +23,12 @@ int run_history(const std::vector<std::string>& args) {
     return 0;
 }
 
-const Registration registration{"history", "FOLDER", run_history};
+const Registration registration{
+    "history", "FOLDER", run_history,
+    "Prints the rename runs recorded in the folder's rollback file, oldest first:\n"
+    "{\"format\", \"runs\": [{\"created_utc\", \"operation\", \"entries\"}]}.\n"
+    "\n"
+    "Exit status 1 when the history cannot be read ({\"format\", \"error\"})."};
 
 }  // namespace
 

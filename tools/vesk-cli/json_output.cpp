@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/rollback/path_text.h"
+#include "core/utf8_text.h"
 #include "tools/vesk-cli/json_writer.h"
 
 namespace vesk::cli {
@@ -23,6 +24,75 @@ Json as_json(Write&& write) {
 }  // namespace
 
 std::string path_text(const std::filesystem::path& path) { return vesk::path_text(path); }
+
+Json json_document() {
+    Json document;
+    document["format"] = json_format;
+    return document;
+}
+
+void begin_document(JsonWriter& w) {
+    w.begin_object();
+    w.key("format");
+    w.value(std::uint64_t{json_format});
+}
+
+namespace {
+
+bool exact_as_text(const std::filesystem::path& path) { return is_valid_utf8(path.native()); }
+
+void write_bytes(JsonWriter& w, const std::filesystem::path& path) {
+    w.begin_array();
+    for (const unsigned char byte : path.native()) w.value(std::uint64_t{byte});
+    w.end_array();
+}
+
+Json bytes_json(const std::filesystem::path& path) {
+    Json bytes = Json::array();
+    for (const unsigned char byte : path.native()) bytes.push_back(byte);
+    return bytes;
+}
+
+}  // namespace
+
+void write_path(JsonWriter& w, std::string_view key, const std::filesystem::path& path) {
+    w.key(key);
+    w.value(path.native());  // the writer replaces bytes that are not UTF-8
+    if (exact_as_text(path)) return;
+    w.key(std::string(key) + "_bytes");
+    write_bytes(w, path);
+}
+
+void put_path(Json& object, const std::string& key, const std::filesystem::path& path) {
+    object[key] = path_text(path);
+    if (!exact_as_text(path)) object[key + "_bytes"] = bytes_json(path);
+}
+
+void write_paths(JsonWriter& w, std::string_view key, const std::vector<std::filesystem::path>& paths) {
+    w.key(key);
+    w.begin_array();
+    for (const auto& path : paths) w.value(path.native());
+    w.end_array();
+    bool all_exact = true;
+    for (const auto& path : paths) all_exact = all_exact && exact_as_text(path);
+    if (all_exact) return;
+    w.key(std::string(key) + "_bytes");
+    w.begin_array();
+    for (const auto& path : paths) {
+        if (exact_as_text(path))
+            w.null();
+        else
+            write_bytes(w, path);
+    }
+    w.end_array();
+}
+
+std::string iso_timestamp(std::string_view header_timestamp) {
+    std::string text(header_timestamp);
+    // "YYYY-MM-DD hh:mm:ss…": the date and the time are joined by "T" in ISO 8601.
+    if (text.size() >= 19 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':') text[10] = 'T';
+    return text;
+}
 
 void write_track(JsonWriter& w, const TrackInfo& track) {
     w.begin_object();
@@ -66,7 +136,10 @@ void write_metadata(JsonWriter& w, const MxfMetadata& m) {
     w.key("codec");
     w.value(m.codec);
     w.key("last_modified");
-    w.value(m.last_modified);
+    if (m.last_modified)
+        w.value(iso_timestamp(*m.last_modified));
+    else
+        w.null();
     w.key("timecode");
     w.value(m.timecode);
     w.key("material_package_id");
@@ -84,25 +157,31 @@ void write_metadata(JsonWriter& w, const MxfMetadata& m) {
     w.end_object();
 }
 
-void write_mxf_file(JsonWriter& w, const MxfFile& file) {
-    w.begin_object();
-    w.key("path");
-    w.value(file.path.native());  // the writer replaces bytes that are not UTF-8
+void write_mxf_file_fields(JsonWriter& w, const MxfFile& file) {
+    write_path(w, "path", file.path);
     w.key("file_name");
     w.value(file.file_name);
     w.key("track");
     write_track(w, file.track);
     w.key("metadata");
     write_metadata(w, file.metadata);
+}
+
+void write_mxf_file(JsonWriter& w, const MxfFile& file) {
+    w.begin_object();
+    write_mxf_file_fields(w, file);
     w.end_object();
+}
+
+void write_failure_fields(JsonWriter& w, const std::filesystem::path& path, std::string_view error) {
+    write_path(w, "path", path);
+    w.key("error");
+    w.value(error);
 }
 
 void write_failure(JsonWriter& w, const std::filesystem::path& path, std::string_view error) {
     w.begin_object();
-    w.key("path");
-    w.value(path.native());
-    w.key("error");
-    w.value(error);
+    write_failure_fields(w, path, error);
     w.end_object();
 }
 
@@ -112,10 +191,10 @@ void write_group(JsonWriter& w, const FileGroup& group) {
     w.value(group.package_name);
     w.key("resolution");
     w.value(group.resolution.display());
-    w.key("files");
-    w.begin_array();
-    for (const auto& file : group.files) w.value(file->path.native());
-    w.end_array();
+    std::vector<std::filesystem::path> files;
+    files.reserve(group.files.size());
+    for (const auto& file : group.files) files.push_back(file->path);
+    write_paths(w, "files", files);
     w.end_object();
 }
 

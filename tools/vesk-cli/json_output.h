@@ -8,14 +8,22 @@
 //   print_json_line(mxf_file_json(file));                      // one record
 //   JsonWriter w(line); write_mxf_file(w, file); print_json_text(line);   // many, no tree
 //
+// Every document (each line of inspect, the one object of the other commands) begins with
+// "format": the version of this layout, raised whenever a key changes meaning or goes away.
+//
 // Every text that reaches the output is UTF-8: paths, which may hold any bytes, are written with
 // their invalid sequences replaced by U+FFFD, and dumping replaces whatever else slipped through.
-// Field names are the record fields' own names, absent optionals are null.
+// A path that is not valid UTF-8 is given byte-exact as well, beside its text: "path" then has a
+// sibling "path_bytes", the array of its bytes (a list of paths, "files_bytes", holds one such
+// array per path, null where the text is exact), so a script can act on the real file.
+// Field names are the record fields' own names, absent optionals are null. Header timestamps are
+// ISO 8601 without a zone (MXF does not record one); journal times are UTC ("…Z").
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,8 +36,25 @@ namespace vesk::cli {
 // Keys keep the order they are added in, so output reads in record order.
 using Json = nlohmann::ordered_json;
 
+// The version of the output layout, the "format" key of every document.
+inline constexpr int json_format = 1;
+
 // The path as UTF-8 text, invalid bytes replaced.
 std::string path_text(const std::filesystem::path& path);
+
+// {"format": json_format}, the start of a document built as a Json value.
+Json json_document();
+// Opens a streamed document: "{" and the "format" key.
+void begin_document(JsonWriter& w);
+
+// key: the path's text; when that is not exact, also key_bytes: the array of its bytes.
+void write_path(JsonWriter& w, std::string_view key, const std::filesystem::path& path);
+void put_path(Json& object, const std::string& key, const std::filesystem::path& path);
+// key: the paths' texts; when any is not exact, also key_bytes (a byte array or null per path).
+void write_paths(JsonWriter& w, std::string_view key, const std::vector<std::filesystem::path>& paths);
+
+// "2024-03-14 10:22:33.000" as ISO 8601 ("2024-03-14T10:22:33.000"); other texts unchanged.
+std::string iso_timestamp(std::string_view header_timestamp);
 
 // {"track_type": "Video"|"Audio", "track_number", "uuid"}
 void write_track(JsonWriter& w, const TrackInfo& track);
@@ -41,6 +66,9 @@ void write_metadata(JsonWriter& w, const MxfMetadata& metadata);
 void write_mxf_file(JsonWriter& w, const MxfFile& file);
 // {"path", "error"}: a file whose metadata could not be read, with the error's display text.
 void write_failure(JsonWriter& w, const std::filesystem::path& path, std::string_view error);
+// The same two without their braces, for a document that adds keys of its own (inspect).
+void write_mxf_file_fields(JsonWriter& w, const MxfFile& file);
+void write_failure_fields(JsonWriter& w, const std::filesystem::path& path, std::string_view error);
 // {"package_name", "resolution", "files": [paths]}
 void write_group(JsonWriter& w, const FileGroup& group);
 // {"package_name", "resolution", "missing", "expected", "present"}

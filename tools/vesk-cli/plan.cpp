@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tools/vesk-cli/command.h"
+#include "tools/vesk-cli/folder_arguments.h"
 #include "tools/vesk-cli/json_output.h"
 #include "tools/vesk-cli/plan_options.h"
 
@@ -13,7 +14,7 @@ namespace vesk::cli {
 namespace {
 
 int print_error(const std::string& text) {
-    Json error;
+    Json error = json_document();
     error["error"] = text;
     print_json_line(error);
     return 1;
@@ -24,6 +25,10 @@ int run_plan(const std::vector<std::string>& args) {
     if (!request) {
         if (request.error().usage) return usage_error("plan", request.error().text);
         return print_error(request.error().text);
+    }
+    if (auto error = unusable_folder(request->folders)) {
+        print_json_line(*error);
+        return exit_failure;
     }
     auto result = build_cli_plan(*request);
     if (!result) return print_error(result.error());
@@ -38,7 +43,22 @@ const Registration registration{
     "[--mode package_name|variables] [--pattern P] [--prefix P] [--slash-mode combine|left|right] "
     "[--slash-separator S] [--no-res-marker] [--dest DIR] [--convention JSON] [--audio-labels JSON] "
     "[--audio-camera-keys JSON] [--use-audio-labels] FOLDER...",
-    run_plan};
+    run_plan,
+    "Prints the rename plan the application would show for the folders and its conflicts:\n"
+    "{\"format\", \"plan\": [{\"source\", \"target\"}], \"conflicts\"}.\n"
+    "\n"
+    "  --mode package_name|variables   names from the package name (default) or a pattern\n"
+    "  --pattern P                     the pattern of placeholders in variables mode\n"
+    "  --prefix P                      a static prefix\n"
+    "  --slash-mode combine|left|right how a package name with '/' is read\n"
+    "  --slash-separator S             the separator of the combined sides of '/'\n"
+    "  --no-res-marker                 no resolution marker in the names\n"
+    "  --dest DIR                      copy or move into DIR instead of renaming in place\n"
+    "  --convention JSON               a learned naming convention\n"
+    "  --audio-labels JSON, --audio-camera-keys JSON, --use-audio-labels\n"
+    "                                  learned audio channel labels and their use\n"
+    "\n"
+    "Exit status 1 when a folder does not exist, the plan has conflicts or cannot be built."};
 
 }  // namespace
 

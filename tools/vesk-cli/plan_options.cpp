@@ -168,13 +168,13 @@ Json plan_json(const CliPlan& plan) {
     Json items = Json::array();
     for (const auto& item : plan.plan) {
         Json entry;
-        entry["source"] = path_text(item.file->path);
-        entry["target"] = path_text(item.target);
+        put_path(entry, "source", item.file->path);
+        put_path(entry, "target", item.target);
         items.push_back(std::move(entry));
     }
     Json conflicts = Json::array();
     for (const auto& conflict : plan.conflicts) conflicts.push_back(conflict);
-    Json out;
+    Json out = json_document();
     out["plan"] = std::move(items);
     out["conflicts"] = std::move(conflicts);
     return out;

@@ -71,7 +71,7 @@ struct CliPlan {
 // ("Invalid naming pattern: …"); per-file read failures are in `analysis.failures`.
 std::expected<CliPlan, std::string> build_cli_plan(const PlanRequest& request);
 
-// {"plan":[{"source","target"}],"conflicts":[…]}
+// {"format","plan":[{"source","target"}],"conflicts":[…]}
 Json plan_json(const CliPlan& plan);
 
 }  // namespace vesk::cli

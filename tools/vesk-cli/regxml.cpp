@@ -20,7 +20,11 @@ int run_regxml(const std::vector<std::string>& args) {
     return 0;
 }
 
-const Registration registration{"regxml", "FILE", run_regxml};
+const Registration registration{
+    "regxml", "FILE", run_regxml,
+    "Prints the RegXML document (SMPTE ST 2001-1) of the file's header metadata.\n"
+    "\n"
+    "Exit status 1 when the file or its header cannot be read (the error on standard error)."};
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "core/rollback/execute_plan.h"
 #include "tools/vesk-cli/command.h"
+#include "tools/vesk-cli/folder_arguments.h"
 #include "tools/vesk-cli/json_output.h"
 #include "tools/vesk-cli/plan_options.h"
 
@@ -18,19 +19,19 @@ namespace vesk::cli {
 namespace {
 
 Json report_json(const ExecutionReport& report) {
-    Json j;
-    j["rollback_path"] = path_text(report.rollback_path);
+    Json j = json_document();
+    put_path(j, "rollback_path", report.rollback_path);
     j["operation"] = std::string(to_text(report.operation));
     Json succeeded = Json::array(), failed = Json::array();
     for (const auto& [source, target] : report.succeeded) {
         Json item;
-        item["source"] = path_text(source);
-        item["target"] = path_text(target);
+        put_path(item, "source", source);
+        put_path(item, "target", target);
         succeeded.push_back(std::move(item));
     }
     for (const auto& [source, error] : report.failed) {
         Json item;
-        item["source"] = path_text(source);
+        put_path(item, "source", source);
         item["error"] = error;
         failed.push_back(std::move(item));
     }
@@ -41,7 +42,7 @@ Json report_json(const ExecutionReport& report) {
 }
 
 int print_error(const std::string& text, const std::vector<std::string>& conflicts = {}) {
-    Json j;
+    Json j = json_document();
     j["error"] = text;
     j["conflicts"] = conflicts;
     print_json_line(j);
@@ -58,6 +59,10 @@ int run_rename(const std::vector<std::string>& args) {
     if (!request) {
         if (request.error().usage) return usage_error("rename", request.error().text);
         return print_error(request.error().text);
+    }
+    if (auto error = unusable_folder(request->folders)) {
+        print_json_line(*error);
+        return exit_failure;
     }
     NamingSettings& settings = request->settings;
     if (operation_text) {
@@ -92,7 +97,14 @@ const Registration registration{
     "[--mode package_name|variables] [--pattern P] [--prefix P] [--slash-mode combine|left|right] "
     "[--slash-separator S] [--no-res-marker] [--dest DIR [--operation copy|move]] [--convention JSON] "
     "[--audio-labels JSON] [--audio-camera-keys JSON] [--use-audio-labels] FOLDER...",
-    run_rename};
+    run_rename,
+    "Carries out the plan that 'plan' shows: renames in place (journalled in the first folder), or\n"
+    "with --dest copies (the default) or moves (--operation move) the files into DIR, journalled\n"
+    "there. Prints {\"format\", \"rollback_path\", \"operation\", \"succeeded\", \"failed\",\n"
+    "\"verification\"}. The naming options are those of 'plan'.\n"
+    "\n"
+    "Exit status 1 when a folder does not exist, the plan has conflicts or is empty, or any file\n"
+    "failed ({\"format\", \"error\", \"conflicts\"} when nothing was done)."};
 
 }  // namespace
 

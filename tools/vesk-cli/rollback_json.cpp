@@ -4,8 +4,8 @@ namespace vesk::cli {
 
 Json entry_json(const RollbackEntry& entry) {
     Json j;
-    j["original_path"] = path_text(entry.original_path);
-    j["new_path"] = path_text(entry.new_path);
+    put_path(j, "original_path", entry.original_path);
+    put_path(j, "new_path", entry.new_path);
     j["status"] = std::string(status_name(entry.status));
     j["error"] = entry.error ? Json(*entry.error) : Json(nullptr);
     return j;
@@ -22,7 +22,7 @@ Json history_json(const RollbackHistory& history) {
         r["entries"] = std::move(entries);
         runs.push_back(std::move(r));
     }
-    Json j;
+    Json j = json_document();
     j["runs"] = std::move(runs);
     return j;
 }
@@ -30,7 +30,9 @@ Json history_json(const RollbackHistory& history) {
 Json outcomes_json(const std::vector<rollback::UndoOutcome>& outcomes) {
     Json list = Json::array();
     for (const auto& outcome : outcomes) list.push_back(entry_json(outcome.entry));
-    return list;
+    Json j = json_document();
+    j["outcomes"] = std::move(list);
+    return j;
 }
 
 }  // namespace vesk::cli

@@ -1,6 +1,7 @@
 #pragma once
 // JSON of the rollback records for the history and undo commands: the rollback file's own keys,
-// paths as UTF-8 text (invalid bytes replaced), "error" null when there is none.
+// paths as UTF-8 text (invalid bytes replaced, the bytes beside them, see json_output.h),
+// "error" null when there is none; "created_utc" is ISO 8601 in UTC ("2024-03-14T10:22:33Z").
 #include <vector>
 
 #include "core/rollback/rollback_record.h"
@@ -11,9 +12,9 @@ namespace vesk::cli {
 
 // {"original_path", "new_path", "status", "error"}
 Json entry_json(const RollbackEntry& entry);
-// {"runs": [{"created_utc", "operation", "entries": [...]}]}
+// {"format", "runs": [{"created_utc", "operation", "entries": [...]}]}
 Json history_json(const RollbackHistory& history);
-// [entry_json of each outcome's entry], in the order of the attempts.
+// {"format", "outcomes": [entry_json of each outcome's entry]}, in the order of the attempts.
 Json outcomes_json(const std::vector<rollback::UndoOutcome>& outcomes);
 
 }  // namespace vesk::cli

@@ -46,7 +46,7 @@ int run_undo(const std::vector<std::string>& args) {
 
     auto outcomes = file ? rollback::execute(*file) : rollback::execute_from(*folder, *point);
     if (!outcomes) {
-        Json error;
+        Json error = json_document();
         error["error"] = outcomes.error().display();
         print_json_line(error);
         return 1;
@@ -57,7 +57,14 @@ int run_undo(const std::vector<std::string>& args) {
     return 0;
 }
 
-const Registration registration{"undo", "FOLDER --to N | --file PATH", run_undo};
+const Registration registration{
+    "undo", "FOLDER --to N | --file PATH", run_undo,
+    "Undoes the folder's runs back to rename point N (0 is the oldest run), or every run\n"
+    "recorded in one rollback file. Prints {\"format\", \"outcomes\": [{\"original_path\",\n"
+    "\"new_path\", \"status\", \"error\"}]}, one outcome per file attempted.\n"
+    "\n"
+    "Exit status 1 when any file could not be undone or the history could not be read or\n"
+    "written ({\"format\", \"error\"})."};
 
 }  // namespace
 
