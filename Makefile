@@ -6,12 +6,16 @@ PRESET ?= dev
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan bench fuzz crash-soak install package clean
+.PHONY: all deps deps-build configure build run test test-asan bench fuzz crash-soak install package clean
 
 all: build
 
 deps:
 	@./scripts/deps.sh
+
+# What install and package need, without the test tools; nothing is fetched when all is there.
+deps-build:
+	@./scripts/deps.sh build
 
 configure: deps
 	@cmake --preset $(PRESET) -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -43,15 +47,16 @@ fuzz:
 crash-soak: build
 	@python3 tests/crash_soak/soak.py --cli $(BUILD)/vesk-cli
 
-# Installs vesk and vesk-cli with the desktop entry, metainfo and icons under PREFIX.
+# Installs vesk and vesk-cli with their private library, the desktop entry, metainfo, icons,
+# manual pages and shell completion under PREFIX.
 PREFIX ?= /usr/local
-install: deps
+install: deps-build
 	@cmake --preset release -B build-release -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DVESK_BUILD_TESTS=OFF >/dev/null
 	@cmake --build build-release -j $(JOBS)
 	@cmake --install build-release
 
 # A .deb of the release build (build-release/vesk_VERSION_ARCH.deb).
-package: deps
+package: deps-build
 	@cmake --preset release -B build-release -DVESK_BUILD_TESTS=OFF >/dev/null
 	@cmake --build build-release -j $(JOBS)
 	@cd build-release && cpack -G DEB

@@ -1,7 +1,7 @@
 # The four SMPTE registers are build inputs: they are assembled with .incbin from
 # VESK_REGISTERS_DIR (default: ../shared/registers beside the checkout) and are never copied into
 # the source tree. The 5.6 MB of XML go into one private shared library, vesk_registers
-# (libvesk-registers.so, installed in lib/vesk), which vesk and vesk-cli both load, so they are
+# (libvesk-registers.so, installed in lib/<multiarch>/vesk), which vesk and vesk-cli both load, so they are
 # on disk, and in the page cache, once. The library exports only embedded_register(); the data
 # stays behind it, so executables never take copy relocations of it.
 set(_default_registers "${CMAKE_SOURCE_DIR}/../shared/registers")
@@ -45,6 +45,16 @@ set(_exports "${CMAKE_CURRENT_LIST_DIR}/vesk_registers.map")
 set_target_properties(vesk_registers PROPERTIES
   OUTPUT_NAME vesk-registers
   LINK_DEPENDS "${_exports}")
-target_link_options(vesk_registers PRIVATE "LINKER:--version-script=${_exports}")
-set(VESK_PRIVATE_LIBDIR "lib/vesk")
-install(TARGETS vesk_registers LIBRARY DESTINATION "${VESK_PRIVATE_LIBDIR}")
+# --no-as-needed keeps libc among its prerequisites although the library calls nothing in it, as
+# Debian expects of every shared library.
+target_link_options(vesk_registers PRIVATE "LINKER:--version-script=${_exports}" "LINKER:--no-as-needed")
+# A private folder of the package under the multiarch library folder, which ldconfig does not
+# scan (so the package needs no ldconfig calls).
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(VESK_PRIVATE_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}/vesk")
+else()
+  set(VESK_PRIVATE_LIBDIR "lib/vesk")
+endif()
+# Shared libraries are not executables: 0644, as Debian installs them.
+install(TARGETS vesk_registers LIBRARY DESTINATION "${VESK_PRIVATE_LIBDIR}"
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

@@ -17,13 +17,13 @@ TEST(CliAnalyze, FilesFailuresGroupsAndGaps) {
     test::TempDir dir;
     test::write_file(dir / "junk.mxf", "not mxf");
     const auto result = run_command({cli_path(), "analyze", (fixtures_dir() / "mixed").string(), dir.path().string()});
-    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.exit_status, 1) << "junk.mxf failed";
     EXPECT_TRUE(result.err.empty()) << "no progress bar when standard error is not a terminal";
     ASSERT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
     const auto out = ordered_json::parse(result.out);
     std::vector<std::string> keys;
     for (const auto& [key, value] : out.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"files", "failures", "groups", "gaps"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"format", "files", "failures", "groups", "gaps"}));
 
     ASSERT_EQ(out["files"].size(), 4u);
     EXPECT_EQ(out["files"][0]["path"], (fixtures_dir() / "mixed/hires/CAMA_A01.42FEA832.mxf").string());
@@ -44,7 +44,7 @@ TEST(CliAnalyze, EmptyFolderAndUsage) {
     test::TempDir dir;
     const auto empty = run_command({cli_path(), "analyze", dir.path().string()});
     EXPECT_EQ(empty.exit_status, 0);
-    EXPECT_EQ(empty.out, "{\"files\":[],\"failures\":[],\"groups\":[],\"gaps\":[]}\n");
+    EXPECT_EQ(empty.out, "{\"format\":1,\"files\":[],\"failures\":[],\"groups\":[],\"gaps\":[]}\n");
     const auto usage = run_command({cli_path(), "analyze"});
     EXPECT_EQ(usage.exit_status, 2);
     EXPECT_NE(usage.err.find("usage: vesk-cli analyze FOLDER..."), std::string::npos);

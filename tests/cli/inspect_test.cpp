@@ -42,7 +42,8 @@ TEST(CliInspect, OneJsonLinePerFileWithEveryField) {
     ASSERT_EQ(lines.size(), 2u);
 
     const auto& v = lines[0];
-    EXPECT_EQ(keys(v), (std::vector<std::string>{"path", "file_name", "track", "metadata"}));
+    EXPECT_EQ(keys(v), (std::vector<std::string>{"format", "path", "file_name", "track", "metadata"}));
+    EXPECT_EQ(v["format"], 1);
     EXPECT_EQ(v["path"], video.string());
     EXPECT_EQ(v["file_name"], video.filename().string());
     EXPECT_EQ(v["track"]["track_type"], "Video");  // "A001C003_V01…": not the "A00" of the clip name
@@ -82,7 +83,7 @@ TEST(CliInspect, FailuresAreReportedPerFileAndExitOne) {
     EXPECT_EQ(result.exit_status, 1);
     const auto lines = json_lines(result.out);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(keys(lines[0]), (std::vector<std::string>{"path", "error"}));
+    EXPECT_EQ(keys(lines[0]), (std::vector<std::string>{"format", "path", "error"}));
     EXPECT_EQ(lines[0]["error"], "IO error: No such file or directory (os error 2)");
     EXPECT_EQ(lines[1]["metadata"]["package_name"], "A001_C003_0314_10h22m33s");
     EXPECT_EQ(lines[2]["error"], "Failed to parse metadata: Invalid filename");
@@ -93,7 +94,8 @@ TEST(CliInspect, FailuresAreReportedPerFileAndExitOne) {
 TEST(CliInspect, NoFileIsAUsageError) {
     const auto result = run_command({cli_path(), "inspect"});
     EXPECT_EQ(result.exit_status, 2);
-    EXPECT_NE(result.err.find("usage: vesk-cli inspect FILE..."), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("usage: vesk-cli inspect [--files-from LIST] [-0] [FILE...]"), std::string::npos)
+        << result.err;
     EXPECT_TRUE(result.out.empty());
 }
 

@@ -121,7 +121,7 @@ TEST(CliPlan, EngineErrorsAreReportedAsDisplayText) {
     for (const auto& [args, text] : cases) {
         auto run = run_plan(args);
         EXPECT_EQ(run.status, 1) << text;
-        EXPECT_EQ(run.out, json({{"error", text}}));
+        EXPECT_EQ(run.out, json({{"format", 1}, {"error", text}}));
     }
 }
 

@@ -86,7 +86,7 @@ TEST(CliRename, InPlaceRenamesJournalsAndUndoes) {
 
     auto undo = cli({"undo", folder.string(), "--to", "0"});
     ASSERT_EQ(undo.exit_status, 0) << undo.out;
-    json outcomes = parsed(undo);
+    json outcomes = parsed(undo)["outcomes"];
     ASSERT_EQ(outcomes.size(), pairs.size());
     EXPECT_EQ(outcomes[0]["original_path"], pairs.back().source);  // last file first
     EXPECT_EQ(outcomes[0]["status"], "RolledBack");
@@ -116,7 +116,7 @@ TEST(CliRename, CopyIntoADestinationKeepsTheOriginals) {
     // Undone through the journal file itself: the copies go, the originals stay.
     auto undo = cli({"undo", "--file", (dest / "rollback.vesk").string()});
     ASSERT_EQ(undo.exit_status, 0) << undo.out;
-    EXPECT_EQ(parsed(undo).size(), pairs.size());
+    EXPECT_EQ(parsed(undo)["outcomes"].size(), pairs.size());
     EXPECT_EQ(names_in(dest), std::vector<std::string>{"rollback.vesk"});
     EXPECT_EQ(names_in(folder), before);
 }
@@ -162,7 +162,7 @@ TEST(CliRename, MoveOntoAnotherDriveAndUndoBack) {
 
     auto undo = cli({"undo", raid.path().string(), "--to", "0"});
     ASSERT_EQ(undo.exit_status, 0) << undo.out << undo.err;
-    for (const auto& outcome : parsed(undo)) EXPECT_EQ(outcome["status"], "RolledBack") << outcome.dump();
+    for (const auto& outcome : parsed(undo)["outcomes"]) EXPECT_EQ(outcome["status"], "RolledBack") << outcome.dump();
     EXPECT_EQ(names_in(folder), before);
     for (const auto& name : before)
         EXPECT_EQ(run_command({"/usr/bin/cmp", (reference / name).string(), (folder / name).string()}).exit_status, 0)
@@ -222,7 +222,7 @@ TEST(CliUndo, FailuresAreReportedPerFileAndForTheJournal) {
 
     auto undo = cli({"undo", folder.string(), "--to", "0"});
     EXPECT_EQ(undo.exit_status, 1);
-    json outcomes = parsed(undo);
+    json outcomes = parsed(undo)["outcomes"];
     ASSERT_EQ(outcomes.size(), pairs.size());
     const json& lost = outcomes.back();  // the first file is undone last
     EXPECT_EQ(lost["status"], "Done");

@@ -23,14 +23,16 @@ grep -q "Depends: .*libwebkit2gtk-4.1" <<<"$info" || fail "the package does not 
 version=$(dpkg-deb --field "$deb" Version)
 
 # Every tag of error or warning severity fails the test; the report is printed either way.
-lintian_out=$(lintian --fail-on error,warning --no-tag-display-limit "$deb" 2>&1) ||
+lintian_out=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1) ||
   fail "lintian reports errors or warnings:"$'\n'"$lintian_out"
 grep -E '^[EW]: ' <<<"$lintian_out" && fail "lintian reports errors or warnings"
 echo "lintian: ${lintian_out:-clean}"
 
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root
-for f in usr/bin/vesk usr/bin/vesk-cli usr/lib/vesk/libvesk-registers.so \
+library=$(cd "$root" && ls usr/lib/*/vesk/libvesk-registers.so usr/lib/vesk/libvesk-registers.so 2>/dev/null | head -n1 || true)
+[ -n "$library" ] || fail "no private library libvesk-registers.so in the package"
+for f in usr/bin/vesk usr/bin/vesk-cli "$library" \
          usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
          usr/share/icons/hicolor/256x256/apps/$app_id.png usr/share/icons/hicolor/48x48/apps/$app_id.png \
          usr/share/doc/vesk/copyright usr/share/doc/vesk/changelog.gz \
@@ -44,7 +46,7 @@ grep -q "^Icon=$app_id$" "$root/usr/share/applications/$app_id.desktop" || fail 
 
 # The registers are in the shared library only.
 marker="SMPTE METADATA REGISTER"
-grep -qa "$marker" "$root/usr/lib/vesk/libvesk-registers.so" || fail "the registers are not in libvesk-registers.so"
+grep -qa "$marker" "$root/$library" || fail "the registers are not in libvesk-registers.so"
 for program in vesk vesk-cli; do
   ! grep -qa "$marker" "$root/usr/bin/$program" || fail "$program still holds a copy of the registers"
 done
