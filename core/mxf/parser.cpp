@@ -11,6 +11,9 @@
 #include <pugixml.hpp>
 
 #include "core/mxf/codec.h"
+#include "core/mxf/header_tree.h"
+#include "core/mxf/regxml/header_metadata.h"
+#include "core/mxf/regxml/regxml_document.h"
 #include "core/mxf/regxml/regxml_writer.h"
 #include "core/mxf/regxml_fields.h"
 #include "core/mxf/shared_dictionary.h"
@@ -257,6 +260,52 @@ Result<MxfMetadata> parse_regxml(std::string_view xml, std::uint64_t file_size) 
 
 namespace {
 
+Error conversion_error(const std::string& message) { return Error::mxf_native("MXF to RegXML conversion: " + message); }
+
+// The reference route: the header as RegXML text, read back.
+Result<MxfMetadata> metadata_through_text(regxml::ByteReader& reader, const MetadataDictionary& dictionary,
+                                          std::uint64_t file_size) {
+    std::string xml;
+    if (auto written = regxml::write_regxml(reader, *dictionary.dictionary, xml); !written)
+        return fail(conversion_error(written.error()));
+    return parse_regxml_in_place(xml, file_size);
+}
+
+// The header's elements straight from its sets into the tree the interpretation reads. The few
+// headers whose text would differ from their elements (escaped values, carriage returns, near
+// the size limit, text that is not UTF-8) take the text route, so that both always agree.
+Result<MxfMetadata> metadata_direct(regxml::ByteReader& reader, const MetadataDictionary& dictionary,
+                                    std::uint64_t file_size) {
+    auto header = regxml::read_header_metadata(reader);
+    if (!header) return fail(conversion_error(header.error()));
+    {
+        HeaderTree tree;
+        auto walk = regxml::walk_document(*header, *dictionary.dictionary, tree, tree.texts());
+        if (!walk) return fail(conversion_error(walk.error()));
+        if (*walk == regxml::ElementWalk::Complete && !tree.needs_text()) return interpret(tree.finish(), file_size);
+    }
+    std::string xml;
+    if (auto written = regxml::write_document(*header, *dictionary.dictionary, xml); !written)
+        return fail(conversion_error(written.error()));
+    return parse_regxml_in_place(xml, file_size);
+}
+
+Result<MxfMetadata> metadata_by(regxml::ByteReader& reader, const MetadataDictionary& dictionary,
+                                std::uint64_t file_size, HeaderRoute route) {
+    return route == HeaderRoute::Direct ? metadata_direct(reader, dictionary, file_size)
+                                        : metadata_through_text(reader, dictionary, file_size);
+}
+
+}  // namespace
+
+Result<MxfMetadata> header_metadata_by(std::string_view bytes, std::uint64_t file_size, HeaderRoute route) {
+    const MetadataDictionary* dictionary = VESK_TRY(shared_dictionary());
+    regxml::MemoryReader reader(bytes);
+    return metadata_by(reader, *dictionary, file_size, route);
+}
+
+namespace {
+
 Result<MxfMetadata> interpret(const ElementTree& tree, std::uint64_t file_size) {
     MxfMetadata metadata;
     metadata.operational_pattern = operational_pattern(tree);
@@ -319,12 +368,20 @@ Result<std::string> header_regxml(const std::filesystem::path& path) {
 }
 
 Result<MxfFile> extract_metadata_native(const std::filesystem::path& path) {
+    return extract_metadata_by(path, HeaderRoute::Direct);
+}
+
+Result<MxfFile> extract_metadata_by(const std::filesystem::path& path, HeaderRoute route) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return fail(Error::io(errno, path));
     const auto file_size = static_cast<std::uint64_t>(info.st_size);
     const MetadataDictionary* dictionary = VESK_TRY(shared_dictionary());
-    std::string xml = VESK_TRY(convert_header(path, *dictionary));
-    MxfMetadata metadata = VESK_TRY(parse_regxml_in_place(xml, file_size));
+    MxfMetadata metadata;
+    {
+        auto file = VESK_TRY(RegularFile::open(path));
+        regxml::FdReader reader(file.fd());
+        metadata = VESK_TRY(metadata_by(reader, *dictionary, file_size, route));
+    }
 
     std::string file_name = path.filename().native();
     if (file_name.empty() || file_name == "." || file_name == ".." || !is_utf8(file_name))

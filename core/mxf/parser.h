@@ -1,6 +1,7 @@
 #pragma once
-// Reading one OP-Atom file: its header metadata as RegXML (through the platform reader and the
-// shared dictionary), interpreted into MxfMetadata, plus the track from its file name.
+// Reading one OP-Atom file: its header metadata in the form of a RegXML document (through the
+// platform reader and the shared dictionary), interpreted into MxfMetadata, plus the track from
+// its file name. The document's text is written only when asked for (header_regxml).
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -22,5 +23,17 @@ Result<std::string> header_regxml(const std::filesystem::path& path);
 
 // Interprets a RegXML document; `file_size` (bytes) feeds the bit-rate estimate.
 Result<MxfMetadata> parse_regxml(std::string_view xml, std::uint64_t file_size);
+
+// How the header metadata reaches the interpretation. Direct: the elements of the RegXML
+// document are handed over straight from the parsed header sets (what extraction does).
+// ThroughRegXml: the document is written as text and read back, the reference the direct
+// route must agree with field by field, failures included.
+enum class HeaderRoute { Direct, ThroughRegXml };
+
+// extract_metadata_native by the chosen route.
+Result<MxfFile> extract_metadata_by(const std::filesystem::path& path, HeaderRoute route);
+
+// The metadata of a file's bytes (held in memory) by the chosen route.
+Result<MxfMetadata> header_metadata_by(std::string_view bytes, std::uint64_t file_size, HeaderRoute route);
 
 }  // namespace vesk

@@ -56,6 +56,7 @@ public:
     std::string_view text(Index i) const;
 
 private:
+    friend class HeaderTree;  // builds trees straight from header sets
     ElementTree() = default;
     std::vector<Element> elements_;
 };

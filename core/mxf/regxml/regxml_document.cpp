@@ -54,7 +54,8 @@ void append_decimal(std::string& out, std::uint64_t v) {
 // tag (which declares the namespaces the body turned out to use) is put in front of it.
 class DocumentWriter {
 public:
-    DocumentWriter(const HeaderMetadata& header, const Dictionary& dictionary, std::string& out)
+    DocumentWriter(const HeaderMetadata& header, const Dictionary& dictionary, std::string& out,
+                   ElementSink* sink = nullptr)
         : h_(header),
           d_(dictionary),
           target_(out),
@@ -63,12 +64,25 @@ public:
           sets_(header, dictionary),
           values_(dictionary, header, sets_),
           visited_(header.sets.size(), 0),
-          ns_used_(dictionary.namespaces().size(), 0) {}
+          ns_used_(dictionary.namespaces().size(), 0),
+          sink_(sink) {}
+
+    // The elements to the sink, the texts into the output string.
+    std::expected<ElementWalk, std::string> walk() {
+        const int root = preface();
+        if (root < 0) return std::unexpected("no Preface set in the header metadata");
+        const GroupDef& g = d_.group(sets_.group(static_cast<std::size_t>(root)));
+        visited_[static_cast<std::size_t>(root)] = 1;
+        out_.reserve(start_ + h_.bytes.size());
+        sink_->open(local_name(g.tags));
+        write_properties(root, 1);
+        sink_->close();
+        out_.finish();
+        return needs_text_ ? ElementWalk::NeedsText : ElementWalk::Complete;
+    }
 
     std::expected<void, std::string> write() {
-        int root = -1;
-        for (std::size_t i = 0; i < sets_.size() && root < 0; ++i)
-            if (sets_.group(i) >= 0 && d_.derives_from(sets_.group(i), d_.preface_group())) root = static_cast<int>(i);
+        const int root = preface();
         if (root < 0) return std::unexpected("no Preface set in the header metadata");
 
         const GroupDef& g = d_.group(sets_.group(static_cast<std::size_t>(root)));
@@ -120,18 +134,48 @@ private:
     std::string text_;
     bool reg_used_ = false;  // an attribute of the RegXML namespace was written
     bool too_large_ = false;
+    ElementSink* sink_;        // elements go here instead of text when set
+    std::size_t estimate_ = 0;  // with a sink: at least the size the text would have
+    bool needs_text_ = false;
+
+    int preface() const {
+        for (std::size_t i = 0; i < sets_.size(); ++i)
+            if (sets_.group(i) >= 0 && d_.derives_from(sets_.group(i), d_.preface_group())) return static_cast<int>(i);
+        return -1;
+    }
+
+    // "<r1:Preface>" -> "Preface"
+    static std::string_view local_name(const Tags& tags) {
+        std::string_view name = tags.open();
+        name = name.substr(1, name.size() - 2);
+        return name.substr(name.find(':') + 1);
+    }
+
+    // An element of the text: indentation, both tags and room for attributes.
+    void estimate(const Tags& tags, int depth) {
+        estimate_ += 2 * tags.open().size() + 2 * static_cast<std::size_t>(depth) + 2 + 96;
+    }
 
     std::size_t body_size() const { return out_.size() - start_; }
 
     void indent(int depth) { out_.append(kIndent.text, 1 + static_cast<std::size_t>(depth) * 2); }
 
     void open(const Tags& tags, int ns, int depth) {
+        if (sink_) {
+            estimate(tags, depth);
+            sink_->open(local_name(tags));
+            return;
+        }
         indent(depth);
         out_ += tags.open();
         ns_used_[static_cast<std::size_t>(ns)] = 1;
     }
 
     void close(const Tags& tags, int depth, bool had_children) {
+        if (sink_) {
+            sink_->close();
+            return;
+        }
         if (had_children) indent(depth);
         out_ += tags.close();
     }
@@ -169,7 +213,9 @@ private:
     // Writes <qname>value</qname>; leaves nothing behind when the value does not fit its type.
     void write_element(const Tags& tags, int ns, int type, Bytes v, int depth, bool little) {
         if (depth > kMaxDepth) return;
-        if (body_size() > kMaxDocumentBytes) {
+        if (sink_ ? estimate_ > kMaxDocumentBytes : body_size() > kMaxDocumentBytes) {
+            // With a sink the text's own size decides, so it is written after all.
+            if (sink_) needs_text_ = true;
             too_large_ = true;
             return;
         }
@@ -178,10 +224,12 @@ private:
             write_text_element(tags, ns, type, v, depth, little);
             return;
         }
-        std::size_t mark = out_.size();
+        const std::size_t mark = out_.size();
+        const std::size_t sink_mark = sink_ ? sink_->mark() : 0;
         open(tags, ns, depth);
         if (!write_children(form.resolved, v, depth + 1, little)) {
             out_.resize(mark);
+            if (sink_) sink_->drop(sink_mark);
             return;
         }
         close(tags, depth, true);
@@ -190,6 +238,10 @@ private:
     // The value's text is formatted in place after the start tag; only text holding characters
     // that XML must see escaped is taken out again and written through the escaping rules.
     void write_text_element(const Tags& tags, int ns, int type, Bytes v, int depth, bool little) {
+        if (sink_) {
+            hand_over_text_element(tags, type, v, depth, little);
+            return;
+        }
         std::size_t mark = out_.size();
         indent(depth);
         out_ += tags.open();
@@ -234,6 +286,31 @@ private:
         }
         ns_used_[static_cast<std::size_t>(ns)] = 1;
         close(tags, depth, false);
+    }
+
+    // The same value as write_text_element formats it, to the sink. A text the writer would
+    // change on its way into the document (escaped form, or a carriage return that an XML reader
+    // turns into a line feed) asks for the text instead.
+    void hand_over_text_element(const Tags& tags, int type, Bytes v, int depth, bool little) {
+        const std::size_t text_start = out_.size();
+        TextCheck check = TextCheck::Failed;
+        if (auto indirect = indirect_value(type, v)) {
+            check = values_.format_text(indirect->type, indirect->value, indirect->little, out_);
+            if (check == TextCheck::Failed) out_.resize(text_start);
+        }
+        if (check == TextCheck::Failed) check = values_.format_text(type, v, little, out_);
+        if (check == TextCheck::Failed) {
+            out_.resize(text_start);
+            return;
+        }
+        const std::size_t length = out_.size() - text_start;
+        if (check == TextCheck::Scan && has_special_byte(out_.data() + text_start, length)) {
+            const std::string_view text(out_.data() + text_start, length);
+            if (needs_escape(text) || text.find('\r') != std::string_view::npos) needs_text_ = true;
+        }
+        estimate(tags, depth);
+        estimate_ += 8 * length;
+        sink_->leaf(local_name(tags), text_start, length);
     }
 
     // The parts of a value of an Indirect type, when its actual type is known.
@@ -308,6 +385,11 @@ private:
 std::expected<void, std::string> write_document(const HeaderMetadata& header, const Dictionary& dictionary,
                                                 std::string& out) {
     return DocumentWriter(header, dictionary, out).write();
+}
+
+std::expected<ElementWalk, std::string> walk_document(const HeaderMetadata& header, const Dictionary& dictionary,
+                                                      ElementSink& sink, std::string& texts) {
+    return DocumentWriter(header, dictionary, texts, &sink).walk();
 }
 
 }  // namespace vesk::regxml

@@ -21,4 +21,34 @@ inline constexpr const char* kRegNamespace = "http://www.smpte-ra.org/schemas/20
 std::expected<void, std::string> write_document(const HeaderMetadata& header, const Dictionary& dictionary,
                                                 std::string& out);
 
+// Receives the elements of that document in document order instead of its text: what a reader
+// of the text finds, without the text being written and read back.
+class ElementSink {
+public:
+    virtual ~ElementSink() = default;
+    // An element with child elements (its local name, the prefix left out); its children
+    // follow until the matching close().
+    virtual void open(std::string_view name) = 0;
+    virtual void close() = 0;
+    // An element with text: `length` bytes at `offset` of the string the walk writes the texts
+    // into.
+    virtual void leaf(std::string_view name, std::size_t offset, std::size_t length) = 0;
+    // Everything handed over after mark() returned `m` is taken back by drop(m) (a value that
+    // turned out not to fit its type is left out of the document whole).
+    virtual std::size_t mark() const = 0;
+    virtual void drop(std::size_t mark) = 0;
+};
+
+enum class ElementWalk {
+    Complete,
+    // The text would say what the elements cannot: a value in the escaped form or holding a
+    // carriage return, or a document that may pass the size limit. Read the text instead.
+    NeedsText,
+};
+
+// Hands the elements of write_document's document to `sink`, their texts written into `texts`
+// (appended). Fails with the message write_document would give.
+std::expected<ElementWalk, std::string> walk_document(const HeaderMetadata& header, const Dictionary& dictionary,
+                                                      ElementSink& sink, std::string& texts);
+
 }  // namespace vesk::regxml
