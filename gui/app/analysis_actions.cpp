@@ -47,7 +47,7 @@ void process_selected_job(AppContext& context) {
 
     const JobId id = job->id;
     context.cell.write([&](AppState& s) {
-        if (Job* j = s.find_job(id)) j->state = JobState::Processing{0, 0};
+        if (Job* j = s.find_job(id)) j->state = JobState::Processing{0, checked->plan.size()};
         persist_settings(s);
     });
     start_processing(context.sender, id, std::move(checked->plan), operation, std::move(folder),

@@ -26,11 +26,12 @@ struct AnalysisDone {
     JobId job = 0;
     std::expected<Analysis, std::string> result;
 };
-// Sent once per plan item after its file operation.
+// Sent once per plan item after its file operation, and while a large file is copied.
 struct ProcessingProgress {
     JobId job = 0;
     std::uint64_t done = 0;
     std::uint64_t total = 0;
+    std::optional<job_states::FileCopy> copying;
 };
 // Sent once at the end of a processing run; the error form carries a display text.
 struct ProcessingDone {

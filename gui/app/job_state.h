@@ -1,6 +1,7 @@
 #pragma once
 // Where a job is in its life, and the chip (CSS class and label) that shows it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,9 +26,18 @@ struct Analyzing {
 struct Ready {
     bool operator==(const Ready&) const = default;
 };
+// The copy of one large file under way, reported while it runs.
+struct FileCopy {
+    std::string name;  // the file's name (last component)
+    std::uint64_t bytes_copied = 0;
+    std::uint64_t bytes_total = 0;
+    std::uint64_t bytes_per_second = 0;  // 0 until a rate is known
+    bool operator==(const FileCopy&) const = default;
+};
 struct Processing {
     std::uint64_t done = 0;
     std::uint64_t total = 0;
+    std::optional<FileCopy> copying;
     bool operator==(const Processing&) const = default;
 };
 struct Done {

@@ -1,9 +1,11 @@
 #include "gui/app/processing.h"
 
+#include <chrono>
 #include <exception>
 #include <system_error>
 
 #include "core/error.h"
+#include "core/naming/unicode_text.h"
 #include "core/memory/memory_store.h"
 #include "core/rollback/execute_plan.h"
 #include "gui/app/plan_view.h"
@@ -13,11 +15,41 @@ namespace vesk {
 
 namespace {
 
+// The rate of the copy under way, from when its first bytes were reported.
+class CopyRate {
+public:
+    job_states::FileCopy measure(const FileProgress& progress) {
+        auto now = std::chrono::steady_clock::now();
+        if (progress.source != source_ || progress.bytes_copied < first_bytes_) {
+            source_ = progress.source;
+            started_ = now;
+            first_bytes_ = progress.bytes_copied;
+        }
+        job_states::FileCopy copy{.name = to_valid_utf8(progress.target.filename().native()),
+                                  .bytes_copied = progress.bytes_copied,
+                                  .bytes_total = progress.bytes_total};
+        double seconds = std::chrono::duration<double>(now - started_).count();
+        if (seconds >= 0.2 && progress.bytes_copied > first_bytes_)
+            copy.bytes_per_second = static_cast<std::uint64_t>(static_cast<double>(progress.bytes_copied - first_bytes_) / seconds);
+        return copy;
+    }
+
+private:
+    std::filesystem::path source_;
+    std::chrono::steady_clock::time_point started_{};
+    std::uint64_t first_bytes_ = 0;
+};
+
 void run_processing(const EventSender& sender, JobId job, const std::vector<PlanItem>& plan,
                     Operation operation, const std::filesystem::path& destination) {
     try {
+        // The count is known before the first file is done: "0/3", not "0/0", while it runs.
+        sender.send(JobEvent::ProcessingProgress{job, 0, plan.size()});
+        CopyRate rate;
         auto result = execute_plan(plan, operation, destination, [&](const FileProgress& progress) {
-            sender.send(JobEvent::ProcessingProgress{job, progress.done, progress.total});
+            JobEvent::ProcessingProgress event{job, progress.done, progress.total};
+            if (progress.copying) event.copying = rate.measure(progress);
+            sender.send(std::move(event));
         });
         if (result) {
             sender.send(JobEvent::ProcessingDone{job, std::move(*result)});
@@ -59,7 +91,7 @@ void start_processing(EventSender sender, JobId job, std::vector<PlanItem> plan,
 }
 
 void apply_processing_progress(AppState& state, const JobEvent::ProcessingProgress& event) {
-    if (Job* job = state.find_job(event.job)) job->state = JobState::Processing{event.done, event.total};
+    if (Job* job = state.find_job(event.job)) job->state = JobState::Processing{event.done, event.total, event.copying};
 }
 
 void apply_processing_done(AppState& state, JobEvent::ProcessingDone& event) {

@@ -89,6 +89,7 @@ ProcessedItem processed_item(const Job& job) {
         item.processing = true;
         item.done = p->done;
         item.total = p->total;
+        item.copying = p->copying;
     }
     if (const auto* f = job.state.get_if<JobState::Failed>()) item.failure = f->text;
     if (job.report) {
@@ -100,6 +101,40 @@ ProcessedItem processed_item(const Job& job) {
         item.rollback_path = path_text(job.report->rollback_path);
     }
     return item;
+}
+
+namespace {
+
+// Sizes as a file manager shows them (decimal units).
+std::string size_text(std::uint64_t bytes) {
+    static constexpr const char* units[] = {"B", "KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    while (value >= 1000.0 && unit + 1 < std::size(units)) {
+        value /= 1000.0;
+        ++unit;
+    }
+    if (unit == 0) return fmt::format("{} B", bytes);
+    return value < 10.0 ? fmt::format("{:.1f} {}", value, units[unit]) : fmt::format("{:.0f} {}", value, units[unit]);
+}
+
+std::string duration_text(std::uint64_t seconds) {
+    if (seconds < 60) return fmt::format("{} s", seconds);
+    if (seconds < 3600) return fmt::format("{} min {:02} s", seconds / 60, seconds % 60);
+    return fmt::format("{} h {:02} min", seconds / 3600, seconds / 60 % 60);
+}
+
+}  // namespace
+
+std::string copy_progress_text(const job_states::FileCopy& copy) {
+    std::string text = fmt::format("{} of {}", size_text(copy.bytes_copied), size_text(copy.bytes_total));
+    if (copy.bytes_total > 0) text += fmt::format(" ({}%)", copy.bytes_copied * 100 / copy.bytes_total);
+    if (copy.bytes_per_second > 0) {
+        text += fmt::format(" · {}/s", size_text(copy.bytes_per_second));
+        std::uint64_t left = copy.bytes_total > copy.bytes_copied ? copy.bytes_total - copy.bytes_copied : 0;
+        text += fmt::format(" · {} left", duration_text((left + copy.bytes_per_second - 1) / copy.bytes_per_second));
+    }
+    return text;
 }
 
 std::string progress_width(std::uint64_t done, std::uint64_t total) {
@@ -122,6 +157,13 @@ ui::Node processed_card(const ProcessedItem& item, bool collapsed) {
     if (item.processing) {
         card.add(el("div").cls("progress-track").add(el("div").cls("progress-fill").style(progress_width(item.done, item.total))));
         card.add(el("div").cls("summary-line").text(fmt::format("{} / {} files", item.done, item.total)));
+        if (item.copying) {
+            // The file being copied: how far, how fast, how long still.
+            card.add(el("div").cls("copy-name").text(fmt::format("Copying {}", item.copying->name)));
+            card.add(el("div").cls("progress-track file").add(el("div").cls("progress-fill").style(
+                progress_width(item.copying->bytes_copied, item.copying->bytes_total))));
+            card.add(el("div").cls("summary-line copy-progress").text(copy_progress_text(*item.copying)));
+        }
     }
     if (item.failure) card.add(el("div").cls("banner red").text(*item.failure));
     if (!item.succeeded.empty() || !item.failed.empty()) {

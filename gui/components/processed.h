@@ -18,6 +18,7 @@ struct ProcessedItem {
     bool processing = false;
     std::uint64_t done = 0;
     std::uint64_t total = 0;
+    std::optional<job_states::FileCopy> copying;  // a large file's copy under way
     std::string title;
     std::string chip_label;
     std::string chip_class;
@@ -34,6 +35,9 @@ struct ProcessedItem {
 inline constexpr std::size_t kMaxSuccessRows = 50;
 
 ProcessedItem processed_item(const Job& job);
+
+// "412 MB of 910 MB (45%) · 110 MB/s · 5 s left"; the rate and time only once a rate is known.
+std::string copy_progress_text(const job_states::FileCopy& copy);
 
 // Processing, Done, RolledBack or Failed.
 bool shows_in_processed(const Job& job);

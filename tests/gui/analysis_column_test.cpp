@@ -447,8 +447,9 @@ protected:
 TEST_F(ProcessAction, AConflictFreePlanGoesProcessingSavesTheSettingsAndRunsInPlace) {
     process();
     ASSERT_EQ(started.work.size(), 1u);
-    EXPECT_EQ(cell.read().jobs[0].state, JobState(JobState::Processing{0, 0}));
-    EXPECT_EQ(cell.read().jobs[0].state.chip().label, "Processing 0/0");
+    // The count is the plan's from the press on, not 0/0 until the first file is done.
+    EXPECT_EQ(cell.read().jobs[0].state, JobState(JobState::Processing{0, 2}));
+    EXPECT_EQ(cell.read().jobs[0].state.chip().label, "Processing 0/2");
     EXPECT_TRUE(stored());
     finish_run();
     EXPECT_EQ(cell.read().jobs[0].state, JobState(JobState::Done{}));

@@ -86,7 +86,7 @@ TEST_F(Processing, TenItemsCountUpToTenThenDoneAndTheDefaultProjectRemembersTheR
     start_processing(rx.sender(), 3, plan, Operation::Move, card, inline_starter());
     std::vector<std::string> chips = apply_all(s);
     std::vector<std::string> expected;
-    for (int i = 1; i <= 10; ++i) expected.push_back("Processing " + std::to_string(i) + "/10");
+    for (int i = 0; i <= 10; ++i) expected.push_back("Processing " + std::to_string(i) + "/10");
     expected.push_back("Done");
     EXPECT_EQ(chips, expected);
 
