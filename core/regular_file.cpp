@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-#include "core/utf8_text.h"
 
 namespace vesk {
 
@@ -23,8 +22,7 @@ std::string file_kind_text(mode_t mode) {
 namespace {
 
 Error not_regular(const std::filesystem::path& path, mode_t mode) {
-    return Error(ErrorKind::Io,
-                 utf8_lossy(path.native()) + " is not a regular file (it is " + file_kind_text(mode) + ")");
+    return Error(ErrorKind::Io, "not a regular file (it is " + file_kind_text(mode) + ")", 0, path);
 }
 
 }  // namespace

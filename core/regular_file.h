@@ -15,7 +15,8 @@ namespace vesk {
 std::string file_kind_text(mode_t mode);
 
 // An open, read-only descriptor of the regular file at path (links followed), with its stat.
-// Something else is refused with "<path> is not a regular file (it is a FIFO)". The descriptor
+// Something else is refused with an I/O error about the path, "not a regular file (it is a
+// FIFO)". The descriptor
 // is opened non-blocking (which changes nothing for a regular file) and closed with the object.
 class RegularFile {
 public:

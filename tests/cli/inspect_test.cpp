@@ -134,7 +134,8 @@ TEST(CliInspect, FifosDevicesAndFoldersAreRefusedWithoutBlocking) {
         const char* kind;
     } cases[] = {{dir / "pipe.mxf", "a FIFO"}, {dir / "zero.mxf", "a character device"}, {dir / "folder.mxf", "a directory"}};
     for (const auto& c : cases) {
-        const std::string text = "IO error: " + c.path.string() + " is not a regular file (it is " + c.kind + ")";
+        // Beside its path on an inspect line; naming it on its own in regxml's message.
+        const std::string text = std::string("IO error: not a regular file (it is ") + c.kind + ")";
         const auto inspected = run_command({"/usr/bin/timeout", "10", cli_path(), "inspect", c.path.string()});
         EXPECT_EQ(inspected.exit_status, 1) << c.kind;
         const auto lines = json_lines(inspected.out);
@@ -142,7 +143,7 @@ TEST(CliInspect, FifosDevicesAndFoldersAreRefusedWithoutBlocking) {
         EXPECT_EQ(lines[0]["error"], text);
         const auto regxml = run_command({"/usr/bin/timeout", "10", cli_path(), "regxml", c.path.string()});
         EXPECT_EQ(regxml.exit_status, 1) << c.kind;
-        EXPECT_EQ(regxml.err, text + "\n");
+        EXPECT_EQ(regxml.err, text + ": " + c.path.string() + "\n");
     }
 }
 
