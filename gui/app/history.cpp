@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/memory/memory_store.h"
+#include "gui/app/settings_saves.h"
 #include "core/rollback/history_file.h"
 #include "gui/app/projects.h"
 
@@ -20,7 +21,7 @@ std::string run_status(const RollbackRecord& run) {
 }
 
 std::vector<std::filesystem::path> project_folders(const std::string& project) {
-    auto store = MemoryStore::open();
+    auto store = open_project_memory();
     if (!store) return {};
     auto folders = store->list_folders(project);
     return folders ? std::move(*folders) : std::vector<std::filesystem::path>{};

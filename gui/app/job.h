@@ -8,6 +8,7 @@
 
 #include "core/analysis/analysis.h"
 #include "core/rollback/execute_plan.h"
+#include "gui/app/job_analysis.h"
 #include "gui/app/job_state.h"
 #include "gui/app/slash_choice.h"
 #include "gui/app/view_records.h"
@@ -19,7 +20,7 @@ using JobId = std::uint64_t;
 struct Job {
     std::vector<std::filesystem::path> folders;  // created with exactly one
     JobState state;
-    std::optional<Analysis> analysis;  // the last successful analysis
+    JobAnalysis analysis;  // the last successful analysis
     std::optional<ExecutionReport> report;  // the last successful processing run
     std::optional<std::string> message;  // last rollback outcome shown for the job
     SlashChoices slash_choices;  // per-package '/' overrides from the slash dialog

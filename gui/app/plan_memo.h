@@ -6,6 +6,7 @@
 //
 //   const PlanView* view = analysis_plan_memo().view(state);   // nullptr: nothing to show
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "gui/app/app_state.h"
@@ -25,24 +26,17 @@ public:
 private:
     struct Inputs {
         JobId job = 0;
+        std::uint64_t analysis_version = 0;  // a new analysis is a new version
         bool check = false;
         Settings settings;
         SlashChoices slash_choices;
-        // Where the analysis lives: a new analysis always has new storage, so a change here is
-        // a change of analysis. The same storage is confirmed against the copy below.
-        const void* files_data = nullptr;
-        std::size_t files_size = 0;
-        const void* failures_data = nullptr;
-        std::size_t failures_size = 0;
+
+        bool operator==(const Inputs&) const = default;
     };
 
     static Inputs inputs_of(const Job& job, const Settings& settings);
-    bool same_analysis(const Inputs& now, const Analysis& analysis) const;
 
     std::optional<Inputs> inputs_;
-    // The analysis the view was computed from, so storage that was freed and reused by a later
-    // analysis is never taken for the old one.
-    std::optional<Analysis> analysis_;
     PlanView view_;
     unsigned long computations_ = 0;
 };

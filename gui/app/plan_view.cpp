@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/memory/memory_store.h"
+#include "gui/app/settings_saves.h"
 #include "core/naming/plan.h"
 #include "core/naming/unicode_text.h"
 
@@ -181,7 +182,7 @@ std::string media_signature(const std::vector<MxfFile>& files) {
 }
 
 bool default_media_mismatch(const std::vector<MxfFile>& files) {
-    auto store = MemoryStore::open();
+    auto store = open_project_memory();
     if (!store) return false;
     auto stored = store->media_signature("_default");
     if (!stored || !*stored) return false;

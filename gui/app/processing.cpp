@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "core/naming/unicode_text.h"
 #include "core/memory/memory_store.h"
+#include "gui/app/settings_saves.h"
 #include "core/rollback/execute_plan.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/projects.h"
@@ -67,12 +68,12 @@ void run_processing(const EventSender& sender, JobId job, const std::vector<Plan
 void remember_run(AppState& state, const Job& job, const ExecutionReport& report) {
     const std::string project = project_name(state);
     if (!job.folders.empty() && report.rollback_path.has_parent_path()) {
-        if (auto store = MemoryStore::open()) (void)store->record_folder(project, report.rollback_path.parent_path());
+        if (auto store = open_project_memory()) (void)store->record_folder(project, report.rollback_path.parent_path());
         // The loaded history of the current project no longer holds every run.
         if (state.current_project && *state.current_project == project) state.project_history.reset();
     }
     if (job.analysis) {
-        if (auto store = MemoryStore::open()) (void)store->set_media_signature(project, media_signature(job.analysis->files));
+        if (auto store = open_project_memory()) (void)store->set_media_signature(project, media_signature(job.analysis->files));
     }
 }
 

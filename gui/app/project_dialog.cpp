@@ -1,6 +1,7 @@
 #include "gui/app/project_dialog.h"
 
 #include "core/memory/memory_store.h"
+#include "gui/app/settings_saves.h"
 #include "gui/app/projects.h"
 #include "gui/app/state_cell.h"
 #include "gui/app/text_trim.h"
@@ -19,7 +20,7 @@ void with_dialog(StateCell& cell, F&& change) {
 }  // namespace
 
 std::vector<std::string> stored_project_list() {
-    auto store = MemoryStore::open();
+    auto store = open_project_memory();
     if (!store) return {};
     auto projects = store->list_projects();
     return projects ? std::move(*projects) : std::vector<std::string>{};
@@ -62,7 +63,7 @@ void project_dialog_cancel_reset(StateCell& cell) {
 void project_dialog_confirm_reset(StateCell& cell, std::string name) {
     with_dialog(cell, [&](AppState& s, ProjectDialog& d) {
         bool existed = false;
-        if (auto store = MemoryStore::open()) {
+        if (auto store = open_project_memory()) {
             auto reset = store->reset(name);
             existed = reset && *reset;
         }
@@ -86,7 +87,7 @@ void project_dialog_cancel_delete(StateCell& cell) {
 void project_dialog_confirm_delete(StateCell& cell, std::string name) {
     with_dialog(cell, [&](AppState& s, ProjectDialog&) {
         bool deleted = false;
-        if (auto store = MemoryStore::open()) {
+        if (auto store = open_project_memory()) {
             auto result = store->delete_project(name);
             deleted = result && *result;
         }
@@ -123,7 +124,7 @@ void project_dialog_confirm_rename(StateCell& cell) {
     if (new_name.empty() || new_name == old_name) return;
     cell.write([&](AppState& s) {
         bool renamed = false;
-        if (auto store = MemoryStore::open()) {
+        if (auto store = open_project_memory()) {
             auto result = store->rename(old_name, new_name);
             renamed = result && *result;
         }

@@ -1,6 +1,7 @@
 #include "gui/app/projects.h"
 
 #include "core/memory/memory_store.h"
+#include "gui/app/settings_saves.h"
 #include "gui/app/project_dialog.h"
 #include "gui/app/setup_dialog.h"
 #include "gui/app/text_trim.h"
@@ -12,7 +13,7 @@ namespace {
 // Runs fn with a freshly opened store; a store that cannot be opened skips the step.
 template <typename F>
 void with_store(F&& fn) {
-    auto store = MemoryStore::open();
+    auto store = open_project_memory();
     if (store) fn(*store);
 }
 
@@ -53,7 +54,7 @@ void load_startup_project(AppState& state) {
 }
 
 void apply_project_memory(AppState& state, std::string_view name) {
-    auto store = MemoryStore::open();
+    auto store = open_project_memory();
     if (!store) return;
     auto row = store->get(name);
     if (row && *row) {
@@ -81,7 +82,7 @@ void set_current_project(AppState& state, std::optional<std::string> name) {
 void persist_settings(const AppState& state) { persist_settings_as(state, project_name(state)); }
 
 void persist_settings_as(const AppState& state, std::string_view name) {
-    with_store([&](MemoryStore& store) { (void)store.save(name, state.settings.to_project_settings()); });
+    settings_saves().save(std::string(name), state.settings.to_project_settings());
 }
 
 void switch_project(StateCell& cell, std::string name) {

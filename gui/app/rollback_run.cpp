@@ -9,6 +9,7 @@
 #include "core/analysis/analysis.h"
 #include "core/error.h"
 #include "core/memory/memory_store.h"
+#include "gui/app/settings_saves.h"
 #include "core/rollback/history_file.h"
 #include "core/rollback/path_text.h"
 #include "core/rollback/undo.h"
@@ -191,7 +192,7 @@ void offer_rollback_dialog(AppState& state, JobId job, std::vector<RollbackFolde
     Job* added = state.find_job(job);
     if (!added || views.empty()) return;
     added->state = JobState::RollbackFound{};
-    if (auto store = MemoryStore::open()) {
+    if (auto store = open_project_memory()) {
         std::string project = project_name(state);
         for (const auto& folder : added->folders) (void)store->record_folder(project, folder);
     }

@@ -79,6 +79,15 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
                 if (auto notice = finished_notice(cell.read(), *ended)) host.notify_finished(notice->title, notice->body);
             }
         }
+        react();
+    }
+
+    // The effects that follow from what the state now says (the history load, when its section
+    // is open and the project's history is not there yet): run after every event and message,
+    // never from render, which only renders.
+    void react() {
+        AppContext ctx = context();
+        processed_effects(ctx);
     }
 
     // Many writes in a burst give one render: on the loop's next idle turn, and no sooner than
@@ -102,9 +111,6 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         // Until the page says it is loaded it shows the document's own first render; "ready"
         // then brings it up to date in full.
         if (!page_ready) return;
-        // The views' effects (the history load) react to what they are about to show.
-        AppContext ctx = context();
-        processed_effects(ctx);
         ++renders;
         last_render = FrameTimer::Clock::now();
         std::vector<Region> changed = sent.changed(components::render_regions(cell.read(), view));
@@ -135,16 +141,19 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         if (message->event == "ready") {
             page_ready = true;
             sent.reset();
+            react();
             render();
             return;
         }
         if (message->event == "drop") {
             std::vector<std::filesystem::path> folders(message->paths.begin(), message->paths.end());
             drop(folders);
+            react();
             return;
         }
         AppContext ctx = context();
         actions.dispatch(ctx, *message);
+        react();
     }
 
     std::string document_html(const DocumentOptions& options) {

@@ -22,7 +22,9 @@ int main(int argc, char** argv) {
     // Lives as long as the process, like the host and page it creates.
     auto* application = new vesk::gtk::DesktopApplication(icon);
     g_object_unref(icon);
+    vesk::page::start_background_work();
     int status = application->run(argc, argv);
+    vesk::page::finish_background_work();
 
     // Closing the window ends the program; running threads are not waited for (whatever must
     // survive is on disk already).

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vesk-webhost: cannot listen on 127.0.0.1: %s\n", error->c_str());
         return 1;
     }
+    vesk::page::start_background_work();
     vesk::ui::Page* page = vesk::page::create_page(*host).release();
     host->attach_page(*page);
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     g_unix_signal_add(SIGTERM, quit_loop, loop);
     g_unix_signal_add(SIGINT, quit_loop, loop);
     g_main_loop_run(loop);
+    vesk::page::finish_background_work();
 
     // Running threads are not waited for, as when the desktop window closes.
     std::fflush(nullptr);
