@@ -97,7 +97,7 @@ void start_writeback(int out, off_t offset, off_t length) {
 // What a copy is asked to do besides the content.
 struct CopyOptions {
     const ByteProgress* progress = nullptr;
-    bool keep_times = false;  // a move keeps the file's access and modification times, as mv does
+    bool keep_times = false;  // a move keeps the file's owner and its access and modification times, as mv does
 };
 
 void report(const CopyOptions& options, off_t copied, off_t size) {
@@ -166,6 +166,12 @@ void remove_own_target(const fs::path& target, const struct stat& created) {
 int fill_new_file(int in, const struct stat& source_stat, int out, const CopyOptions& options, struct stat& created) {
     if (::fstat(out, &created) != 0) return errno;
     int error = copy_content(in, out, source_stat.st_size, options);
+    // A moved file keeps its owner where the process may give it (as mv does); before the mode,
+    // which a change of owner can clear bits of. Not being allowed is no failure: the file is
+    // then the mover's, like any copy (FAT and exFAT drives have no owners at all).
+    if (error == 0 && options.keep_times && ::fchown(out, source_stat.st_uid, source_stat.st_gid) != 0 &&
+        errno != EPERM && errno != EINVAL)  // EINVAL: an owner this file system cannot store
+        error = errno;
     if (error == 0 && ::fchmod(out, source_stat.st_mode & 07777) != 0) error = errno;
     if (error == 0 && options.keep_times) {
         const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};

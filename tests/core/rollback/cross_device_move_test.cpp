@@ -78,7 +78,7 @@ bool is_device_crossing(const fs::path& a, const fs::path& b) {
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev != sb.st_dev;
 }
 
-TEST(CrossDeviceMove, MovesTheFileWholeWithItsPermissionsAndTimes) {
+TEST(CrossDeviceMove, MovesTheFileWholeWithItsOwnerPermissionsAndTimes) {
     TempDir card;
     OtherFileSystem raid("64m");
     REQUIRE_MOUNT(raid);
@@ -86,6 +86,7 @@ TEST(CrossDeviceMove, MovesTheFileWholeWithItsPermissionsAndTimes) {
     const fs::path source = card / "A001C003_240314_R1AB.V01.5A3C1B2D.mxf";
     write_file(source, random_bytes(3 << 20));
     write_file(card / "reference", read_file(source));
+    ASSERT_EQ(::chown(source.c_str(), 1234, 2345), 0);
     ::chmod(source.c_str(), 0640);
     const struct timespec times[2] = {{1710400000, 0}, {1710412345, 678000000}};
     ::utimensat(AT_FDCWD, source.c_str(), times, 0);
@@ -98,6 +99,8 @@ TEST(CrossDeviceMove, MovesTheFileWholeWithItsPermissionsAndTimes) {
     struct stat st {};
     ASSERT_EQ(::stat((raid / "CLIP_V01.mxf").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 2345u);
     EXPECT_EQ(st.st_mtim.tv_sec, 1710412345);
     EXPECT_EQ(st.st_mtim.tv_nsec, 678000000);
     // Never over a taken name, across file systems too.
