@@ -32,7 +32,7 @@ int run_plan(const std::vector<std::string>& args) {
     }
     auto result = build_cli_plan(*request);
     if (!result) return print_error(result.error());
-    for (const auto& [path, error] : result->analysis.failures)
+    for (const auto& [path, error] : result->failures)
         std::fprintf(stderr, "%s: %s\n", path_text(path).c_str(), error.c_str());
     print_json_line(plan_json(*result));
     return result->conflicts.empty() ? 0 : 1;

@@ -147,10 +147,11 @@ std::expected<CliPlan, std::string> build_cli_plan(const PlanRequest& request) {
     CliPlan result;
     {
         ProgressBar bar("reading headers");
-        result.analysis =
+        Analysis analysis =
             analyze(request.folders, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); });
+        result.failures = std::move(analysis.failures);
+        result.groups = group_files(std::move(analysis.files), threshold_mbps);
     }
-    result.groups = group_files(result.analysis.files, threshold_mbps);
     for (const auto& group : result.groups) {
         // A fresh engine per group, as the application builds one per package so that a
         // per-package choice never leaks into another group.

@@ -60,7 +60,9 @@ std::expected<PlanRequest, PlanArgumentError> parse_plan_arguments(const std::ve
                                                                    const ExtraOption& extra_option = {});
 
 struct CliPlan {
-    Analysis analysis;
+    // The files whose headers could not be read, with their texts; the files read live on as
+    // the records of the groups and the plan (one record each, shared, never copied).
+    std::vector<std::pair<std::filesystem::path, std::string>> failures;
     std::vector<FileGroup> groups;
     std::vector<PlanItem> plan;
     std::vector<std::string> conflicts;

@@ -74,7 +74,7 @@ int run_rename(const std::vector<std::string>& args) {
 
     auto result = build_cli_plan(*request);
     if (!result) return print_error(result.error());
-    for (const auto& [path, error] : result->analysis.failures)
+    for (const auto& [path, error] : result->failures)
         std::fprintf(stderr, "%s: %s\n", path_text(path).c_str(), error.c_str());
     if (!result->conflicts.empty()) return print_error("the plan has conflicts", result->conflicts);
     if (result->plan.empty()) return print_error("nothing to rename");
