@@ -165,20 +165,20 @@ std::expected<CliPlan, std::string> build_cli_plan(const PlanRequest& request) {
     return result;
 }
 
-Json plan_json(const CliPlan& plan) {
-    Json items = Json::array();
+void write_plan(JsonWriter& w, const CliPlan& plan) {
+    begin_document(w);
+    w.key("plan");
+    w.begin_array();
     for (const auto& item : plan.plan) {
-        Json entry;
-        put_path(entry, "source", item.file->path);
-        put_path(entry, "target", item.target);
-        items.push_back(std::move(entry));
+        w.begin_object();
+        write_path(w, "source", item.file->path);
+        write_path(w, "target", item.target);
+        w.end_object();
     }
-    Json conflicts = Json::array();
-    for (const auto& conflict : plan.conflicts) conflicts.push_back(conflict);
-    Json out = json_document();
-    out["plan"] = std::move(items);
-    out["conflicts"] = std::move(conflicts);
-    return out;
+    w.end_array();
+    w.key("conflicts");
+    w.value(plan.conflicts);
+    w.end_object();
 }
 
 }  // namespace vesk::cli

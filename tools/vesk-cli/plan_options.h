@@ -74,6 +74,6 @@ struct CliPlan {
 std::expected<CliPlan, std::string> build_cli_plan(const PlanRequest& request);
 
 // {"format","plan":[{"source","target"}],"conflicts":[…]}
-Json plan_json(const CliPlan& plan);
+void write_plan(JsonWriter& w, const CliPlan& plan);
 
 }  // namespace vesk::cli
