@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -24,8 +23,10 @@ void for_each_in_order(std::size_t count, std::size_t workers, const Work& work,
         return;
     }
 
+    // A result waits in its own allocation: the slots of a hundred thousand files stay small
+    // while the few results ahead of delivery hold the memory.
     struct Slot {
-        std::optional<Value> value;
+        std::unique_ptr<Value> value;
         std::exception_ptr error;
         std::atomic<bool> ready{false};
     };
@@ -39,7 +40,7 @@ void for_each_in_order(std::size_t count, std::size_t workers, const Work& work,
             if (k >= count) return;
             Slot& slot = slots[k];
             try {
-                slot.value.emplace(work(k));
+                slot.value = std::make_unique<Value>(work(k));
             } catch (...) {
                 slot.error = std::current_exception();
             }
