@@ -55,6 +55,23 @@ std::optional<std::string> missing_text(const FileGroup& group, const std::vecto
     return std::nullopt;
 }
 
+// "48 kHz 24-bit" (or "47.952 kHz 16-bit"); files of different formats are listed each once,
+// in file order, so a clip recorded with mixed settings shows it.
+std::optional<std::string> group_sound(const FileGroup& group) {
+    std::vector<std::string> formats;
+    for (const MxfFile& file : group.files) {
+        const MxfMetadata& m = file.metadata;
+        if (!m.audio_sample_rate && !m.audio_quantization_bits) continue;
+        std::vector<std::string> parts;
+        if (m.audio_sample_rate) parts.push_back(fmt::format("{:g} kHz", *m.audio_sample_rate / 1000));
+        if (m.audio_quantization_bits) parts.push_back(fmt::format("{}-bit", *m.audio_quantization_bits));
+        std::string text = fmt::format("{}", fmt::join(parts, " "));
+        if (std::ranges::find(formats, text) == formats.end()) formats.push_back(std::move(text));
+    }
+    if (formats.empty()) return std::nullopt;
+    return fmt::format("{}", fmt::join(formats, ", "));
+}
+
 std::optional<std::string> group_codec(const FileGroup& group) {
     const MxfFile* video = group.video_file();
     if (!video) return std::nullopt;
@@ -152,6 +169,7 @@ PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, c
         g.resolution = std::string(group.resolution.display());
         g.resolution_class = resolution_class(group.resolution);
         g.codec = group_codec(group);
+        g.sound = group_sound(group);
         view.groups.push_back(std::move(g));
     }
     return view;

@@ -24,6 +24,7 @@ struct GroupView {
     std::string resolution;        // "HiRes", "LoRes", "UnknownRes"
     std::string resolution_class;  // "hires", "lores", "unknown"
     std::optional<std::string> codec;
+    std::optional<std::string> sound;    // "48 kHz 24-bit": the sound format of its audio files
     std::optional<std::string> missing;  // "2 of 3 essences missing"
     std::vector<PlanItemView> items;
 

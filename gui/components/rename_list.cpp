@@ -13,6 +13,7 @@ namespace {
 ui::Node card_header(const GroupView& group) {
     ui::Node header = el("div").cls("group-header").add(el("span").cls("package-name").text(group.package_name));
     if (group.codec) header.add(el("span").cls("res-badge codec").text(*group.codec));
+    if (group.sound) header.add(el("span").cls("res-badge sound").text(*group.sound));
     header.add(el("span").cls(fmt::format("res-badge {}", group.resolution_class)).text(group.resolution));
     return header;
 }

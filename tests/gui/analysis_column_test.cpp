@@ -274,21 +274,25 @@ TEST(AnalysisColumn, GroupCardShowsBadgesWarningAndRows) {
                 .resolution = "LoRes",
                 .resolution_class = "lores",
                 .codec = "DNxHD 145",
+                .sound = "48 kHz 24-bit",
                 .missing = "1 of 3 essences missing",
                 .items = {{"V01", "a.mxf", "A001_C003_Lo_V01.mxf", false}, {"A01", "b.mxf", "A001_C003_Lo_A01.mxf", true}}};
     std::string html = ui::render_html(components::group_card(g, "group-0-1"));
     EXPECT_EQ(html,
               "<div id=\"group-0-1\" class=\"group-card\"><div class=\"group-header\"><span class=\"package-name\">A001_C003</span>"
-              "<span class=\"res-badge codec\">DNxHD 145</span><span class=\"res-badge lores\">LoRes</span></div>"
+              "<span class=\"res-badge codec\">DNxHD 145</span><span class=\"res-badge sound\">48 kHz 24-bit</span>"
+              "<span class=\"res-badge lores\">LoRes</span></div>"
               "<div class=\"essence-warning\">⚠ 1 of 3 essences missing — the package may be incomplete</div>"
               "<div id=\"group-0-1-0\" class=\"rename-row\"><span class=\"track\">V01</span><span class=\"old-name\">a.mxf</span>"
               "<span class=\"arrow\">→</span><span class=\"new-name\">A001_C003_Lo_V01.mxf</span></div>"
               "<div id=\"group-0-1-1\" class=\"rename-row conflict\"><span class=\"track\">A01</span><span class=\"old-name\">b.mxf</span>"
               "<span class=\"arrow\">→</span><span class=\"new-name\">A001_C003_Lo_A01.mxf</span></div></div>");
     g.codec.reset();
+    g.sound.reset();
     g.missing.reset();
     std::string plain = ui::render_html(components::group_card(g, "group-0-1"));
     EXPECT_EQ(plain.find("codec"), std::string::npos);
+    EXPECT_EQ(plain.find("sound"), std::string::npos);
     EXPECT_EQ(plain.find("essence-warning"), std::string::npos);
 }
 

@@ -160,15 +160,29 @@ TEST(PlanView, GroupRecordsCarryBadgesTracksAndTheIncompletePackageNote) {
     video.metadata.referenced_package_ids = {"fp-v", "fp-a1", "fp-a2"};
     MxfFile audio = make_file("/card/CLIP.A02.mxf", "CLIP", TrackType::Audio, 2);
     audio.metadata.file_package_id = "fp-a1";
+    audio.metadata.audio_sample_rate = 48000.0;
+    audio.metadata.audio_quantization_bits = 24;
     MxfFile proxy = make_file("/card/proxy/SND.A01.mxf", "SND", TrackType::Audio, 1);  // audio only, no codec
+    proxy.metadata.audio_sample_rate = 48000.0 * 1000 / 1001;
+    proxy.metadata.audio_quantization_bits = 16;
+    MxfFile proxy_b = proxy;
+    proxy_b.path = "/card/proxy/SND.A02.mxf";
+    proxy_b.file_name = "SND.A02.mxf";
+    proxy_b.track.track_number = 2;
+    proxy_b.metadata.audio_quantization_bits = 24;
+    MxfFile proxy_c = proxy;  // the first format again: listed once
+    proxy_c.path = "/card/proxy/SND.A03.mxf";
+    proxy_c.file_name = "SND.A03.mxf";
+    proxy_c.track.track_number = 3;
     Analysis analysis;
-    analysis.files = {video, audio, proxy};
+    analysis.files = {video, audio, proxy, proxy_b, proxy_c};
     PlanView view = compute_plan_view(analysis, Settings{}, {}, false);
     ASSERT_EQ(view.groups.size(), 2u);
 
     const GroupView& clip = view.groups[0];
     EXPECT_EQ(clip.package_name, "CLIP");
     EXPECT_EQ(clip.codec, "DNxHD 145");
+    EXPECT_EQ(clip.sound, "48 kHz 24-bit");  // the video file has no sound format
     EXPECT_EQ(clip.resolution, "LoRes");  // a DNx codec without folder hint or bit rate
     EXPECT_EQ(clip.resolution_class, "lores");
     EXPECT_EQ(clip.missing, "1 of 3 essences missing");
@@ -179,6 +193,7 @@ TEST(PlanView, GroupRecordsCarryBadgesTracksAndTheIncompletePackageNote) {
     const GroupView& snd = view.groups[1];
     EXPECT_EQ(snd.resolution, "LoRes");  // the "proxy" folder
     EXPECT_FALSE(snd.codec);
+    EXPECT_EQ(snd.sound, "47.952 kHz 16-bit, 47.952 kHz 24-bit");
     EXPECT_FALSE(snd.missing);
 
     MxfFile unknown = make_file("/m/U.V01.mxf", "U");
