@@ -43,7 +43,8 @@ fuzz:
 	@./scripts/deps.sh fuzz
 	@./tests/fuzz/build.sh build-fuzz run $(FUZZ_SECONDS)
 
-# 50 kills of a 2,000-file rename and 20 of a copy run, each checked (slow; not part of make test).
+# 50 kills of a 2,000-file rename, 50 of the undo of such runs and 20 of a copy run, each checked
+# and then undone by one undo (slow; a short version runs in make test as test_crash).
 crash-soak: build
 	@python3 tests/crash_soak/soak.py --cli $(BUILD)/vesk-cli
 

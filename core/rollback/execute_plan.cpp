@@ -1,49 +1,78 @@
 #include "core/rollback/execute_plan.h"
 
-#include <cerrno>
-
 #include "core/rollback/file_operation.h"
 #include "core/rollback/history_file.h"
+#include "core/rollback/history_json.h"
+#include "core/rollback/journal_lock.h"
+#include "core/rollback/journal_reservation.h"
+#include "core/rollback/path_text.h"
+#include "core/rollback/test_pause.h"
 #include "core/rollback/undo.h"
 
 namespace vesk {
 
+namespace {
+
+// The outcomes of the run written into the reserved room; the text of the error, if any.
+std::optional<std::string> save_outcomes(rollback::JournalReservation& reservation,
+                                         const std::filesystem::path& folder, const RollbackHistory& history) {
+    const auto journal = folder / rollback::history_file_name;
+    auto saved = [&]() -> Result<void> {
+        VESK_TRY_VOID(reservation.commit(journal, VESK_TRY(rollback::history_to_json(history))));
+        return rollback::remove_absorbed_history_files(folder, journal);
+    }();
+    if (saved) return std::nullopt;
+    return saved.error().display();
+}
+
+}  // namespace
+
 Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
-                                     const std::filesystem::path& folder,
+                                     const std::filesystem::path& given_folder,
                                      const ProgressCallback& progress) {
+    const std::filesystem::path folder = rollback::journal_path(given_folder);
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs;
     pairs.reserve(plan.size());
     for (const auto& item : plan) pairs.emplace_back(item.file->path, item.target);
+
+    auto lock = VESK_TRY(rollback::JournalLock::acquire(folder));
+    RollbackHistory history = VESK_TRY(rollback::load_history(folder));
+    history.runs.push_back(rollback::planned_run(pairs, std::string(to_text(operation))));
+    const std::uint64_t bound = rollback::journal_size_bound(history.runs, history.runs.size() - 1);
+    if (bound > rollback::max_journal_bytes)
+        return fail(Error(ErrorKind::Io, "a run of " + std::to_string(plan.size()) + " files could make " +
+                                             path_text(folder / rollback::history_file_name) +
+                                             " larger than 64 MiB, the most a rollback file may hold; move it out "
+                                             "of the folder to start a new one, or process fewer files"));
+    auto reservation = VESK_TRY(rollback::JournalReservation::reserve(folder, bound));
     ExecutionReport report;
     report.operation = operation;
-    report.rollback_path = VESK_TRY(rollback::append_run(folder, pairs, std::string(to_text(operation))));
+    report.rollback_path = VESK_TRY(rollback::save_history(folder, history));
 
-    // Read back rather than rebuilt, so the run worked on is exactly the one on disk.
-    RollbackHistory history = VESK_TRY(rollback::load_history(folder));
-    if (history.runs.empty()) return fail(Error::io(ENOENT, report.rollback_path));  // the file vanished under us
     RollbackRecord& run = history.runs.back();
-    const rollback::EntryIndex index(run);
-
-    const std::size_t total = plan.size();
+    const std::size_t total = run.entries.size();
     for (std::size_t k = 0; k < total; ++k) {
-        const auto& [source, target] = pairs[k];
+        RollbackEntry& entry = run.entries[k];
+        const auto& source = entry.original_path;
+        const auto& target = entry.new_path;
         const ByteProgress bytes = [&, k](std::uint64_t copied, std::uint64_t size) {
             if (progress && copied < size)
                 progress(FileProgress{source, target, std::nullopt, k, total, true, copied, size});
         };
         auto outcome = execute_file_operation(source, target, operation, bytes);
-        std::optional<std::string> error;
         if (outcome) {
+            entry.status = EntryStatus::Done;
             report.succeeded.emplace_back(source, target);
         } else {
-            error = outcome.error();
-            report.failed.emplace_back(source, *error);
+            entry.status = EntryStatus::Failed;
+            entry.error = outcome.error();
+            report.failed.emplace_back(source, outcome.error());
         }
-        rollback::record_result(run, index, source, target, error);
-        if (progress) progress(FileProgress{source, target, error, k + 1, total});
+        if (progress) progress(FileProgress{source, target, entry.error, k + 1, total});
+        rollback::pause_between_files();
     }
 
-    VESK_TRY(rollback::save_history(folder, history));
+    report.journal_error = save_outcomes(reservation, folder, history);
     report.verification = rollback::verify(run);
     return report;
 }

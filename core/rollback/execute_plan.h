@@ -1,7 +1,9 @@
 #pragma once
 // Carrying out a checked rename plan: the run is journalled before any file is touched, the
 // files are moved or copied one after the other with progress after each, the outcomes are
-// saved and the disk is checked against the journal.
+// saved and the disk is checked against the journal. The journal's lock is held from before the
+// run is recorded until its outcomes are saved, and the room for that save is reserved before
+// the first file is touched (see journal_lock.h, journal_reservation.h).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -37,13 +39,17 @@ struct ExecutionReport {
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> succeeded;  // (source, target)
     std::vector<std::pair<std::filesystem::path, std::string>> failed;  // (source, error text)
     std::vector<std::string> verification;  // where the disk disagrees with the saved run
+    // The display text of the error when the final save of the outcomes failed: the files were
+    // processed as listed, and the journal still shows the run as Planned.
+    std::optional<std::string> journal_error;
 };
 
 using ProgressCallback = std::function<void(const FileProgress&)>;
 
-// Runs the plan, moving or copying each file, journalled in the rollback file of `folder`. A per-file
-// failure is recorded and the run goes on; an error is returned when the journal cannot be
-// read or written (before the run: nothing touched; after it: the files were processed).
+// Runs the plan, moving or copying each file, journalled in the rollback file of `folder` with
+// absolute paths. A per-file failure is recorded and the run goes on. An error is returned, and
+// nothing is touched, when the journal cannot be locked (another run is using it), read,
+// reserved or written before the run; a failed final save is reported in journal_error.
 Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
                                      const std::filesystem::path& folder,
                                      const ProgressCallback& progress);

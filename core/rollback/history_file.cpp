@@ -4,8 +4,12 @@
 #include <cerrno>
 #include <ctime>
 
-#include "core/rollback/whole_file.h"
+#include <sys/stat.h>
+
 #include "core/rollback/history_json.h"
+#include "core/rollback/journal_reservation.h"
+#include "core/rollback/path_text.h"
+#include "core/rollback/whole_file.h"
 
 namespace vesk::rollback {
 
@@ -59,10 +63,18 @@ Result<std::vector<fs::path>> find_in_folder(const fs::path& folder) {
     return found;
 }
 
+Result<std::string> read_history_file(const fs::path& path) {
+    auto text = read_whole_file(path, max_journal_bytes);
+    if (!text && text.error().os_error() == EFBIG)
+        return fail(Error(ErrorKind::Io, path_text(path) + " is larger than 64 MiB, the most a rollback file may hold; "
+                                         "move it out of the folder to start a new one"));
+    return text;
+}
+
 Result<RollbackHistory> load_history(const fs::path& folder) {
     RollbackHistory history;
     for (const auto& path : VESK_TRY(find_in_folder(folder))) {
-        std::string text = VESK_TRY(read_whole_file(path));
+        std::string text = VESK_TRY(read_history_file(path));
         if (path.filename() == history_file_name) {
             auto main = VESK_TRY(history_from_json(text));
             std::ranges::move(main.runs, std::back_inserter(history.runs));
@@ -77,12 +89,42 @@ Result<fs::path> save_history(const fs::path& folder, const RollbackHistory& his
     std::string text = VESK_TRY(history_to_json(history));
     fs::path written = folder / history_file_name;
     VESK_TRY_VOID(write_file_durably(written, text));
+    VESK_TRY_VOID(remove_absorbed_history_files(folder, written));
+    return written;
+}
+
+Result<void> remove_absorbed_history_files(const fs::path& folder, const fs::path& written) {
     for (const auto& path : VESK_TRY(find_in_folder(folder))) {
         if (path == written) continue;
         std::error_code ignored;  // an older file that stays is merged again next time
         fs::remove(path, ignored);
     }
-    return written;
+    return {};
+}
+
+fs::path journal_path(const fs::path& p) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(p, ec);
+    return (ec ? p : absolute).lexically_normal();
+}
+
+std::optional<FileIdentity> identity_of(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                        static_cast<std::uint64_t>(st.st_size),
+                        std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+RollbackRecord planned_run(const std::vector<std::pair<fs::path, fs::path>>& pairs, const std::string& operation) {
+    RollbackRecord run{current_utc_text(), operation, {}};
+    run.entries.reserve(pairs.size());
+    for (const auto& [original, target] : pairs) {
+        fs::path from = journal_path(original);
+        auto identity = identity_of(from);
+        run.entries.push_back({std::move(from), journal_path(target), EntryStatus::Planned, std::nullopt, identity});
+    }
+    return run;
 }
 
 Result<void> save(const fs::path& path, const RollbackRecord& run) {
@@ -93,11 +135,7 @@ Result<fs::path> append_run(const fs::path& folder,
                             const std::vector<std::pair<fs::path, fs::path>>& pairs,
                             const std::string& operation) {
     RollbackHistory history = VESK_TRY(load_history(folder));
-    RollbackRecord run{current_utc_text(), operation, {}};
-    run.entries.reserve(pairs.size());
-    for (const auto& [original, target] : pairs)
-        run.entries.push_back({original, target, EntryStatus::Planned, std::nullopt});
-    history.runs.push_back(std::move(run));
+    history.runs.push_back(planned_run(pairs, operation));
     return save_history(folder, history);
 }
 

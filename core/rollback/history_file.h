@@ -24,7 +24,8 @@ bool is_history_file_name(std::string_view name);
 Result<std::vector<std::filesystem::path>> find_in_folder(const std::filesystem::path& folder);
 
 // Every run of the folder: the older per-run files first (in name order), then the runs of
-// "rollback.vesk". A folder without history files has an empty history.
+// "rollback.vesk". A folder without history files has an empty history. A history file larger
+// than max_journal_bytes (64 MiB) is refused with a text that says so, unread.
 Result<RollbackHistory> load_history(const std::filesystem::path& folder);
 
 // Writes the whole history to the folder's "rollback.vesk" (atomically: a crash leaves the old
@@ -36,8 +37,29 @@ Result<std::filesystem::path> save_history(const std::filesystem::path& folder,
 // Writes one run in the older per-run layout to exactly that path (atomically too).
 Result<void> save(const std::filesystem::path& path, const RollbackRecord& run);
 
-// Records a new run with every entry Planned, before any of its files is touched, and returns
-// the path of the rollback file. A history that cannot be read blocks the run.
+// After "rollback.vesk" was written: deletes the older per-run files of the folder it absorbed
+// (a file that cannot be deleted stays and is merged again next time).
+Result<void> remove_absorbed_history_files(const std::filesystem::path& folder,
+                                           const std::filesystem::path& written);
+
+// The history file at that path, read whole unless it is larger than max_journal_bytes.
+Result<std::string> read_history_file(const std::filesystem::path& path);
+
+// A path as journals record it: absolute and lexically normal, so that an undo started from
+// another directory still names the same file.
+std::filesystem::path journal_path(const std::filesystem::path& p);
+
+// A new run of Planned entries for the pairs, their paths made absolute, each entry with the
+// identity of the file at its original path (when there is one to read).
+RollbackRecord planned_run(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& pairs,
+                           const std::string& operation);
+
+// The identity of the file at the path itself (a symbolic link is not followed); nullopt when
+// there is none.
+std::optional<FileIdentity> identity_of(const std::filesystem::path& p);
+
+// Records a new run with every entry Planned (planned_run), before any of its files is touched,
+// and returns the path of the rollback file. A history that cannot be read blocks the run.
 Result<std::filesystem::path> append_run(
     const std::filesystem::path& folder,
     const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& pairs,

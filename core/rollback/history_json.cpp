@@ -1,5 +1,6 @@
 #include "core/rollback/history_json.h"
 
+#include <charconv>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -20,12 +21,34 @@ Result<ordered_json> path_json(const std::filesystem::path& p) {
     return ordered_json(p.native());
 }
 
+// "device:inode:size:mtime_ns", one line per entry where an object would take six.
+std::string identity_text(const FileIdentity& id) {
+    return std::to_string(id.device) + ':' + std::to_string(id.inode) + ':' + std::to_string(id.size) + ':' +
+           std::to_string(id.mtime_ns);
+}
+
+std::optional<FileIdentity> identity_from_text(std::string_view text) {
+    FileIdentity id;
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    auto number = [&](auto& out, bool last) {
+        auto [next, ec] = std::from_chars(at, end, out);
+        if (ec != std::errc{} || next == at || (last ? next != end : (next == end || *next != ':'))) return false;
+        at = last ? next : next + 1;
+        return true;
+    };
+    if (number(id.device, false) && number(id.inode, false) && number(id.size, false) && number(id.mtime_ns, true))
+        return id;
+    return std::nullopt;
+}
+
 Result<ordered_json> entry_json(const RollbackEntry& entry) {
     ordered_json j = ordered_json::object();
     j["original_path"] = VESK_TRY(path_json(entry.original_path));
     j["new_path"] = VESK_TRY(path_json(entry.new_path));
     j["status"] = std::string(status_name(entry.status));
     if (entry.error) j["error"] = *entry.error;
+    if (const auto& id = entry.original_identity) j["original_identity"] = identity_text(*id);
     return j;
 }
 
@@ -130,6 +153,13 @@ Result<RollbackEntry> read_entry(const JsonValue& v) {
               }
               VESK_TRY_VOID(expect_kind(e, JsonValue::Kind::String, "a string or null"));
               entry.error = e.text;
+              return {};
+          }},
+         {"original_identity", false, [&entry](const JsonValue& i) -> Result<void> {
+              VESK_TRY_VOID(expect_kind(i, JsonValue::Kind::String, "a file identity"));
+              entry.original_identity = identity_from_text(i.text);
+              if (!entry.original_identity)
+                  return fail(at("invalid file identity `" + i.text + "`, expected device:inode:size:mtime_ns", i.end));
               return {};
           }}}));
     return entry;

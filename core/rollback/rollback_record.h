@@ -3,6 +3,7 @@
 // file of a run with what became of it. A run's index in RollbackHistory::runs names it as a
 // rename point (0 is the oldest).
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,12 +25,26 @@ std::string_view status_name(EntryStatus status);
 // The status of a name as written in the file; nullopt for anything else (case-sensitive).
 std::optional<EntryStatus> status_from_name(std::string_view name);
 
+// What a file was when a run recorded it, so that undo can tell the file it moved from another
+// one that has since taken its name. Written as "original_identity": "device:inode:size:mtime_ns"
+// (journals recorded before it was kept have none, and undo then falls back to existence checks).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t mtime_ns = 0;  // modification time, nanoseconds since the epoch
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
 struct RollbackEntry {
     std::filesystem::path original_path;
     std::filesystem::path new_path;
     EntryStatus status = EntryStatus::Planned;
     // Reason of the last failure, of the operation or of an undo attempt.
     std::optional<std::string> error;
+    // The file at original_path when the run was recorded.
+    std::optional<FileIdentity> original_identity;
 
     bool operator==(const RollbackEntry&) const = default;
 };

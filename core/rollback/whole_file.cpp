@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <random>
 
 namespace vesk::rollback {
@@ -26,17 +27,6 @@ std::string random_suffix() {
     std::string s(6, 'x');
     for (char& c : s) c = alphabet[engine() % (sizeof alphabet - 1)];
     return s;
-}
-
-// Creates the temporary file exclusively, retrying on the unlikely clash of names.
-Result<std::pair<int, std::filesystem::path>> create_temporary(const std::filesystem::path& folder) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        auto path = folder / (".rollback.vesk.tmp-" + random_suffix());
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return std::pair{fd, path};
-        if (errno != EEXIST) return fail(Error::io(errno, folder));
-    }
-    return fail(Error::io(EEXIST, folder));
 }
 
 Result<void> write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
@@ -62,6 +52,20 @@ Result<void> fill_and_sync(int fd, const std::filesystem::path& target, std::str
     return {};
 }
 
+}  // namespace
+
+// Creates the temporary file exclusively, retrying on the unlikely clash of names.
+Result<std::pair<int, std::filesystem::path>> create_temporary(const std::filesystem::path& folder,
+                                                               std::string_view prefix) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto path = folder / (std::string(prefix) + random_suffix());
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return std::pair{fd, path};
+        if (errno != EEXIST) return fail(Error::io(errno, folder));
+    }
+    return fail(Error::io(EEXIST, folder));
+}
+
 void sync_folder(const std::filesystem::path& folder) {
     // Best effort: the new content is already safe in the file; this makes the rename last.
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -70,9 +74,7 @@ void sync_folder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
-}  // namespace
-
-Result<std::string> read_whole_file(const std::filesystem::path& path) {
+Result<std::string> read_whole_file(const std::filesystem::path& path, std::size_t limit) {
     // Only a regular file is read: a FIFO under a history file's name would block the opening
     // (and the window, which looks for history when a folder is dropped) until a writer came,
     // and a link to a device such as /dev/zero would be read until memory ran out.
@@ -82,6 +84,7 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
     if (::fstat(fd.fd, &st) != 0) return fail(Error::io(errno, path));
     if (S_ISDIR(st.st_mode)) return fail(Error::io(EISDIR, path));
     if (!S_ISREG(st.st_mode)) return fail(Error::io(EINVAL, path));
+    if (static_cast<std::uint64_t>(st.st_size) > limit) return fail(Error::io(EFBIG, path));
     std::string content;
     char buffer[65536];
     for (;;) {
@@ -91,6 +94,8 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
             return fail(Error::io(errno, path));
         }
         if (n == 0) return content;
+        // A file that grows while it is read is held to the same limit.
+        if (content.size() + static_cast<std::size_t>(n) > limit) return fail(Error::io(EFBIG, path));
         content.append(buffer, static_cast<std::size_t>(n));
     }
 }

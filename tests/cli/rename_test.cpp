@@ -1,12 +1,22 @@
 // vesk-cli rename, history and undo end to end on copies of the fixture media. The expected
 // targets come from `vesk-cli plan` on the same folders, so these tests check execution and
 // journalling, not naming.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "tests/support/test_support.h"
+
+extern char** environ;
 
 namespace vesk::test {
 namespace {
@@ -241,6 +251,92 @@ TEST(CliUndo, FailuresAreReportedPerFileAndForTheJournal) {
     auto missing = cli({"history", (dir / "nowhere").string()});
     EXPECT_EQ(missing.exit_status, 1);
     EXPECT_EQ(parsed(missing)["error"], "IO error: No such file or directory (os error 2): " + (dir / "nowhere").string());
+}
+
+// `vesk-cli rename FOLDER` started with a pause of `delay_ms` after each file; its output discarded.
+pid_t spawn_slow_rename(const fs::path& folder, int delay_ms) {
+    ::setenv("VESK_TEST_FILE_DELAY_MS", std::to_string(delay_ms).c_str(), 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = cli_path().string(), command = "rename", where = folder.string();
+    char* argv[] = {program.data(), command.data(), where.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::unsetenv("VESK_TEST_FILE_DELAY_MS");
+    return pid;
+}
+
+void wait_for(const fs::path& p) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(p) && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// A run killed after its first file: one undo puts back every file it moved; an undo with nothing
+// left, or of a point that does not exist, is an error and not an empty success.
+TEST(CliUndo, AKilledRunIsUndoneCompletelyAndAnEmptyUndoIsAnError) {
+    TempDir dir;
+    fs::path folder = copy_fixture(dir, "card10", "card");
+    const auto before = names_in(folder);
+    const auto pairs = planned({folder.string()});
+    pid_t pid = spawn_slow_rename(folder, 300);
+    ASSERT_GT(pid, 0);
+    wait_for(pairs[0].target);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_NE(names_in(folder), before);  // something was renamed, and the journal says Planned
+    EXPECT_EQ(parsed(cli({"history", folder.string()}))["runs"][0]["entries"][0]["status"], "Planned");
+
+    auto undo = cli({"undo", folder.string(), "--to", "0"});
+    EXPECT_EQ(undo.exit_status, 0) << undo.out << undo.err;
+    EXPECT_FALSE(parsed(undo).empty());
+    auto after = names_in(folder);
+    std::erase(after, "rollback.vesk");
+    EXPECT_EQ(after, before);
+
+    const std::string journal = (folder / "rollback.vesk").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"undo", folder.string(), "--to", "0"},
+         "nothing to undo in " + journal + " from rename point 0: no file of those runs is still renamed or copied"},
+        {{"undo", folder.string(), "--to", "3"},
+         "IO error: there is no rename point 3 in " + journal + ": it records runs 0 to 0"},
+        {{"undo", "--file", journal},
+         "nothing to undo in " + journal + " from rename point 0: no file of those runs is still renamed or copied"},
+    };
+    for (const auto& c : cases) {
+        auto r = cli(c.args);
+        EXPECT_EQ(r.exit_status, 1) << c.args[2];
+        EXPECT_EQ(parsed(r)["error"], c.error);
+    }
+}
+
+// Two runs on one folder from two processes: the second fails with a clear text after a short
+// wait, and the first one's record is whole.
+TEST(CliRename, ASecondRunOnTheSameFolderIsRefusedWhileTheFirstRuns) {
+    TempDir dir;
+    fs::path folder = copy_fixture(dir, "card10", "card");
+    const auto pairs = planned({folder.string()});
+    pid_t pid = spawn_slow_rename(folder, 7000);  // holds the journal for 14 s
+    ASSERT_GT(pid, 0);
+    wait_for(pairs[0].target);
+    auto second = cli({"rename", folder.string()});
+    auto undo = cli({"undo", folder.string(), "--to", "0"});
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const std::string text = "IO error: another run is using " + (folder / "rollback.vesk").string() +
+                             "; try again when it has finished";
+    EXPECT_EQ(second.exit_status, 1);
+    EXPECT_EQ(parsed(second)["error"], text);
+    EXPECT_EQ(undo.exit_status, 1);
+    EXPECT_EQ(parsed(undo)["error"], text);
+    auto history = parsed(cli({"history", folder.string()}));
+    EXPECT_EQ(history["runs"].size(), 1u);
 }
 
 }  // namespace

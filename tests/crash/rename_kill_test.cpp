@@ -1,6 +1,7 @@
 // A `vesk-cli rename` killed with SIGKILL at a random moment must leave the journal whole (the
-// interrupted run recorded with its Planned entries), every file under exactly one of its two
-// names, and every run completed before it still fully undoable.
+// interrupted run recorded with its Planned entries) and every file under exactly one of its two
+// names; then one undo puts every file of both runs back under its name before the first. The
+// same holds for a `vesk-cli undo` killed at a random moment: the next undo finishes its work.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -47,15 +48,21 @@ std::multiset<fs::path> media_files(const fs::path& root) {
     return files;
 }
 
-pid_t spawn_rename(const fs::path& root) {
+// vesk-cli with the arguments, pausing `delay_ms` after each file so that a kill can land in
+// the middle of its work; output discarded.
+pid_t spawn_cli(std::vector<std::string> args, int delay_ms = 0) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string cli = test::cli_path().string(), command = "rename", folder = root.string();
-    char* argv[] = {cli.data(), command.data(), folder.data(), nullptr};
+    args.insert(args.begin(), test::cli_path().string());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+    if (delay_ms > 0) ::setenv("VESK_TEST_FILE_DELAY_MS", std::to_string(delay_ms).c_str(), 1);
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    ::unsetenv("VESK_TEST_FILE_DELAY_MS");
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }
@@ -104,14 +111,18 @@ TEST(CrashDuringRename, JournalStaysWholeAndEveryFileIsFoundOnce) {
         // Run 1, completed: 40 clips renamed in place.
         add_clip_folders(root, "done", 40);
         const auto run1_originals = media_files(root);
+        auto originals = run1_originals;
         auto first = test::run_command({test::cli_path().string(), "rename", root.string()});
         ASSERT_EQ(first.exit_status, 0) << first.out << first.err;
 
         // Run 2 over 150 more clips (300 files; the 80 renamed ones map onto themselves), killed.
         add_clip_folders(root, "new", 150);
         const std::size_t file_count = media_files(root).size();
+        for (const auto& p : media_files(root))
+            if (p.parent_path().filename().string().starts_with("new")) originals.insert(p);
         const ino_t before = inode_of(journal);
-        pid_t pid = spawn_rename(root);
+        // Half the attempts pause a millisecond after each file, so that the kill lands among them.
+        pid_t pid = spawn_cli({"rename", root.string()}, attempt % 4 < 2 ? 1 : 0);
         ASSERT_GT(pid, 0);
         // The moment of the kill: inside the file operations, anywhere after the new run was
         // recorded, or anywhere at all.
@@ -120,7 +131,7 @@ TEST(CrashDuringRename, JournalStaysWholeAndEveryFileIsFoundOnce) {
             case 1:
                 wait_for_journal_change(journal, before, pid);
                 wait_for_first_move(root, pid);
-                std::this_thread::sleep_for(std::chrono::microseconds(engine() % 8000));
+                std::this_thread::sleep_for(std::chrono::microseconds(engine() % 300000));
                 break;
             case 2:
                 wait_for_journal_change(journal, before, pid);
@@ -163,16 +174,52 @@ TEST(CrashDuringRename, JournalStaysWholeAndEveryFileIsFoundOnce) {
             EXPECT_EQ(now.size(), file_count);
         }
 
-        // The completed run still undoes fully (the interrupted one has nothing Done on disk,
-        // and none of its moves touched run 1's files).
+        // One undo puts back every file of both runs, the interrupted one included.
         auto outcomes = rollback::execute_from(root, 0);
         ASSERT_TRUE(outcomes) << outcomes.error().display();
         for (const auto& o : *outcomes) EXPECT_TRUE(o.outcome) << o.outcome.error();
-        auto after = rollback::load_history(root).value();
-        EXPECT_EQ(after.runs[0].count_status(EntryStatus::RolledBack), run1_originals.size());
-        for (const auto& original : run1_originals) EXPECT_TRUE(fs::exists(original)) << original;
+        EXPECT_EQ(media_files(root), originals);
+        const RollbackHistory undone = rollback::load_history(root).value();
+        for (const auto& run : undone.runs) EXPECT_EQ(run.count_status(EntryStatus::RolledBack), run.entries.size());
     }
     std::cout << "attempts interrupted in the middle of the file operations: " << interrupted_mid_run << "/8\n";
+}
+
+TEST(CrashDuringUndo, TheNextUndoFinishesTheWork) {
+    std::mt19937 engine(std::random_device{}());
+    int cut_short = 0;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        TempDir dir;
+        const fs::path root = dir / "root";
+        add_clip_folders(root, "done", 30);
+        ASSERT_EQ(test::run_command({test::cli_path().string(), "rename", root.string()}).exit_status, 0);
+        add_clip_folders(root, "new", 90);
+        const auto before_second = media_files(root);
+        ASSERT_EQ(test::run_command({test::cli_path().string(), "rename", root.string()}).exit_status, 0);
+        std::multiset<fs::path> originals;
+        for (const auto& p : before_second)
+            if (p.parent_path().filename().string().starts_with("new")) originals.insert(p);
+        const RollbackHistory done = rollback::load_history(root).value();
+        for (const auto& e : done.runs[0].entries) originals.insert(e.original_path);
+
+        pid_t pid = spawn_cli({"undo", root.string(), "--to", "0"}, 1);  // about 0.3 s of work
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(engine() % 400000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const bool killed = WIFSIGNALED(status);
+
+        ASSERT_TRUE(rollback::load_history(root)) << "the journal stays whole";
+        EXPECT_EQ(media_files(root).size(), originals.size());
+        if (killed && media_files(root) != originals) ++cut_short;
+        auto outcomes = rollback::execute_from(root, 0);  // nothing left when the killed one had finished
+        ASSERT_TRUE(outcomes) << outcomes.error().display();
+        for (const auto& o : *outcomes) EXPECT_TRUE(o.outcome) << o.outcome.error();
+        EXPECT_EQ(media_files(root), originals);
+    }
+    std::cout << "undos killed before they were done: " << cut_short << "/6\n";
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Crash soak: real `vesk-cli rename` processes killed with SIGKILL at random moments.
+"""Crash soak: real `vesk-cli rename` and `vesk-cli undo` processes killed with SIGKILL at random
+moments.
 
 Rename phase (--kills times): a folder tree of --files audio files, of which a first run has
 renamed some in place to completion; a second in-place rename over all of them is killed at a
 random moment (during the header reads, inside the file operations, or around the final save).
+
+Undo phase (--undo-kills times): the same tree after both runs completed; `vesk-cli undo FOLDER
+--to 0` is killed at a random moment of its work.
 
 Copy phase (--copy-kills times): a destination that already holds one completed copy run; a
 second copy run, whose sources include a few large files, is killed while one of the large
@@ -16,11 +20,13 @@ After every kill:
     and every source is untouched (copy);
   - no entry recorded Done has a target that is missing or differs from its source (size and
     content hash), so no partial copy is ever recorded as Done;
-  - `vesk-cli undo FOLDER --to 0` undoes the completed first run fully: exit status 0, every
-    entry of it RolledBack, its files back under their original names with their content.
+  - one `vesk-cli undo FOLDER --to 0` restores everything: exit status 0 (or, after a killed
+    undo that had finished, the error that nothing is left), every file back under the name it
+    had before the first run with its content, nothing else in the folder, no entry left Done
+    or Planned; for copies, no copy left in the destination and every source untouched.
 
-Usage: soak.py --cli BUILD/vesk-cli [--kills 50] [--files 2000] [--copy-kills 20] [--seed N]
-               [--work DIR] [--keep]
+Usage: soak.py --cli BUILD/vesk-cli [--kills 50] [--undo-kills 50] [--files 2000]
+               [--copy-kills 20] [--seed N] [--work DIR] [--keep]
 Prints one line per attempt and the totals; exit status 1 when any check failed.
 """
 import argparse
@@ -182,18 +188,38 @@ def load_journal(folder, cli, checks):
 
 
 def stray_temporaries(folder):
-    return sorted(p.name for p in folder.iterdir() if p.name.startswith(".rollback.vesk.tmp"))
+    return sorted(p.name for p in folder.iterdir() if p.name.startswith(".rollback.vesk."))
 
 
-def check_undo_of_first_run(folder, cli, checks):
+def undo_everything(folder, cli, checks, after_killed_undo=False):
+    """`vesk-cli undo FOLDER --to 0`; True when it succeeded (or, after a killed undo that had
+    already finished, said that nothing is left to undo)."""
     result = cli.run("undo", folder, "--to", 0)
-    checks.expect(result.returncode == 0, f"undo --to 0 exit {result.returncode}: {result.stdout[:400]}")
+    if result.returncode != 0 and after_killed_undo and "nothing to undo" in result.stdout:
+        return True
+    return checks.expect(result.returncode == 0, f"undo --to 0 exit {result.returncode}: {result.stdout[:400]}")
+
+
+def check_all_undone(folder, cli, checks):
     history = cli.run("history", folder)
     if not checks.expect(history.returncode == 0, "history after undo"):
         return
-    first = json.loads(history.stdout)["runs"][0]
-    not_back = [e for e in first["entries"] if e["status"] != "RolledBack"]
-    checks.expect(not not_back, f"run 0: {len(not_back)} entries not RolledBack after undo")
+    for r, run in enumerate(json.loads(history.stdout)["runs"]):
+        left = [e for e in run["entries"] if e["status"] in ("Done", "Planned")]
+        checks.expect(not left, f"run {r}: {len(left)} entries still Done or Planned after undo: "
+                      + ", ".join(f"{e['new_path']} {e['status']} {e.get('error')}" for e in left[:3]))
+
+
+def check_original_names(root, expected, checks):
+    """Every file back under its name before the first run, with its content; nothing else."""
+    after = set(media_files(root))
+    missing = [p for p in expected if p not in after]
+    extra = sorted(after - set(expected))
+    checks.expect(not missing, f"after undo: {len(missing)} original names missing, e.g. {missing[:2]}")
+    checks.expect(not extra, f"after undo: {len(extra)} files under other names, e.g. {extra[:2]}")
+    for path, h in expected.items():
+        if path in after and digest(path) != h:
+            checks.expect(False, f"after undo: {path} changed")
 
 
 # ---- rename phase -------------------------------------------------------------------------
@@ -211,11 +237,12 @@ def rename_attempt(n, args, cli, media, work, rng, stats):
     if not checks.expect(result.returncode == 0, f"first run: {result.stdout[:400]}{result.stderr[:400]}"):
         return checks, "first run failed"
     first_run = json.loads(journal.read_text())["runs"][0]
-    first_hashes = {e["original_path"]: before_first[e["original_path"]] for e in first_run["entries"]}
+    original_of = {e["new_path"]: e["original_path"] for e in first_run["entries"]}
 
     lay_out_rename_tree(media, root, "new", args.files // 4 - first_folders)
     files_before = media_files(root)
     hashes = digests(files_before)
+    originals = {original_of.get(p, p): h for p, h in hashes.items()}
     plan = json.loads(cli.run("plan", root).stdout)["plan"]
     moving = [item["target"] for item in plan if item["source"] != item["target"]]
 
@@ -274,12 +301,10 @@ def rename_attempt(n, args, cli, media, work, rng, stats):
     strays = stray_temporaries(root)
     if strays:
         stats["stray_temporaries"] = stats.get("stray_temporaries", 0) + len(strays)
-    check_undo_of_first_run(root, cli, checks)
-    after = set(media_files(root))
-    for original, h in first_hashes.items():
-        if checks.expect(original in after, f"after undo: missing {original}"):
-            checks.expect(digest(original) == h, f"after undo: {original} changed")
-    checks.expect(len(after) == len(files_before), f"after undo: {len(after)} files")
+    if undo_everything(root, cli, checks):
+        check_all_undone(root, cli, checks)
+    check_original_names(root, originals, checks)
+    checks.expect(not stray_temporaries(root), f"temporaries left after undo: {stray_temporaries(root)}")
     if not args.keep:
         shutil.rmtree(root, ignore_errors=True)
     return checks, f"{mode}, killed after {elapsed:.3f}s: {outcome}" + (f", {len(strays)} stray temporary" if strays else "")
@@ -307,6 +332,82 @@ def calibrate(args, cli, media, work, stats):
     shutil.rmtree(root, ignore_errors=True)
     print(f"calibration: {args.files} files; journal written at {recorded:.3f}s, first file moved at "
           f"{first:.3f}s, last at {last:.3f}s, process ended at {end:.3f}s", flush=True)
+
+
+# ---- undo phase ---------------------------------------------------------------------------
+
+def two_completed_runs(args, cli, media, root, checks):
+    """A tree renamed by two completed runs (a tenth of it by the first, all of it by the
+    second); the content of every file keyed by its name before the first run, or None."""
+    first_folders = max(1, args.files // 40)
+    lay_out_rename_tree(media, root, "done", first_folders)
+    before_first = digests(media_files(root))
+    result = cli.run("rename", root)
+    if not checks.expect(result.returncode == 0, f"first run: {result.stdout[:400]}{result.stderr[:400]}"):
+        return None
+    renamed_by_first = {e["new_path"] for e in json.loads((root / "rollback.vesk").read_text())["runs"][0]["entries"]}
+    lay_out_rename_tree(media, root, "new", args.files // 4 - first_folders)
+    originals = dict(before_first)
+    for p, h in digests(media_files(root)).items():
+        if p not in originals and p not in renamed_by_first:
+            originals[p] = h
+    result = cli.run("rename", root)
+    if not checks.expect(result.returncode == 0, f"second run: {result.stdout[:400]}{result.stderr[:400]}"):
+        return None
+    return originals
+
+
+def undo_attempt(n, args, cli, media, work, rng, stats):
+    checks = Checks()
+    root = work / f"undo{n:02d}"
+    shutil.rmtree(root, ignore_errors=True)
+    originals = two_completed_runs(args, cli, media, root, checks)
+    if originals is None:
+        return checks, "runs failed"
+    runs = json.loads((root / "rollback.vesk").read_text())["runs"]
+    names_of = {}  # every name a file may have: original, after run 0, after run 1
+    for e in runs[1]["entries"]:
+        names_of[e["new_path"]] = {e["original_path"], e["new_path"]}
+    back = {e["new_path"]: e["original_path"] for e in runs[0]["entries"]}
+    for final, names in names_of.items():
+        names |= {back[x] for x in list(names) if x in back}
+
+    started = time.monotonic()
+    process = cli.spawn("undo", root, "--to", 0)
+    time.sleep(rng.uniform(0, stats["undo_time"] * 1.1))
+    killed = kill(process)
+    elapsed = time.monotonic() - started
+
+    if load_journal(root, cli, checks) is None:
+        return checks, "journal unreadable"
+    present = set(media_files(root))
+    checks.expect(len(present) == len(names_of), f"{len(present)} files after the killed undo, {len(names_of)} before")
+    restored = 0
+    for final, names in names_of.items():
+        here = names & present
+        checks.expect(len(here) == 1, f"{final}: found under {len(here)} of its names")
+        restored += bool(here & set(originals))
+    if undo_everything(root, cli, checks, after_killed_undo=True):
+        check_all_undone(root, cli, checks)
+    check_original_names(root, originals, checks)
+    checks.expect(not stray_temporaries(root), f"temporaries left after undo: {stray_temporaries(root)}")
+    if not args.keep:
+        shutil.rmtree(root, ignore_errors=True)
+    state = "finished" if not killed else f"killed after {elapsed:.3f}s"
+    stats.setdefault("undo_restored_when_killed", []).append((restored, len(names_of)))
+    return checks, f"{state}: {restored}/{len(names_of)} files back before the second undo"
+
+
+def calibrate_undo(args, cli, media, work, stats):
+    checks = Checks()
+    root = work / "calibrate-undo"
+    shutil.rmtree(root, ignore_errors=True)
+    two_completed_runs(args, cli, media, root, checks)
+    started = time.monotonic()
+    cli.run("undo", root, "--to", 0)
+    stats["undo_time"] = time.monotonic() - started
+    shutil.rmtree(root, ignore_errors=True)
+    print(f"calibration: undo of both runs took {stats['undo_time']:.3f}s", flush=True)
 
 
 # ---- copy phase ---------------------------------------------------------------------------
@@ -382,7 +483,10 @@ def copy_attempt(n, args, cli, media, work, rng, stats):
     checks.expect(len(runs) in (1, 2), f"{len(runs)} runs")
     checks.expect(all(e["status"] == "Done" for e in runs[0]["entries"]), "run 0 not all Done")
     checks.expect(digests(media_files(src)) == hashes, "a source changed")
-    strays = [p.name for p in dest.iterdir() if p.suffix != ".mxf" and p.name != "rollback.vesk"]
+    # A killed run may leave its lock file and its journal reservation, which the next run or
+    # undo removes; nothing else.
+    strays = [p.name for p in dest.iterdir()
+              if p.suffix != ".mxf" and p.name != "rollback.vesk" and not p.name.startswith(".rollback.vesk.")]
     checks.expect(not strays, f"left in the destination: {strays}")
     partial_left = 0
     done = 0
@@ -399,10 +503,14 @@ def copy_attempt(n, args, cli, media, work, rng, stats):
     stats["partial_left"] = stats.get("partial_left", 0) + partial_left
     stats["copy_mid_file"] = stats.get("copy_mid_file", 0) + (1 if mid_file else 0)
 
-    check_undo_of_first_run(dest, cli, checks)
+    if undo_everything(dest, cli, checks):
+        check_all_undone(dest, cli, checks)
+    left = media_files(dest)
+    checks.expect(not left, f"{len(left)} copies left in the destination after undo, e.g. {left[:2]}")
     for e in first_run["entries"]:
-        checks.expect(not os.path.exists(e["new_path"]), f"copy of run 0 still there after undo: {e['new_path']}")
         checks.expect(os.path.exists(e["original_path"]), f"source of run 0 gone: {e['original_path']}")
+    checks.expect(digests(media_files(src)) == hashes, "a source changed by the undo")
+    checks.expect(not stray_temporaries(dest), f"temporaries left after undo: {stray_temporaries(dest)}")
     if not args.keep:
         shutil.rmtree(base, ignore_errors=True)
     state = "finished" if not killed else ("mid-file" if mid_file else "between files")
@@ -416,6 +524,7 @@ def main():
     parser.add_argument("--cli", required=True)
     parser.add_argument("--kills", type=int, default=50)
     parser.add_argument("--files", type=int, default=2000)
+    parser.add_argument("--undo-kills", type=int, default=50)
     parser.add_argument("--copy-kills", type=int, default=20)
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--work", default=None, help="scratch folder (default: a new temporary one)")
@@ -443,6 +552,15 @@ def main():
         print(f"rename {n + 1}/{args.kills}: {text}" + ("" if not checks.failures else " FAILED"), flush=True)
         for f in checks.failures[:20]:
             print(f"    {f}", flush=True)
+    undo_failed = 0
+    if args.undo_kills:
+        calibrate_undo(args, cli, media, work, stats)
+    for n in range(args.undo_kills):
+        checks, text = undo_attempt(n, args, cli, media, work, rng, stats)
+        undo_failed += bool(checks.failures)
+        print(f"undo {n + 1}/{args.undo_kills}: {text}" + ("" if not checks.failures else " FAILED"), flush=True)
+        for f in checks.failures[:20]:
+            print(f"    {f}", flush=True)
     copy_failed = 0
     for n in range(args.copy_kills):
         checks, text = copy_attempt(n, args, cli, media, work, rng, stats)
@@ -459,11 +577,15 @@ def main():
         print(f"rename: killed mid-run after {min(mid)} to {max(mid)} files moved")
     print(f"rename: {failed} attempts with a failed check; stray journal temporaries left by kills: "
           f"{stats.get('stray_temporaries', 0)}")
+    partial = [r for r, total in stats.get("undo_restored_when_killed", []) if 0 < r < total]
+    print(f"undo: {args.undo_kills} kills of `undo --to 0` over two runs; {len(partial)} killed part-way"
+          + (f" (after {min(partial)} to {max(partial)} files were back)" if partial else "")
+          + f"; {undo_failed} attempts with a failed check")
     print(f"copy: {args.copy_kills} kills, {stats.get('copy_mid_file', 0)} while a file was partly written; "
           f"{copy_failed} attempts with a failed check; partial targets left under their names: {stats.get('partial_left', 0)}")
     if not args.work and not args.keep:
         shutil.rmtree(work, ignore_errors=True)
-    return 1 if failed or copy_failed else 0
+    return 1 if failed or undo_failed or copy_failed else 0
 
 
 if __name__ == "__main__":

@@ -20,13 +20,13 @@ namespace {
 using test::TempDir;
 namespace fs = std::filesystem;
 
-// Renames name -> name + suffix for every file, journalled like a processing run.
+// Renames "name.mxf" -> "name" + suffix + ".mxf" for every file, journalled like a processing run.
 void rename_run(const fs::path& folder, const std::vector<std::string>& names, const std::string& suffix) {
     std::vector<PlanItem> plan;
     for (const auto& name : names) {
         MxfFile file;
         file.path = folder / name;
-        plan.push_back(PlanItem{std::move(file), folder / (name + suffix)});
+        plan.push_back(PlanItem{std::move(file), folder / (fs::path(name).stem().string() + suffix + ".mxf")});
     }
     auto report = execute_plan(plan, Operation::Move, folder, {});
     ASSERT_TRUE(report) << report.error().display();
@@ -54,7 +54,7 @@ protected:
         for (const auto& n : names) test::write_file(folder / n, n);
         for (int i = 1; i <= runs; ++i) {
             rename_run(folder, names, "." + std::to_string(i));
-            for (auto& n : names) n += "." + std::to_string(i);
+            for (auto& n : names) n = fs::path(n).stem().string() + "." + std::to_string(i) + ".mxf";
         }
         return folder;
     }
@@ -95,8 +95,8 @@ TEST_F(RollbackDialogs, ThreeRunsGiveThreePointsNewestFirstOldestPreselected) {
     ASSERT_EQ(view.points.size(), 3u);
     EXPECT_EQ(view.points[0].sample_original, "a.mxf");
     // "Currently" is the name on disk: the file renamed by the two later runs too.
-    EXPECT_EQ(view.points[0].sample_current, "a.mxf.1.2.3");
-    EXPECT_EQ(view.points[2].sample_original, "a.mxf.1.2");
+    EXPECT_EQ(view.points[0].sample_current, "a.1.2.3.mxf");
+    EXPECT_EQ(view.points[2].sample_original, "a.1.2.mxf");
     EXPECT_EQ(view.points[1].file_count, 2u);
     EXPECT_EQ(view.points[1].undoable_count, 2u);
 
@@ -114,7 +114,7 @@ TEST_F(RollbackDialogs, ThreeRunsGiveThreePointsNewestFirstOldestPreselected) {
     EXPECT_NE(html.find("<div class=\"slash-option selected\" data-on-click=\"rollback_dialog_select\" data-args=\"[0,0]\" "
                         "role=\"button\" tabindex=\"0\" aria-pressed=\"true\" data-autofocus=\"\">"),
               std::string::npos);
-    EXPECT_NE(html.find("2 files (move, 2 undoable) · restores e.g. a.mxf (currently a.mxf.1.2.3)"), std::string::npos);
+    EXPECT_NE(html.find("2 files (move, 2 undoable) · restores e.g. a.mxf (currently a.1.2.3.mxf)"), std::string::npos);
     EXPECT_NE(html.find(ui::escape_html("Don't roll back")), std::string::npos);
     EXPECT_EQ(html.find("more job(s)"), std::string::npos);
 }
@@ -166,7 +166,7 @@ TEST_F(RollbackDialogs, RollingBackToAPointRestoresTheNamesThenAnalyses) {
     rollback_dialog_rollback(cell, rx.sender(), queue_work);
     EXPECT_FALSE(cell.read().rollback_dialog);
     run_work_and_apply();
-    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"a.mxf.1", "b.mxf.1"}));
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"a.1.mxf", "b.1.mxf"}));
     EXPECT_EQ(job(0).message, "Rollback complete: 2 restored, 0 failed");
     // RolledBack, then the analysis of the restored names ends it Ready.
     EXPECT_EQ(job(0).state, JobState(JobState::Ready{}));
@@ -187,7 +187,7 @@ TEST_F(RollbackDialogs, DontRollBackEverywhereKeepsTheNames) {
     cell.write([&](AppState& s) { apply_event(s, std::move(events.front())); });
     EXPECT_EQ(job(0).state, JobState(JobState::RolledBack{}));
     EXPECT_EQ(job(0).message, "No rollback — keeping current names");
-    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"a.mxf.1", "b.mxf.1"}));
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"a.1.mxf", "b.1.mxf"}));
 }
 
 TEST_F(RollbackDialogs, UnreadableJournalIsNotOfferedAndAFailedUndoIsCounted) {

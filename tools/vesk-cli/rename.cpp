@@ -4,8 +4,9 @@
 // there. A plan with conflicts, or with nothing in it, is refused with exit status 1 and
 // {"error", "conflicts"}. Otherwise prints the report:
 //   {"rollback_path", "operation", "succeeded": [{"source","target"}],
-//    "failed": [{"source","error"}], "verification": [...]}
-// and exits 1 when any file failed.
+//    "failed": [{"source","error"}], "verification": [...], "journal_error"?}
+// and exits 1 when any file failed or the journal could not record the outcomes ("journal_error",
+// present only then: the files were processed as listed).
 #include <cstdio>
 
 #include "core/rollback/execute_plan.h"
@@ -38,6 +39,7 @@ Json report_json(const ExecutionReport& report) {
     j["succeeded"] = std::move(succeeded);
     j["failed"] = std::move(failed);
     j["verification"] = report.verification;
+    if (report.journal_error) j["journal_error"] = *report.journal_error;
     return j;
 }
 
@@ -89,7 +91,7 @@ int run_rename(const std::vector<std::string>& args) {
     bar.finish();
     if (!report) return print_error(report.error().display());
     print_json_line(report_json(*report));
-    return report->failed.empty() ? 0 : 1;
+    return report->failed.empty() && !report->journal_error ? 0 : 1;
 }
 
 const Registration registration{

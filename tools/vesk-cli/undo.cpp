@@ -1,11 +1,13 @@
 // vesk-cli undo FOLDER --to N: undoes the folder's runs back to rename point N (0 is the oldest
 // run); vesk-cli undo --file PATH: undoes every run recorded in that one rollback file. Prints
 // the outcome of every attempted file as [{"original_path","new_path","status","error"}];
-// exit status 1 when any file could not be undone or the history could not be read or written
-// ({"error": "<display text>"}).
+// exit status 1 when any file could not be undone, or ({"error": "<display text>"}) when the
+// history could not be locked, read or written, the point is not one of its runs, or nothing
+// from that point on was left to undo.
 #include <charconv>
 #include <optional>
 
+#include "core/rollback/history_file.h"
 #include "core/rollback/undo.h"
 #include "tools/vesk-cli/command.h"
 #include "tools/vesk-cli/json_output.h"
@@ -45,12 +47,18 @@ int run_undo(const std::vector<std::string>& args) {
         return usage_error("undo", "give either FOLDER --to N or --file PATH");
 
     auto outcomes = file ? rollback::execute(*file) : rollback::execute_from(*folder, *point);
-    if (!outcomes) {
+    auto print_error = [](const std::string& text) {
         Json error = json_document();
-        error["error"] = outcomes.error().display();
+        error["error"] = text;
         print_json_line(error);
         return 1;
-    }
+    };
+    if (!outcomes) return print_error(outcomes.error().display());
+    // An empty list would read as success although nothing went back.
+    if (outcomes->empty())
+        return print_error(rollback::nothing_to_undo_text(
+            file ? rollback::journal_path(*file) : rollback::journal_path(*folder) / rollback::history_file_name,
+            point.value_or(0)));
     print_json_line(outcomes_json(*outcomes));
     for (const auto& outcome : *outcomes)
         if (!outcome.outcome) return 1;
@@ -63,8 +71,9 @@ const Registration registration{
     "recorded in one rollback file. Prints {\"format\", \"outcomes\": [{\"original_path\",\n"
     "\"new_path\", \"status\", \"error\"}]}, one outcome per file attempted.\n"
     "\n"
-    "Exit status 1 when any file could not be undone or the history could not be read or\n"
-    "written ({\"format\", \"error\"})."};
+    "Exit status 1 when any file could not be undone, or ({\"format\", \"error\"}) when the\n"
+    "history could not be locked, read or written, N is not one of its runs, or nothing from\n"
+    "that point on was left to undo."};
 
 }  // namespace
 

@@ -89,20 +89,20 @@ TEST(ExecutePlan, ACopyRunKeepsTheOriginalsAndVerifiesClean) {
 
 TEST(ExecutePlan, ItemsWhoseTargetIsTheirOwnPathSucceedWithoutTouchingTheFile) {
     TempDir dir;
-    write_file(dir / "a", "keep");
+    write_file(dir / "a.mxf", "keep");
     for (Operation operation : {Operation::Move, Operation::Copy}) {
-        auto report = execute_plan({plan_item(dir / "a", dir / "a")}, operation, dir.path(), {});
+        auto report = execute_plan({plan_item(dir / "a.mxf", dir / "a.mxf")}, operation, dir.path(), {});
         ASSERT_TRUE(report) << to_text(operation);
         EXPECT_EQ(report->succeeded.size(), 1u) << to_text(operation);
         EXPECT_TRUE(report->verification.empty()) << to_text(operation) << ": " << report->verification[0];
-        EXPECT_EQ(read_file(dir / "a"), "keep") << to_text(operation);
+        EXPECT_EQ(read_file(dir / "a.mxf"), "keep") << to_text(operation);
     }
     // Undoing those runs must not delete (copy) or refuse (move) the file: nothing was done.
     auto outcomes = rollback::execute_from(dir.path(), 0);
     ASSERT_TRUE(outcomes);
     ASSERT_EQ(outcomes->size(), 2u);
     for (const auto& o : *outcomes) EXPECT_TRUE(o.outcome) << o.outcome.error();
-    EXPECT_EQ(read_file(dir / "a"), "keep");
+    EXPECT_EQ(read_file(dir / "a.mxf"), "keep");
 }
 
 // A file can land on a planned target after the plan was checked (another copy job, a user in a
@@ -136,8 +136,8 @@ TEST(ExecutePlan, ARunCanBeUndoneFromItsJournal) {
     TempDir dir;
     std::vector<PlanItem> plan;
     for (int i = 0; i < 20; ++i) {
-        write_file(dir / ("clip" + std::to_string(i)), std::to_string(i));
-        plan.push_back(plan_item(dir / ("clip" + std::to_string(i)), dir / ("renamed" + std::to_string(i))));
+        write_file(dir / ("clip" + std::to_string(i) + ".mxf"), std::to_string(i));
+        plan.push_back(plan_item(dir / ("clip" + std::to_string(i) + ".mxf"), dir / ("renamed" + std::to_string(i) + ".mxf")));
     }
     auto report = execute_plan(plan, Operation::Move, dir.path(), {});
     ASSERT_TRUE(report);
@@ -146,8 +146,56 @@ TEST(ExecutePlan, ARunCanBeUndoneFromItsJournal) {
     auto outcomes = rollback::execute(report->rollback_path);
     ASSERT_TRUE(outcomes);
     EXPECT_EQ(outcomes->size(), 20u);
-    EXPECT_EQ(outcomes->front().entry.original_path, dir / "clip19");  // last file first
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(read_file(dir / ("clip" + std::to_string(i))), std::to_string(i));
+    EXPECT_EQ(outcomes->front().entry.original_path, dir / "clip19.mxf");  // last file first
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(read_file(dir / ("clip" + std::to_string(i) + ".mxf")), std::to_string(i));
+}
+
+// A run started with a relative folder journals absolute paths, so an undo started from any
+// other directory names the same files, and a file of the same relative name there is left alone.
+TEST(ExecutePlan, TheJournalHoldsAbsolutePaths) {
+    TempDir dir;
+    fs::create_directories(dir / "card");
+    fs::create_directories(dir / "elsewhere" / "card");
+    write_file(dir / "card" / "A001.mxf", "media");
+    write_file(dir / "elsewhere" / "card" / "B001.mxf", "unrelated");
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    auto report = execute_plan({plan_item("card/./A001.mxf", "card/B001.mxf")}, Operation::Move, "card/", {});
+    fs::current_path(dir / "elsewhere");
+    Result<std::vector<rollback::UndoOutcome>> outcomes = fail(Error::io(EINVAL));
+    if (report) outcomes = rollback::execute_from(dir / "card", 0);
+    fs::current_path(cwd);
+    ASSERT_TRUE(report) << report.error().display();
+    EXPECT_EQ(report->rollback_path, dir / "card" / "rollback.vesk");
+    const auto run = rollback::load_history(dir / "card").value().runs[0];
+    EXPECT_EQ(run.entries[0].original_path, dir / "card" / "A001.mxf");
+    EXPECT_EQ(run.entries[0].new_path, dir / "card" / "B001.mxf");
+    ASSERT_TRUE(outcomes) << outcomes.error().display();
+    EXPECT_EQ(read_file(dir / "card" / "A001.mxf"), "media");
+    EXPECT_EQ(read_file(dir / "elsewhere" / "card" / "B001.mxf"), "unrelated");
+}
+
+// The outcomes of a run whose final save fails are still reported, file by file.
+TEST(ExecutePlan, AFailedFinalSaveStillReportsEveryFile) {
+    TempDir dir;
+    write_file(dir / "a.mxf", "a");
+    write_file(dir / "b.mxf", "b");
+    // The room reserved for the final save is taken away while the run goes on.
+    auto take_reservation = [&](const FileProgress&) {
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().starts_with(".rollback.vesk.reserved-")) fs::remove(e.path());
+    };
+    auto report = execute_plan({plan_item(dir / "a.mxf", dir / "A.mxf"), plan_item(dir / "b.mxf", dir / "B.mxf")},
+                               Operation::Move, dir.path(), take_reservation);
+    ASSERT_TRUE(report) << report.error().display();
+    EXPECT_EQ(report->succeeded.size(), 2u);
+    ASSERT_TRUE(report->journal_error);
+    EXPECT_EQ(*report->journal_error, "IO error: No such file or directory (os error 2): " + (dir / "rollback.vesk").string());
+    // The journal says Planned, and undo reconciles that with the disk.
+    EXPECT_EQ(statuses_on_disk(dir.path()), (std::vector{EntryStatus::Planned, EntryStatus::Planned}));
+    auto outcomes = rollback::execute_from(dir.path(), 0);
+    ASSERT_TRUE(outcomes) << outcomes.error().display();
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.mxf", "b.mxf", "rollback.vesk"}));
 }
 
 }  // namespace

@@ -60,8 +60,13 @@ TEST(HistoryJson, RefusesToWriteAPathThatIsNotUtf8) {
 TEST(HistoryJson, ReadsWhatItWrites) {
     RollbackHistory history{{{"2024-03-14T10:22:33Z", "copy",
                               {{"/a", "/b", EntryStatus::RolledBack, {}},
-                               {"/c", "/d", EntryStatus::Done, "original /c already exists"}}}}};
-    EXPECT_EQ(history_from_json(history_to_json(history).value()).value(), history);
+                               {"/c", "/d", EntryStatus::Done, "original /c already exists"},
+                               {"/e", "/f", EntryStatus::Planned, {},
+                                FileIdentity{66306, 18446744073709551615u, 52428800, -1'000'000'001}}}}}};
+    const std::string text = history_to_json(history).value();
+    EXPECT_NE(text.find(R"("original_identity": "66306:18446744073709551615:52428800:-1000000001")"), std::string::npos)
+        << text;
+    EXPECT_EQ(history_from_json(text).value(), history);
 }
 
 TEST(HistoryJson, ReadingIsLenientWhereTheFormatAllows) {
@@ -106,6 +111,9 @@ TEST(HistoryJson, ReadingErrorsNameTheProblemAndWhereItIs) {
         {"{\"runs\": [{\"created_utc\": \"t\", \"entries\": [{\"original_path\": \"/a\\u0000b\", \"new_path\": \"/b\", "
          "\"status\": \"Done\"}]}]}",
          "path contains a NUL character at line 1 column 72"},
+        {"{\"runs\": [{\"created_utc\": \"t\", \"entries\": [{\"original_path\": \"/a\", \"new_path\": \"/b\", "
+         "\"status\": \"Done\", \"original_identity\": \"1:2:3\"}]}]}",
+         "invalid file identity `1:2:3`, expected device:inode:size:mtime_ns at line 1 column 131"},
     };
     for (const auto& c : cases) {
         auto result = history_from_json(c.text);

@@ -1,0 +1,79 @@
+#include "core/rollback/journal_lock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+#include <utility>
+
+#include "core/rollback/history_file.h"
+#include "core/rollback/path_text.h"
+
+namespace vesk::rollback {
+
+namespace {
+
+// 0 when taken, EAGAIN while another description holds it, else the errno value.
+int try_lock(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // the whole file
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+    return errno == EACCES ? EAGAIN : errno;
+}
+
+}  // namespace
+
+Result<JournalLock> JournalLock::acquire(const std::filesystem::path& folder, std::chrono::milliseconds wait) {
+    const auto lock_path = folder / lock_file_name;
+    const auto give_up = std::chrono::steady_clock::now() + wait;
+    auto pause = std::chrono::milliseconds(2);
+    for (;;) {
+        int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) return fail(Error::io(errno, lock_path));
+        int error = try_lock(fd);
+        if (error == 0) {
+            // The lock counts only while the name still leads to this file: the previous holder
+            // may have removed it after this run opened it.
+            struct stat held {}, named {};
+            if (::fstat(fd, &held) == 0 && ::lstat(lock_path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino)
+                return JournalLock(fd, lock_path);
+            ::close(fd);
+            continue;
+        }
+        ::close(fd);
+        if (error != EAGAIN && error != EINTR)
+            return fail(Error::io(error, lock_path));
+        if (std::chrono::steady_clock::now() >= give_up)
+            return fail(Error(ErrorKind::Io, "another run is using " + path_text(folder / history_file_name) +
+                                                 "; try again when it has finished"));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
+JournalLock::JournalLock(JournalLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+JournalLock& JournalLock::operator=(JournalLock&& other) noexcept {
+    if (this != &other) {
+        this->~JournalLock();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+JournalLock::~JournalLock() {
+    if (fd_ < 0) return;
+    ::unlink(path_.c_str());  // while still held: no other run can be holding this name now
+    ::close(std::exchange(fd_, -1));  // closing the description releases its lock
+}
+
+}  // namespace vesk::rollback
