@@ -3,7 +3,7 @@
 #include <array>
 #include <ostream>
 
-#include "core/mxf/utf8.h"
+#include "core/utf8.h"
 
 namespace vesk {
 

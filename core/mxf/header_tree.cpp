@@ -1,6 +1,6 @@
 #include "core/mxf/header_tree.h"
 
-#include "core/mxf/utf8.h"
+#include "core/utf8.h"
 
 namespace vesk {
 
@@ -8,7 +8,7 @@ HeaderTree::Index HeaderTree::add(std::string_view name) {
     auto& elements = tree_.elements_;
     const auto index = static_cast<Index>(elements.size());
     ElementTree::Element element;
-    element.name = name;
+    element.qname = element.name = name;  // register symbols, never prefixed
     if (!open_.empty()) {
         Open& parent = open_.back();
         element.parent = parent.index;

@@ -8,8 +8,6 @@
 #include <limits>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "core/mxf/codec.h"
 #include "core/mxf/header_tree.h"
 #include "core/mxf/regxml/header_metadata.h"
@@ -19,7 +17,7 @@
 #include "core/mxf/shared_dictionary.h"
 #include "core/mxf/timecode.h"
 #include "core/mxf/track.h"
-#include "core/mxf/utf8.h"
+#include "core/utf8.h"
 #include "core/regular_file.h"
 
 namespace vesk {
@@ -233,29 +231,15 @@ std::optional<std::uint32_t> first_u32(const ElementTree& tree, Index node, std:
 
 namespace {
 
-Error xml_error(const pugi::xml_parse_result& parsed) {
-    return Error::mxf_native("RegXML parse: " + std::string(parsed.description()) + " at offset " +
-                             std::to_string(parsed.offset));
-}
-
 Result<MxfMetadata> interpret(const ElementTree& tree, std::uint64_t file_size);
-
-// The buffer is ours to spend: the XML is read in it, without a copy. The writer's own
-// documents are read directly; anything else goes through the XML library.
-Result<MxfMetadata> parse_regxml_in_place(std::string& xml, std::uint64_t file_size) {
-    if (const auto bad = utf8_error(xml)) return fail(Error::mxf_native("RegXML is not UTF-8: " + bad->message()));
-    if (const auto tree = ElementTree::parse_plain(xml)) return interpret(*tree, file_size);
-    pugi::xml_document document;
-    const auto parsed = document.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed) return fail(xml_error(parsed));
-    return interpret(ElementTree(document.document_element()), file_size);
-}
 
 }  // namespace
 
 Result<MxfMetadata> parse_regxml(std::string_view xml, std::uint64_t file_size) {
-    std::string copy(xml);
-    return parse_regxml_in_place(copy, file_size);
+    if (const auto bad = utf8_error(xml)) return fail(Error::mxf_native("RegXML is not UTF-8: " + bad->message()));
+    auto tree = ElementTree::read(xml);
+    if (!tree) return fail(std::move(tree).error().with_context("RegXML parse: "));
+    return interpret(*tree, file_size);
 }
 
 namespace {
@@ -268,7 +252,7 @@ Result<MxfMetadata> metadata_through_text(regxml::ByteReader& reader, const Meta
     std::string xml;
     if (auto written = regxml::write_regxml(reader, *dictionary.dictionary, xml); !written)
         return fail(conversion_error(written.error()));
-    return parse_regxml_in_place(xml, file_size);
+    return parse_regxml(xml, file_size);
 }
 
 // The header's elements straight from its sets into the tree the interpretation reads. The few
@@ -287,7 +271,7 @@ Result<MxfMetadata> metadata_direct(regxml::ByteReader& reader, const MetadataDi
     std::string xml;
     if (auto written = regxml::write_document(*header, *dictionary.dictionary, xml); !written)
         return fail(conversion_error(written.error()));
-    return parse_regxml_in_place(xml, file_size);
+    return parse_regxml(xml, file_size);
 }
 
 Result<MxfMetadata> metadata_by(regxml::ByteReader& reader, const MetadataDictionary& dictionary,

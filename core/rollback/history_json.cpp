@@ -17,7 +17,7 @@ using nlohmann::ordered_json;
 // ---- writing --------------------------------------------------------------------------------
 
 Result<ordered_json> path_json(const std::filesystem::path& p) {
-    if (!is_valid_utf8(p.native())) return fail(Error::json("path contains invalid UTF-8 characters"));
+    if (!is_utf8(p.native())) return fail(Error::json("path contains invalid UTF-8 characters"));
     return ordered_json(p.native());
 }
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/utf8_text.h"
+#include "core/utf8.h"
 
 namespace vesk {
 

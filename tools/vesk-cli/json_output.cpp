@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/rollback/path_text.h"
-#include "core/utf8_text.h"
+#include "core/utf8.h"
 #include "tools/vesk-cli/json_writer.h"
 
 namespace vesk::cli {
@@ -39,7 +39,7 @@ void begin_document(JsonWriter& w) {
 
 namespace {
 
-bool exact_as_text(const std::filesystem::path& path) { return is_valid_utf8(path.native()); }
+bool exact_as_text(const std::filesystem::path& path) { return is_utf8(path.native()); }
 
 void write_bytes(JsonWriter& w, const std::filesystem::path& path) {
     w.begin_array();

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/mxf/utf8.h"
+#include "core/utf8.h"
 #include "core/rollback/path_text.h"
 
 namespace vesk::cli {

@@ -154,15 +154,15 @@ private:
     }
 
     void add_types(const RegisterDocument& doc) {
-        const RegisterTree& tree = doc.tree;
+        const ElementTree& tree = doc.tree;
         struct Pending {
             int index;
             std::string_view base;
-            RegisterTree::Index facets;
+            ElementTree::Index facets;
             int ns;
         };
         std::vector<Pending> pending;
-        for_each_child(tree, doc.entries, "Entry", [&](RegisterTree::Index node) {
+        for_each_child(tree, doc.entries, "Entry", [&](ElementTree::Index node) {
             RegisterEntry e = read_entry(tree, node);
             if (!e.is_leaf() || !usable_symbol(e.symbol)) return;
             auto ul = parse_ul_urn(e.ul);
@@ -187,8 +187,8 @@ private:
         for (const Pending& p : pending) {
             TypeDef& t = d_->types_[static_cast<std::size_t>(p.index)];
             t.base = type_index(p.base);
-            if (p.facets == RegisterTree::none) continue;
-            for_each_child(tree, p.facets, "Facet", [&](RegisterTree::Index f) {
+            if (p.facets == ElementTree::none) continue;
+            for_each_child(tree, p.facets, "Facet", [&](ElementTree::Index f) {
                 Facet facet;
                 const std::string_view symbol = child_value(tree, f, "Symbol");
                 if (symbol.empty()) return;  // weak reference target lists carry no symbol
@@ -210,7 +210,7 @@ private:
     }
 
     void add_elements(const RegisterDocument& doc) {
-        for_each_child(doc.tree, doc.entries, "Entry", [&](RegisterTree::Index node) {
+        for_each_child(doc.tree, doc.entries, "Entry", [&](ElementTree::Index node) {
             RegisterEntry e = read_entry(doc.tree, node);
             if (!e.is_leaf() || !usable_symbol(e.symbol)) return;
             auto ul = parse_ul_urn(e.ul);
@@ -228,14 +228,14 @@ private:
     }
 
     void add_groups(const RegisterDocument& doc) {
-        const RegisterTree& tree = doc.tree;
+        const ElementTree& tree = doc.tree;
         struct Pending {
             int index;
             std::string_view parent;
-            RegisterTree::Index contents;
+            ElementTree::Index contents;
         };
         std::vector<Pending> pending;
-        for_each_child(tree, doc.entries, "Entry", [&](RegisterTree::Index node) {
+        for_each_child(tree, doc.entries, "Entry", [&](ElementTree::Index node) {
             RegisterEntry e = read_entry(tree, node);
             if (!e.is_leaf() || !usable_symbol(e.symbol)) return;
             auto ul = parse_ul_urn(e.ul);
@@ -256,8 +256,8 @@ private:
                 int pi = d_->group_index(*parent);
                 if (pi != p.index) g.parent = pi;
             }
-            if (p.contents == RegisterTree::none) continue;
-            for_each_child(tree, p.contents, "Record", [&](RegisterTree::Index r) {
+            if (p.contents == ElementTree::none) continue;
+            for_each_child(tree, p.contents, "Record", [&](ElementTree::Index r) {
                 std::uint16_t tag = parse_tag(child_value(tree, r, "LocalTag"));
                 auto ul = parse_ul_urn(child_value(tree, r, "UL"));
                 if (tag == 0 || !ul) return;

@@ -8,7 +8,7 @@ std::expected<std::shared_ptr<const LabelsRegister>, std::string> build_labels(s
     auto doc = load_register(labels_xml, "LabelsRegister", "Labels");
     if (!doc) return std::unexpected(doc.error());
     auto labels = std::make_shared<LabelsRegister>();
-    for_each_child(doc->tree, doc->entries, "Entry", [&](RegisterTree::Index node) {
+    for_each_child(doc->tree, doc->entries, "Entry", [&](ElementTree::Index node) {
         RegisterEntry e = read_entry(doc->tree, node);
         if (!e.is_leaf() || e.symbol.empty()) return;
         if (auto ul = parse_ul_urn(e.ul)) labels->symbols_.try_emplace(label_key(*ul), e.symbol);

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/mxf/regxml/register_tree.h"
+#include "core/mxf/regxml/element_tree.h"
 
 namespace vesk::regxml {
 
@@ -21,18 +21,18 @@ struct RegisterEntry {
     std::string_view base_type;
     std::string_view type_qualifiers;
     std::string_view parent;
-    RegisterTree::Index facets = RegisterTree::none;
-    RegisterTree::Index contents = RegisterTree::none;
+    ElementTree::Index facets = ElementTree::none;
+    ElementTree::Index contents = ElementTree::none;
 
     bool is_leaf() const { return kind.starts_with('L'); }  // LEAF, as opposed to NODE
 };
 
-RegisterEntry read_entry(const RegisterTree& tree, RegisterTree::Index entry);
+RegisterEntry read_entry(const ElementTree& tree, ElementTree::Index entry);
 
 // A parsed register and its Entries element.
 struct RegisterDocument {
-    RegisterTree tree;
-    RegisterTree::Index entries = RegisterTree::none;
+    ElementTree tree;
+    ElementTree::Index entries = ElementTree::none;
 };
 
 // Parses `text` (never modified; it must outlive the document) and checks the root element's
@@ -40,16 +40,13 @@ struct RegisterDocument {
 std::expected<RegisterDocument, std::string> load_register(std::string_view text, std::string_view root_name,
                                                            std::string_view what);
 
-// The local part of an element name ("r:Entry" → "Entry").
-std::string_view local_name(std::string_view name);
-
 // The value of the first child of `node` with that local name, or empty.
-std::string_view child_value(const RegisterTree& tree, RegisterTree::Index node, std::string_view name);
+std::string_view child_value(const ElementTree& tree, ElementTree::Index node, std::string_view name);
 
 // Calls f(child) for every child of `node` with that local name, in order.
 template <typename F>
-void for_each_child(const RegisterTree& tree, RegisterTree::Index node, std::string_view name, F&& f) {
-    for (RegisterTree::Index c = tree[node].first_child; c != RegisterTree::none; c = tree[c].next_sibling)
+void for_each_child(const ElementTree& tree, ElementTree::Index node, std::string_view name, F&& f) {
+    for (ElementTree::Index c = tree[node].first_child; c != ElementTree::none; c = tree[c].next_sibling)
         if (tree[c].name == name) f(c);
 }
 
