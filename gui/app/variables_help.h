@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesk {
 
@@ -20,6 +21,10 @@ struct VariablePlaceholder {
 
 // In the order the dialog lists them.
 std::span<const VariablePlaceholder> variable_placeholders();
+
+// What in a pattern the engine will not replace: placeholders it does not know and braces that
+// are never closed. The names still keep such text as written; the window points it out.
+std::vector<std::string> pattern_problems(std::string_view pattern);
 
 // Opens the dialog on a copy of the settings' pattern, replacing an earlier working copy.
 void open_variables_help(AppState& state);

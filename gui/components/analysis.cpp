@@ -4,6 +4,7 @@
 
 #include "core/naming/unicode_text.h"
 #include "gui/app/plan_memo.h"
+#include "gui/app/variables_help.h"
 #include "gui/components/icons.h"
 #include "gui/components/rename_list.h"
 
@@ -98,6 +99,15 @@ ui::Node settings_bar(const Settings& s) {
                     .attr("type", "button")
                     .on("click", "choose_destination")
                     .text(std::move(dest)));
+    }
+    if (variables) {
+        // Under the fields: what in the pattern the names will keep as written.
+        std::vector<std::string> problems = pattern_problems(s.pattern);
+        if (!problems.empty()) {
+            ui::Node list = el("div").id("pattern-problems").cls("pattern-problems").attr("role", "status");
+            for (std::string& problem : problems) list.add(el("div").text(std::move(problem)));
+            bar.add(std::move(list));
+        }
     }
     return bar;
 }

@@ -8,7 +8,9 @@
 
 #include "core/memory/memory_store.h"
 #include "gui/app/actions.h"
+#include "gui/app/reducer.h"
 #include "gui/app/variables_help.h"
+#include "gui/components/analysis.h"
 #include "gui/components/modal_layer.h"
 #include "gui/components/variables_help_dialog.h"
 #include "gui/ui/render.h"
@@ -141,6 +143,42 @@ TEST_F(VariablesHelp, TheHelpButtonOpensItAndTheDialogsControlsReachTheOperation
     send(R"({"event":"click","action":"variables_help_cancel","args":[]})");
     EXPECT_FALSE(cell.read().variables_help);
     EXPECT_EQ(cell.read().settings.pattern, "A_{take}");
+}
+
+}  // namespace
+}  // namespace vesk
+
+namespace vesk {
+namespace {
+
+TEST(PatternProblems, UnknownPlaceholdersAndUnclosedBracesArePointedOut) {
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> problems;
+    };
+    const std::vector<Case> cases = {
+        {"{prefix}_{date}_{camera}_{resolution}_{track}", {}},
+        {"{package_name}_{uuid}", {}},
+        {"{camra}_{track}", {"Unknown placeholder {camra} — it stays in the names as written"}},
+        {"{date}_{camera", {"Unclosed brace: \"{camera\" has no closing '}' — it stays in the names as written"}},
+        {"{date_{camera}", {"Unclosed brace: \"{date_\" has no closing '}' — it stays in the names as written"}},
+        {"plain_text}", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pattern_problems(c.pattern), c.problems) << c.pattern;
+
+    // Shown under the fields in variables mode only.
+    AppState state = initial_state();
+    Job job;
+    job.folders = {"/media/A001"};
+    job.state = JobState::Ready{};
+    state.jobs.push_back(job);
+    state.selected = job.id;
+    state.settings.pattern = "{camra}_{track}";
+    std::string package_mode = ui::render_html(components::analysis_column(state, nullptr));
+    EXPECT_EQ(package_mode.find("pattern-problems"), std::string::npos);
+    state.settings.mode = NamingMode::Variables;
+    std::string variables = ui::render_html(components::analysis_column(state, nullptr));
+    EXPECT_NE(variables.find("Unknown placeholder {camra}"), std::string::npos) << variables;
 }
 
 }  // namespace

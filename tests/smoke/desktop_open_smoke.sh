@@ -83,11 +83,14 @@ if [ "$(report "r['dialog'] is not None")" = True ]; then
   press Escape
   wait_report "r['dialog'] is None" "the project prompt closed"
 fi
-import -window "$window" "$artifacts/desktop-open-two-jobs.png" 2>/dev/null || true
+sleep 0.3
+import -window "$window" "$artifacts/desktop-two-jobs.png" 2>/dev/null || true
 
 # ---- Shortcuts -------------------------------------------------------------------------------
 press F1
 wait_report "r['dialog'] == 'Variables help'" "F1 opening the placeholder help"
+sleep 0.3
+import -window "$window" "$artifacts/desktop-help.png" 2>/dev/null || true
 press Escape
 wait_report "r['dialog'] is None" "the help closed"
 
@@ -106,6 +109,8 @@ for _ in $(seq 50); do xwininfo -root -tree | grep -q '"Add folders":' || break;
 # The selected job is "two" (the last added): Ctrl+Enter processes it in place.
 press ctrl+Return
 wait_report "[p['chip'] for p in r['processed']] == ['Done']" "Ctrl+Enter processing the selected job"
+sleep 0.3
+import -window "$window" "$artifacts/desktop-processed.png" 2>/dev/null || true
 renamed=$(ls "$work/media/two" | grep -c '^SHOW_CAM' || true)
 [ "$renamed" -gt 0 ] || fail "Ctrl+Enter reported Done but no file was renamed: $(ls "$work/media/two")"
 
