@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -24,18 +23,6 @@ std::string path_key(const std::filesystem::path& path) {
         key += '\0';
     }
     return key;
-}
-
-constexpr std::string_view kTargetExists = "target exists: ";
-
-// The targets the conflict check found held by something other than their own file, as it
-// wrote them. The check has already looked at the disk (with one folder listing where that is
-// cheaper than a query per target), so the rows need not ask again.
-std::unordered_set<std::string> taken_targets(const std::vector<std::string>& conflicts) {
-    std::unordered_set<std::string> taken;
-    for (const std::string& text : conflicts)
-        if (text.starts_with(kTargetExists)) taken.insert(text.substr(kTargetExists.size()));
-    return taken;
 }
 
 std::string resolution_class(Resolution resolution) {
@@ -135,18 +122,24 @@ PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, c
         view.conflicts.push_back(std::move(plan.error()));
         return view;
     }
-    if (check) view.conflicts = check_conflicts(*plan);
+    // The check has already looked at the disk (with one folder listing where that is cheaper
+    // than a query per target), so the rows take its typed answers instead of asking again.
+    std::vector<char> taken(plan->size(), 0);
+    if (check) {
+        const std::vector<Conflict> found = find_conflicts(*plan);
+        for (const Conflict& conflict : found)
+            if (conflict.kind == ConflictKind::TargetExists) taken[conflict.item] = 1;
+        view.conflicts = conflict_texts(found);
+    }
 
     std::unordered_map<std::string, std::size_t> sharing;
     if (check) {
         sharing.reserve(plan->size());
         for (const PlanItem& item : *plan) ++sharing[path_key(item.target)];
     }
-    const std::unordered_set<std::string> taken = taken_targets(view.conflicts);
-    auto row_conflict = [&](const PlanItem& item) {
+    auto row_conflict = [&](std::size_t index) {
         if (!check) return false;
-        if (sharing[path_key(item.target)] >= 2) return true;
-        return !taken.empty() && taken.contains(to_valid_utf8(item.target.native()));
+        return sharing[path_key((*plan)[index].target)] >= 2 || taken[index] != 0;
     };
 
     std::vector<EssenceGap> gaps = missing_essences(groups, analysis.files);
@@ -161,7 +154,7 @@ PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, c
                 .track = item.file->track.track_identifier(),
                 .original_name = group.files[i]->file_name,
                 .new_name = to_valid_utf8(item.target.filename().native()),
-                .conflict = row_conflict(item),
+                .conflict = row_conflict(next),
             });
         }
         g.missing = missing_text(group, gaps);
