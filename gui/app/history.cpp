@@ -16,6 +16,9 @@ namespace {
 std::string run_status(const RollbackRecord& run) {
     // A run with no entries counts as rolled back: there is nothing left to undo.
     if (run.count_status(EntryStatus::RolledBack) == run.entries.size()) return "RolledBack";
+    // Entries still Planned: the run ended (killed, power lost) before it recorded its outcomes;
+    // an undo of it reconciles them with the disk.
+    if (run.count_status(EntryStatus::Planned) > 0) return "Interrupted";
     if (run.count_status(EntryStatus::Failed) > 0) return "Failed";
     return "Done";
 }

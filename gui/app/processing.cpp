@@ -103,6 +103,10 @@ void apply_processing_done(AppState& state, JobEvent::ProcessingDone& event) {
         return;
     }
     remember_run(state, *job, *event.result);
+    // The files were processed as the report lists, but the journal still says Planned: say so
+    // on the card (an undo still finds those files on disk).
+    if (event.result->journal_error)
+        job->message = "The rollback file could not record the outcomes: " + *event.result->journal_error;
     job->report = std::move(*event.result);
     job->state = JobState::Done{};
 }

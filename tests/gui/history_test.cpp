@@ -71,7 +71,7 @@ TEST(HistoryEntries, NewestFirstStableWithStatusAndCounts) {
         {"two", "2024-03-01T10:00:00Z", "move", "Done", 2, 1, 0},
         {"one", "2024-02-01T10:00:00Z", "move", "RolledBack", 0, 0, 0},
         {"one", "2024-01-01T10:00:00Z", "move", "Failed", 3, 2, 1},
-        {"two", "2024-01-01T10:00:00Z", "move", "Done", 1, 0, 0},
+        {"two", "2024-01-01T10:00:00Z", "move", "Interrupted", 1, 0, 0},
     };
     EXPECT_EQ(rows, expected);
 }

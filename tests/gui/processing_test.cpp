@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/memory/memory_store.h"
+#include "core/rollback/journal_lock.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/reducer.h"
 #include "tests/support/test_support.h"
@@ -132,6 +133,23 @@ TEST_F(Processing, AFailedRunFailsTheJobAndKeepsTheEarlierReport) {
     EXPECT_EQ(s.jobs[0].report->rollback_path, earlier.rollback_path);
     EXPECT_TRUE(fs::exists(plan[0].file->path));  // nothing touched
     EXPECT_TRUE(folders_of("_default").empty());
+}
+
+// Another run (another window, vesk-cli, another workstation) holds the folder's journal: the job
+// fails with the reason instead of starting, and nothing is touched.
+TEST_F(Processing, AFolderWhoseJournalIsInUseFailsTheJobWithTheReason) {
+    auto plan = plan_of(2);
+    AppState s = state_with_job(plan);
+    auto other = rollback::JournalLock::acquire(card);
+    ASSERT_TRUE(other);
+    start_processing(rx.sender(), 3, plan, Operation::Move, card, inline_starter());
+    apply_all(s);
+    const auto* failed = s.jobs[0].state.get_if<JobState::Failed>();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text, "IO error: another run is using " + (card / "rollback.vesk").string() +
+                                "; try again when it has finished");
+    EXPECT_TRUE(fs::exists(plan[0].file->path));
+    EXPECT_FALSE(fs::exists(card / "rollback.vesk"));
 }
 
 TEST_F(Processing, AJobRemovedWhileProcessingIgnoresItsMessagesAndLeavesNoMemory) {
