@@ -20,7 +20,12 @@ const PlanView* PlanMemo::view(const AppState& state) {
     if (!job || !job->analysis) return nullptr;
     Inputs now = inputs_of(*job, state.settings);
     if (inputs_ && now == *inputs_) return &view_;
-    view_ = compute_plan_view(*job->analysis, state.settings, job->slash_choices, now.check);
+    const std::pair<JobId, std::uint64_t> analysis_key{now.job, now.analysis_version};
+    if (grouped_for_ != analysis_key) {
+        grouped_ = group_analysis(*job->analysis);
+        grouped_for_ = analysis_key;
+    }
+    view_ = compute_plan_view(*job->analysis, grouped_, state.settings, job->slash_choices, now.check);
     inputs_ = std::move(now);
     ++computations_;
     return &view_;

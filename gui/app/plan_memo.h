@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "gui/app/app_state.h"
+#include "gui/app/plan_view.h"
 #include "gui/app/view_records.h"
 
 namespace vesk {
@@ -37,6 +39,9 @@ private:
     static Inputs inputs_of(const Job& job, const Settings& settings);
 
     std::optional<Inputs> inputs_;
+    // The groups of the analysis of grouped_for (job, analysis version).
+    std::optional<std::pair<JobId, std::uint64_t>> grouped_for_;
+    GroupedAnalysis grouped_;
     PlanView view_;
     unsigned long computations_ = 0;
 };

@@ -101,14 +101,26 @@ std::expected<JobPlan, std::string> build_job_plan(const std::vector<MxfFile>& f
     return JobPlan{std::move(*plan), std::move(conflicts)};
 }
 
+GroupedAnalysis group_analysis(const Analysis& analysis) {
+    GroupedAnalysis grouped{group_files(analysis.files, kGroupingThresholdMbps), {}};
+    grouped.gaps = missing_essences(grouped.groups, analysis.files);
+    return grouped;
+}
+
 PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, const SlashChoices& slash_choices,
                            bool check) {
+    return compute_plan_view(analysis, group_analysis(analysis), settings, slash_choices, check);
+}
+
+PlanView compute_plan_view(const Analysis& analysis, const GroupedAnalysis& grouped, const Settings& settings,
+                           const SlashChoices& slash_choices, bool check) {
+    const std::vector<FileGroup>& groups = grouped.groups;
+    const std::vector<EssenceGap>& gaps = grouped.gaps;
     PlanView view;
     view.errors.reserve(analysis.failures.size());
     for (const auto& [path, text] : analysis.failures)
         view.errors.push_back(fmt::format("{}: {}", to_valid_utf8(path.native()), text));
 
-    auto groups = group_files(analysis.files, kGroupingThresholdMbps);
     // Without a destination yet, the names are shown as they will read there; that a folder is
     // still to be chosen is the Process button's reason, not a naming conflict. Conflicts on
     // disk are only known once the destination is.
@@ -142,7 +154,6 @@ PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, c
         return sharing[path_key((*plan)[index].target)] >= 2 || taken[index] != 0;
     };
 
-    std::vector<EssenceGap> gaps = missing_essences(groups, analysis.files);
     std::size_t next = 0;  // the plan holds the groups' files group after group, file after file
     view.groups.reserve(groups.size());
     for (const FileGroup& group : groups) {

@@ -38,8 +38,19 @@ struct JobPlan {
 std::expected<JobPlan, std::string> build_job_plan(const std::vector<MxfFile>& files, const Settings& settings,
                                                    const SlashChoices& slash_choices);
 
+// An analysis's groups and their missing essences: what the settings do not change, so the
+// Analysis column computes them once per analysis rather than on every keystroke.
+struct GroupedAnalysis {
+    std::vector<FileGroup> groups;
+    std::vector<EssenceGap> gaps;
+};
+
+GroupedAnalysis group_analysis(const Analysis& analysis);
+
 // The Analysis column's records. With check off nothing on disk is looked at: no conflict
 // texts and no row flags.
+PlanView compute_plan_view(const Analysis& analysis, const GroupedAnalysis& grouped, const Settings& settings,
+                           const SlashChoices& slash_choices, bool check);
 PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, const SlashChoices& slash_choices,
                            bool check);
 
