@@ -44,8 +44,6 @@ AppActions app_actions() {
     register_slash_actions(table);
     register_learn_actions(table);
     register_shell_dialog_actions(table);
-    // The header's open_project_dialog, open_wizard and open_learn, and the actions of the
-    // Analysis and Processed columns and the dialogs, register here with their screens.
     return table;
 }
 

@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <exception>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -16,10 +14,6 @@
 #include "core/rollback/path_text.h"
 
 namespace vesk {
-
-ThreadStarter detached_thread_starter() {
-    return [](std::function<void()> work) { std::thread(std::move(work)).detach(); };
-}
 
 namespace {
 
@@ -35,6 +29,8 @@ std::optional<std::string> folder_problem(const std::filesystem::path& folder) {
     ::closedir(listing);
     return std::nullopt;
 }
+
+}  // namespace
 
 void run_analysis(const EventSender& sender, JobId job, const std::vector<std::filesystem::path>& folders) {
     for (const auto& folder : folders) {
@@ -55,15 +51,11 @@ void run_analysis(const EventSender& sender, JobId job, const std::vector<std::f
     }
 }
 
-}  // namespace
-
 void start_analysis(EventSender sender, JobId job, std::vector<std::filesystem::path> folders,
                     const ThreadStarter& start_thread) {
-    try {
-        start_thread([sender, job, folders = std::move(folders)] { run_analysis(sender, job, folders); });
-    } catch (const std::system_error& e) {
-        sender.send(JobEvent::AnalysisDone{job, std::unexpected(os_error_text(e.code().value()))});
-    }
+    start_worker(
+        start_thread, [sender, job, folders = std::move(folders)] { run_analysis(sender, job, folders); },
+        [&](std::string error) { sender.send(JobEvent::AnalysisDone{job, std::unexpected(std::move(error))}); });
 }
 
 }  // namespace vesk

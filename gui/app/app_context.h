@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "gui/app/analysis_run.h"
+#include "gui/app/worker.h"
 #include "gui/app/event_channel.h"
 #include "gui/app/state_cell.h"
 #include "gui/app/view_local.h"

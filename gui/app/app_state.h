@@ -36,9 +36,6 @@ struct AppState {
     // The variables-help dialog's working copy of the pattern; open while present.
     std::optional<std::string> variables_help;
     std::optional<WizardDialog> wizard_dialog;
-    // The dialog records (slash, rollback, essence, project, setup, wizard, learn,
-    // variables_help), the project history and the prompt/loading flags are added here with
-    // the screens that own them; the main window's modal layer already has their slots.
     // The Processed column's history, and the project it was loaded for.
     std::optional<ProjectHistory> project_history;
     JobId next_job_id = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <system_error>
 
 #include "core/memory/memory_store.h"
 #include "gui/app/settings_saves.h"
@@ -64,13 +63,10 @@ void load_project_history(EventSender sender, std::string project, const ThreadS
         }
         sender.send(JobEvent::HistoryLoaded{project, std::move(entries)});
     };
-    try {
-        start_thread(std::move(work));
-    } catch (const std::system_error&) {
-        // Without a thread there is no history to show; ending the load keeps "Loading…" from
-        // staying forever.
-        sender.send(JobEvent::HistoryLoaded{project, {}});
-    }
+    // Without a thread there is no history to show; ending the load keeps "Loading…" from
+    // staying forever.
+    start_worker(start_thread, std::move(work),
+                 [&](std::string) { sender.send(JobEvent::HistoryLoaded{project, {}}); });
 }
 
 bool history_of_current_project(const AppState& state) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/analysis_run.h"
+#include "gui/app/worker.h"
 #include "gui/app/app_state.h"
 #include "gui/app/event_channel.h"
 #include "gui/app/history_entry.h"

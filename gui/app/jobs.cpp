@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/app/analysis_run.h"
 #include "gui/app/projects.h"
 #include "gui/app/rollback_run.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "gui/app/analysis_run.h"
+#include "gui/app/worker.h"
 #include "gui/app/event_channel.h"
 #include "gui/app/state_cell.h"
 

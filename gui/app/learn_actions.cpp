@@ -1,18 +1,9 @@
 #include "gui/app/learn_actions.h"
 
 #include "gui/app/learn_dialog.h"
+#include "gui/app/plain_actions.h"
 
 namespace vesk {
-
-namespace {
-
-void add_plain(AppActions& table, std::string name, void (*operation)(AppState&)) {
-    table.add(std::move(name), [operation](AppContext& ctx, const ui::Message&) {
-        ctx.cell.write([&](AppState& s) { operation(s); });
-    });
-}
-
-}  // namespace
 
 void register_learn_actions(AppActions& table) {
     // The header's Learn button.

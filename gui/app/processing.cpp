@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <exception>
-#include <system_error>
 
 #include "core/error.h"
 #include "core/naming/unicode_text.h"
@@ -81,14 +80,12 @@ void remember_run(AppState& state, const Job& job, const ExecutionReport& report
 
 void start_processing(EventSender sender, JobId job, std::vector<PlanItem> plan, Operation operation,
                       std::filesystem::path destination, const ThreadStarter& start_thread) {
-    try {
-        start_thread([sender, job, plan = std::move(plan), operation,
-                      destination = std::move(destination)] {
+    start_worker(
+        start_thread,
+        [sender, job, plan = std::move(plan), operation, destination = std::move(destination)] {
             run_processing(sender, job, plan, operation, destination);
-        });
-    } catch (const std::system_error& e) {
-        sender.send(JobEvent::ProcessingDone{job, std::unexpected(os_error_text(e.code().value()))});
-    }
+        },
+        [&](std::string error) { sender.send(JobEvent::ProcessingDone{job, std::unexpected(std::move(error))}); });
 }
 
 void apply_processing_progress(AppState& state, const JobEvent::ProcessingProgress& event) {

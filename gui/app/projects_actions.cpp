@@ -1,5 +1,6 @@
 #include "gui/app/projects_actions.h"
 
+#include "gui/app/plain_actions.h"
 #include "gui/app/project_dialog.h"
 #include "gui/app/projects.h"
 
@@ -12,10 +13,6 @@ void add_named(AppActions& table, std::string name, void (*operation)(StateCell&
     table.add(std::move(name), [operation](AppContext& ctx, const ui::Message& m) {
         if (auto project = m.arg_string(0)) operation(ctx.cell, std::move(*project));
     });
-}
-
-void add_plain(AppActions& table, std::string name, void (*operation)(StateCell&)) {
-    table.add(std::move(name), [operation](AppContext& ctx, const ui::Message&) { operation(ctx.cell); });
 }
 
 // An input's text; a message without one leaves the field alone.

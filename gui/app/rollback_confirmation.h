@@ -2,7 +2,7 @@
 // Asking before any rollback. The Processed card's Rollback and the rollback dialog's Roll Back
 // first open a confirmation that lists what will be undone (read from the journals); only its
 // Roll Back starts the rollback. A rollback with nothing left to undo asks nothing.
-#include "gui/app/analysis_run.h"
+#include "gui/app/worker.h"
 #include "gui/app/event_channel.h"
 #include "gui/app/state_cell.h"
 

@@ -1,18 +1,15 @@
 #include "gui/app/rollback_run.h"
 
 #include <algorithm>
-#include <exception>
-#include <system_error>
 
 #include <fmt/format.h>
 
-#include "core/analysis/analysis.h"
-#include "core/error.h"
 #include "core/memory/memory_store.h"
 #include "gui/app/settings_saves.h"
 #include "core/rollback/history_file.h"
 #include "core/rollback/path_text.h"
 #include "core/rollback/undo.h"
+#include "gui/app/analysis_run.h"
 #include "gui/app/history.h"
 #include "gui/app/projects.h"
 #include "gui/app/rollback_preview.h"
@@ -83,19 +80,6 @@ std::string nothing_restored_message(const UndoCounts& counts) {
     return fmt::format("none of the {} files could be restored", counts.failed);
 }
 
-// Analyses the folders again on this thread, posting progress and the result as the analysis
-// run does.
-void analyse_here(const EventSender& sender, JobId job, const std::vector<std::filesystem::path>& folders) {
-    try {
-        Analysis result = analyze(folders, [&](std::uint64_t done, std::uint64_t total) {
-            sender.send(JobEvent::AnalysisProgress{job, done, total});
-        });
-        sender.send(JobEvent::AnalysisDone{job, std::move(result)});
-    } catch (const std::exception& e) {
-        sender.send(JobEvent::AnalysisDone{job, std::unexpected(std::string(e.what()))});
-    }
-}
-
 void dialog_rollback_thread(const EventSender& sender, JobId job, const std::vector<RollbackFolderView>& views,
                             const std::vector<std::filesystem::path>& folders) {
     UndoCounts counts;
@@ -117,7 +101,7 @@ void dialog_rollback_thread(const EventSender& sender, JobId job, const std::vec
                           : chosen                          ? std::string("Nothing to roll back: the chosen runs were undone already")
                                                             : std::string("No rollback — keeping current names");
     sender.send(JobEvent::RollbackDone{job, false, std::move(message)});
-    analyse_here(sender, job, folders);
+    run_analysis(sender, job, folders);
 }
 
 // Puts the job back on the road to analysis: Analyzing 0 of 0, and its analysis run started
@@ -181,11 +165,8 @@ void start_rollback(EventSender sender, JobId job, std::filesystem::path rollbac
             sender.send(JobEvent::RollbackDone{job, false, complete_message(counts)});
         }
     };
-    try {
-        start_thread(std::move(work));
-    } catch (const std::system_error& e) {
-        sender.send(JobEvent::RollbackDone{job, true, os_error_text(e.code().value())});
-    }
+    start_worker(start_thread, std::move(work),
+                 [&](std::string error) { sender.send(JobEvent::RollbackDone{job, true, std::move(error)}); });
 }
 
 void offer_rollback_dialog(AppState& state, JobId job, std::vector<RollbackFolderView> views) {
@@ -263,13 +244,11 @@ void rollback_dialog_rollback(StateCell& cell, const EventSender& sender, const 
         JobId job = rollback->job;
         std::vector<std::filesystem::path> folders = rollback->folders;
         auto work = [sender, r = std::move(*rollback)] { dialog_rollback_thread(sender, r.job, r.views, r.folders); };
-        try {
-            start_thread(std::move(work));
-        } catch (const std::system_error& e) {
+        start_worker(start_thread, std::move(work), [&](std::string error) {
             // Nothing was undone; the job still goes on to its analysis rather than waiting.
-            sender.send(JobEvent::RollbackDone{job, true, os_error_text(e.code().value())});
+            sender.send(JobEvent::RollbackDone{job, true, std::move(error)});
             start_analysis(sender, job, std::move(folders), start_thread);
-        }
+        });
     }
     start_analyses(sender, std::move(runs), start_thread);
 }

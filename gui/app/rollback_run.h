@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "gui/app/analysis_run.h"
+#include "gui/app/worker.h"
 #include "gui/app/app_state.h"
 #include "gui/app/event_channel.h"
 #include "gui/app/job_event.h"

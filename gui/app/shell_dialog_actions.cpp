@@ -3,18 +3,13 @@
 #include <optional>
 
 #include "gui/app/essence_dialog.h"
+#include "gui/app/plain_actions.h"
 #include "gui/app/setup_dialog.h"
 #include "gui/app/variables_help.h"
 
 namespace vesk {
 
 namespace {
-
-void add_plain(AppActions& table, std::string name, void (*operation)(AppState&)) {
-    table.add(std::move(name), [operation](AppContext& ctx, const ui::Message&) {
-        ctx.cell.write([&](AppState& s) { operation(s); });
-    });
-}
 
 // A checkbox's new state, or the value a clicked row asks for (its first argument).
 std::optional<bool> flag_of(const ui::Message& m) {

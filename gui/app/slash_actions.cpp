@@ -1,18 +1,9 @@
 #include "gui/app/slash_actions.h"
 
+#include "gui/app/plain_actions.h"
 #include "gui/app/slash_dialog.h"
 
 namespace vesk {
-
-namespace {
-
-void add_plain(AppActions& table, std::string name, void (*operation)(AppState&)) {
-    table.add(std::move(name), [operation](AppContext& ctx, const ui::Message&) {
-        ctx.cell.write([&](AppState& s) { operation(s); });
-    });
-}
-
-}  // namespace
 
 void register_slash_actions(AppActions& table) {
     // The option buttons carry their mode's text; any other text is ignored.

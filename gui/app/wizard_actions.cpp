@@ -1,16 +1,11 @@
 #include "gui/app/wizard_actions.h"
 
+#include "gui/app/plain_actions.h"
 #include "gui/app/wizard_dialog.h"
 
 namespace vesk {
 
 namespace {
-
-void add_plain(AppActions& table, std::string name, void (*operation)(AppState&)) {
-    table.add(std::move(name), [operation](AppContext& ctx, const ui::Message&) {
-        ctx.cell.write([&](AppState& s) { operation(s); });
-    });
-}
 
 // An action whose first argument is a position in one of the wizard's lists.
 void add_indexed(AppActions& table, std::string name, void (*operation)(AppState&, std::size_t)) {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "gui/app/analysis_run.h"
+#include "gui/app/worker.h"
 #include "gui/app/app_state.h"
 #include "gui/app/event_channel.h"
 #include "gui/ui/host.h"

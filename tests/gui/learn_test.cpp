@@ -13,6 +13,7 @@
 #include "gui/components/learn_dialog.h"
 #include "gui/components/modal_layer.h"
 #include "gui/ui/render.h"
+#include "tests/support/action_dispatch.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {
@@ -307,22 +308,15 @@ TEST_F(Learn, TheModalLayerDrawsItAboveTheProjectDialogWhichWaits) {
 
 TEST_F(Learn, ActionsReachTheOperations) {
     select_job_with({audio(kCamC, 1), audio(kCamC, 2)});
-    StateCell cell(std::move(state));
-    EventReceiver rx([] {});
-    AppContext ctx{.cell = cell, .sender = rx.sender(), .choose_folders = {}};
-    AppActions actions = app_actions();
-    auto send = [&](std::string json) {
-        auto m = ui::parse_message(json);
-        ASSERT_TRUE(m) << json;
-        EXPECT_TRUE(actions.dispatch(ctx, *m)) << json;
-    };
-    send(R"({"event":"click","action":"open_learn","args":[]})");
+    test::ActionDispatch actions(std::move(state));
+    StateCell& cell = actions.cell;
+    actions.send(R"({"event":"click","action":"open_learn","args":[]})");
     ASSERT_TRUE(cell.read().learn_dialog);
-    send(R"({"event":"input","action":"learn_camera_key","args":[],"value":"CamA"})");
-    send(R"({"event":"input","action":"learn_channel_label","args":[1],"value":" BOOM "})");
-    send(R"({"event":"change","action":"learn_set_use_labels","args":[],"value":"on","checked":true})");
+    actions.send(R"({"event":"input","action":"learn_camera_key","args":[],"value":"CamA"})");
+    actions.send(R"({"event":"input","action":"learn_channel_label","args":[1],"value":" BOOM "})");
+    actions.send(R"({"event":"change","action":"learn_set_use_labels","args":[],"value":"on","checked":true})");
     EXPECT_EQ(cell.read().learn_dialog->cameras[0], (LearnCamera{"C003", "CamA", {{"A01", ""}, {"A02", "BOOM"}}}));
-    send(R"({"event":"click","action":"learn_apply","args":[]})");
+    actions.send(R"({"event":"click","action":"learn_apply","args":[]})");
     EXPECT_FALSE(cell.read().learn_dialog);
     EXPECT_EQ(cell.read().settings.audio_labels, (AudioLabels{{"CamA", {{"A02", "BOOM"}}}}));
     EXPECT_TRUE(cell.read().settings.use_audio_labels);

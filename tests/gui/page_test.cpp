@@ -200,10 +200,13 @@ TEST(Page, WorkArrivingAfterThePageIsGoneIsDropped) {
         page.on_message(R"({"event":"click","action":"pick_folders","args":[]})");
         late_answer = host.chooser_done;
     }
+    const std::size_t sent_by_the_page = host.sent.size();
+    ASSERT_GT(host.pending_idle(), 0u);  // a render was still queued for it
     tx.send(JobEvent::AnalysisProgress{0, 2, 2});
     late_answer({"/m/B"});
     host.run_until_quiet();  // the drain and render queued for the old page find it gone
-    SUCCEED();
+    EXPECT_EQ(host.sent.size(), sent_by_the_page);  // nothing rendered for a page that is gone
+    EXPECT_EQ(host.pending_idle(), 0u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "gui/components/modal_layer.h"
 #include "gui/components/setup_dialog.h"
 #include "gui/ui/render.h"
+#include "tests/support/action_dispatch.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {
@@ -215,27 +216,20 @@ TEST_F(Setup, WaitsBehindTheSlashDialogAndShowsOnceItCloses) {
 TEST_F(Setup, ActionsReachTheOperations) {
     JobId job = add_job(true);
     open_setup(job, true, false);
-    StateCell cell(std::move(state));
-    EventReceiver rx([] {});
-    AppContext ctx{.cell = cell, .sender = rx.sender(), .choose_folders = {}};
-    AppActions actions = app_actions();
-    auto send = [&](std::string json) {
-        auto m = ui::parse_message(json);
-        ASSERT_TRUE(m) << json;
-        EXPECT_TRUE(actions.dispatch(ctx, *m)) << json;
-    };
+    test::ActionDispatch actions(std::move(state));
+    StateCell& cell = actions.cell;
     // A row click carries the value to set; a checkbox change its own state.
-    send(R"({"event":"click","action":"setup_set_learn","args":[true]})");
-    send(R"({"event":"change","action":"setup_set_wizard","args":[],"value":"on","checked":false})");
+    actions.send(R"({"event":"click","action":"setup_set_learn","args":[true]})");
+    actions.send(R"({"event":"change","action":"setup_set_wizard","args":[],"value":"on","checked":false})");
     EXPECT_EQ(*cell.read().setup_dialog, (SetupDialog{.project = "Show", .job = job, .wizard = false, .learn = true}));
     // The checkbox's own click changes nothing.
     unsigned long version = cell.version();
-    send(R"({"event":"click","action":"setup_checkbox_click","args":[],"value":"on","checked":true})");
+    actions.send(R"({"event":"click","action":"setup_checkbox_click","args":[],"value":"on","checked":true})");
     EXPECT_EQ(cell.version(), version);
     // A row message without a value is ignored.
-    send(R"({"event":"click","action":"setup_set_learn","args":["yes"]})");
+    actions.send(R"({"event":"click","action":"setup_set_learn","args":["yes"]})");
     EXPECT_TRUE(cell.read().setup_dialog->learn);
-    send(R"({"event":"click","action":"setup_continue","args":[]})");
+    actions.send(R"({"event":"click","action":"setup_continue","args":[]})");
     EXPECT_FALSE(cell.read().setup_dialog);
     EXPECT_TRUE(cell.read().learn_dialog);
     EXPECT_TRUE(actions.contains("setup_skip"));

@@ -13,6 +13,7 @@
 #include "gui/components/modal_layer.h"
 #include "gui/components/slash_dialog.h"
 #include "gui/ui/render.h"
+#include "tests/support/action_dispatch.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {
@@ -256,24 +257,17 @@ TEST(SlashView, OptionsPreviewsAndButtons) {
 TEST_F(Slash, ActionsReachTheOperations) {
     JobId id = add_job();
     finish(id, join({clip("A / B", "a"), clip("C / D", "c")}));
-    StateCell cell(std::move(state));
-    EventReceiver rx([] {});
-    AppContext ctx{.cell = cell, .sender = rx.sender(), .choose_folders = {}};
-    AppActions actions = app_actions();
-    auto send = [&](std::string json) {
-        auto m = ui::parse_message(json);
-        ASSERT_TRUE(m) << json;
-        EXPECT_TRUE(actions.dispatch(ctx, *m)) << json;
-    };
+    test::ActionDispatch actions(std::move(state));
+    StateCell& cell = actions.cell;
     unsigned long version = cell.version();
-    send(R"({"event":"click","action":"slash_dialog_choose","args":["left"]})");
+    actions.send(R"({"event":"click","action":"slash_dialog_choose","args":["left"]})");
     EXPECT_EQ(cell.version(), version + 1);
-    send(R"({"event":"click","action":"slash_dialog_choose","args":["middle"]})");  // not an option
+    actions.send(R"({"event":"click","action":"slash_dialog_choose","args":["middle"]})");  // not an option
     EXPECT_EQ(cell.version(), version + 1);
     EXPECT_EQ(cell.read().slash_dialog->choice.mode, SlashMode::Left);
-    send(R"({"event":"click","action":"slash_dialog_ok","args":[]})");
+    actions.send(R"({"event":"click","action":"slash_dialog_ok","args":[]})");
     EXPECT_EQ(cell.read().slash_dialog->choice.mode, SlashMode::Left);
-    send(R"({"event":"click","action":"slash_dialog_remember","args":[]})");
+    actions.send(R"({"event":"click","action":"slash_dialog_remember","args":[]})");
     EXPECT_FALSE(cell.read().slash_dialog);
     EXPECT_TRUE(cell.read().settings.slash_remembered);
     EXPECT_TRUE(actions.contains("slash_dialog_apply_all"));

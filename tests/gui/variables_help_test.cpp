@@ -14,6 +14,7 @@
 #include "gui/components/modal_layer.h"
 #include "gui/components/variables_help_dialog.h"
 #include "gui/ui/render.h"
+#include "tests/support/action_dispatch.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {
@@ -122,25 +123,18 @@ TEST_F(VariablesHelp, ViewListsEveryPlaceholderInOrderWithItsInsertButton) {
 }
 
 TEST_F(VariablesHelp, TheHelpButtonOpensItAndTheDialogsControlsReachTheOperations) {
-    StateCell cell(std::move(state));
-    EventReceiver rx([] {});
-    AppContext ctx{.cell = cell, .sender = rx.sender(), .choose_folders = {}};
-    AppActions actions = app_actions();
-    auto send = [&](std::string json) {
-        auto m = ui::parse_message(json);
-        ASSERT_TRUE(m) << json;
-        EXPECT_TRUE(actions.dispatch(ctx, *m)) << json;
-    };
-    send(R"({"event":"click","action":"open_variables_help","args":[]})");
+    test::ActionDispatch actions(std::move(state));
+    StateCell& cell = actions.cell;
+    actions.send(R"({"event":"click","action":"open_variables_help","args":[]})");
     EXPECT_NE(ui::render_html(components::modal_layer(cell.read())).find("Variables help"), std::string::npos);
-    send(R"({"event":"input","action":"variables_help_pattern","args":[],"value":"A_"})");
-    send(R"({"event":"click","action":"variables_help_insert","args":["{take}"]})");
+    actions.send(R"({"event":"input","action":"variables_help_pattern","args":[],"value":"A_"})");
+    actions.send(R"({"event":"click","action":"variables_help_insert","args":["{take}"]})");
     EXPECT_EQ(cell.read().variables_help, std::optional<std::string>("A_{take}"));
-    send(R"({"event":"click","action":"variables_help_apply","args":[]})");
+    actions.send(R"({"event":"click","action":"variables_help_apply","args":[]})");
     EXPECT_EQ(cell.read().settings.pattern, "A_{take}");
     EXPECT_FALSE(cell.read().variables_help);
-    send(R"({"event":"click","action":"open_variables_help","args":[]})");
-    send(R"({"event":"click","action":"variables_help_cancel","args":[]})");
+    actions.send(R"({"event":"click","action":"open_variables_help","args":[]})");
+    actions.send(R"({"event":"click","action":"variables_help_cancel","args":[]})");
     EXPECT_FALSE(cell.read().variables_help);
     EXPECT_EQ(cell.read().settings.pattern, "A_{take}");
 }

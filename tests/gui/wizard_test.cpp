@@ -13,6 +13,7 @@
 #include "gui/components/modal_layer.h"
 #include "gui/components/wizard_dialog.h"
 #include "gui/ui/render.h"
+#include "tests/support/action_dispatch.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {
@@ -463,25 +464,18 @@ TEST(WizardView, RoleLabelsAndTheNamingStep) {
 
 TEST_F(Wizard, ActionsReachTheOperations) {
     add_job(clip("SHOW_0314_A"));
-    StateCell cell(std::move(state));
-    EventReceiver rx([] {});
-    AppContext ctx{.cell = cell, .sender = rx.sender(), .choose_folders = {}};
-    AppActions actions = app_actions();
-    auto send = [&](std::string json) {
-        auto m = ui::parse_message(json);
-        ASSERT_TRUE(m) << json;
-        EXPECT_TRUE(actions.dispatch(ctx, *m)) << json;
-    };
-    send(R"({"event":"click","action":"open_wizard","args":[]})");
+    test::ActionDispatch actions(std::move(state));
+    StateCell& cell = actions.cell;
+    actions.send(R"({"event":"click","action":"open_wizard","args":[]})");
     ASSERT_TRUE(cell.read().wizard_dialog);
-    send(R"({"event":"click","action":"wizard_cycle_role","args":[2]})");
+    actions.send(R"({"event":"click","action":"wizard_cycle_role","args":[2]})");
     EXPECT_EQ(cell.read().wizard_dialog->segments[2].role, R::Rx);
-    send(R"({"event":"change","action":"wizard_set_remember","args":[],"checked":false})");
+    actions.send(R"({"event":"change","action":"wizard_set_remember","args":[],"checked":false})");
     EXPECT_FALSE(cell.read().wizard_dialog->remember);
-    send(R"({"event":"click","action":"wizard_dialog_skip","args":[]})");
+    actions.send(R"({"event":"click","action":"wizard_dialog_skip","args":[]})");
     EXPECT_FALSE(cell.read().wizard_dialog);
-    send(R"({"event":"click","action":"open_wizard","args":[]})");
-    send(R"({"event":"click","action":"wizard_dialog_ok","args":[]})");
+    actions.send(R"({"event":"click","action":"open_wizard","args":[]})");
+    actions.send(R"({"event":"click","action":"wizard_dialog_ok","args":[]})");
     EXPECT_FALSE(cell.read().wizard_dialog);
     EXPECT_TRUE(cell.read().settings.convention);
     for (const char* name : {"wizard_toggle_angle", "wizard_confirm_selection"}) EXPECT_TRUE(actions.contains(name));

@@ -10,19 +10,6 @@
 
 namespace vesk::cli {
 
-namespace {
-
-// A Json value of what a write_… function streams, so both forms share one layout.
-template <typename Write>
-Json as_json(Write&& write) {
-    std::string text;
-    JsonWriter w(text);
-    write(w);
-    return Json::parse(text);
-}
-
-}  // namespace
-
 std::string path_text(const std::filesystem::path& path) { return vesk::path_text(path); }
 
 Json json_document() {
@@ -211,28 +198,6 @@ void write_gap(JsonWriter& w, const EssenceGap& gap) {
     w.key("present");
     w.value(gap.present);
     w.end_object();
-}
-
-Json track_json(const TrackInfo& track) {
-    return as_json([&](JsonWriter& w) { write_track(w, track); });
-}
-Json picture_json(const PictureInfo& picture) {
-    return as_json([&](JsonWriter& w) { write_picture(w, picture); });
-}
-Json metadata_json(const MxfMetadata& metadata) {
-    return as_json([&](JsonWriter& w) { write_metadata(w, metadata); });
-}
-Json mxf_file_json(const MxfFile& file) {
-    return as_json([&](JsonWriter& w) { write_mxf_file(w, file); });
-}
-Json failure_json(const std::filesystem::path& path, std::string_view error) {
-    return as_json([&](JsonWriter& w) { write_failure(w, path, error); });
-}
-Json group_json(const FileGroup& group) {
-    return as_json([&](JsonWriter& w) { write_group(w, group); });
-}
-Json gap_json(const EssenceGap& gap) {
-    return as_json([&](JsonWriter& w) { write_gap(w, gap); });
 }
 
 std::string json_text(const Json& value) {

@@ -1,12 +1,10 @@
 #pragma once
 // JSON and terminal output shared by the vesk-cli commands.
 //
-// The records of an analysis have two forms with one layout: write_…() streams them through a
-// JsonWriter (used where thousands of records go out, as in inspect and analyze), and …_json()
-// returns the same object as a Json value for composing into a command's own output:
+// The records of an analysis are streamed through a JsonWriter, without building a tree (thousands
+// of records go out, as in inspect and analyze):
 //
-//   print_json_line(mxf_file_json(file));                      // one record
-//   JsonWriter w(line); write_mxf_file(w, file); print_json_text(line);   // many, no tree
+//   JsonWriter w(line); write_mxf_file(w, file); print_json_text(line);
 //
 // Every document (each line of inspect, the one object of the other commands) begins with
 // "format": the version of this layout, raised whenever a key changes meaning or goes away.
@@ -73,15 +71,6 @@ void write_failure_fields(JsonWriter& w, const std::filesystem::path& path, std:
 void write_group(JsonWriter& w, const FileGroup& group);
 // {"package_name", "resolution", "missing", "expected", "present"}
 void write_gap(JsonWriter& w, const EssenceGap& gap);
-
-// The same objects as Json values.
-Json track_json(const TrackInfo& track);
-Json picture_json(const PictureInfo& picture);
-Json metadata_json(const MxfMetadata& metadata);
-Json mxf_file_json(const MxfFile& file);
-Json failure_json(const std::filesystem::path& path, std::string_view error);
-Json group_json(const FileGroup& group);
-Json gap_json(const EssenceGap& gap);
 
 // Compact JSON text, invalid UTF-8 replaced.
 std::string json_text(const Json& value);
