@@ -43,7 +43,7 @@ void BM_BuildDictionary(benchmark::State& state) {
     for (auto _ : state) {
         auto d = build_dictionary(embedded_register(Register::Elements), embedded_register(Register::Groups),
                                   embedded_register(Register::Types));
-        if (!d) state.SkipWithError(d.error().c_str());
+        if (!d) state.SkipWithError(d.error().display().c_str());
         benchmark::DoNotOptimize(d);
     }
 }
@@ -52,7 +52,7 @@ BENCHMARK(BM_BuildDictionary)->Unit(benchmark::kMillisecond);
 void BM_BuildLabels(benchmark::State& state) {
     for (auto _ : state) {
         auto l = build_labels(embedded_register(Register::Labels));
-        if (!l) state.SkipWithError(l.error().c_str());
+        if (!l) state.SkipWithError(l.error().display().c_str());
         benchmark::DoNotOptimize(l);
     }
 }
@@ -74,7 +74,7 @@ void BM_WriteRegxmlFile(benchmark::State& state, const char* folder, const char*
         std::string out;
         auto ok = write_regxml(reader, d, out);
         ::close(fd);
-        if (!ok) state.SkipWithError(ok.error().c_str());
+        if (!ok) state.SkipWithError(ok.error().display().c_str());
         bytes = out.size();
         benchmark::DoNotOptimize(out);
     }
@@ -99,7 +99,7 @@ void BM_WriteRegxmlMemory(benchmark::State& state) {
         MemoryReader reader(head);
         std::string out;
         auto ok = write_regxml(reader, d, out);
-        if (!ok) state.SkipWithError(ok.error().c_str());
+        if (!ok) state.SkipWithError(ok.error().display().c_str());
         benchmark::DoNotOptimize(out);
     }
 }

@@ -26,12 +26,18 @@ namespace {
 
 // ---- Reading the file -------------------------------------------------------------------
 
+// A read error names the file it came from; the reader's other messages are about its content.
+Error naming_file(Error error, const std::filesystem::path& path) {
+    if (error.os_error() == 0) return error;
+    return std::move(error).with_path(path);
+}
+
 Result<std::string> convert_header(const std::filesystem::path& path, const MetadataDictionary& dictionary) {
     auto file = VESK_TRY(RegularFile::open(path));
     regxml::FdReader reader(file.fd());
     std::string xml;
     if (auto written = regxml::write_regxml(reader, *dictionary.dictionary, xml); !written)
-        return fail(Error::mxf_native("MXF to RegXML conversion: " + written.error()));
+        return fail(naming_file(std::move(written).error().with_context("MXF to RegXML conversion: "), path));
     return xml;
 }
 
@@ -244,14 +250,14 @@ Result<MxfMetadata> parse_regxml(std::string_view xml, std::uint64_t file_size) 
 
 namespace {
 
-Error conversion_error(const std::string& message) { return Error::mxf_native("MXF to RegXML conversion: " + message); }
+Error conversion_error(Error error) { return std::move(error).with_context("MXF to RegXML conversion: "); }
 
 // The reference route: the header as RegXML text, read back.
 Result<MxfMetadata> metadata_through_text(regxml::ByteReader& reader, const MetadataDictionary& dictionary,
                                           std::uint64_t file_size) {
     std::string xml;
     if (auto written = regxml::write_regxml(reader, *dictionary.dictionary, xml); !written)
-        return fail(conversion_error(written.error()));
+        return fail(conversion_error(std::move(written).error()));
     return parse_regxml(xml, file_size);
 }
 
@@ -261,16 +267,16 @@ Result<MxfMetadata> metadata_through_text(regxml::ByteReader& reader, const Meta
 Result<MxfMetadata> metadata_direct(regxml::ByteReader& reader, const MetadataDictionary& dictionary,
                                     std::uint64_t file_size) {
     auto header = regxml::read_header_metadata(reader);
-    if (!header) return fail(conversion_error(header.error()));
+    if (!header) return fail(conversion_error(std::move(header).error()));
     {
         HeaderTree tree;
         auto walk = regxml::walk_document(*header, *dictionary.dictionary, tree, tree.texts());
-        if (!walk) return fail(conversion_error(walk.error()));
+        if (!walk) return fail(conversion_error(std::move(walk).error()));
         if (*walk == regxml::ElementWalk::Complete && !tree.needs_text()) return interpret(tree.finish(), file_size);
     }
     std::string xml;
     if (auto written = regxml::write_document(*header, *dictionary.dictionary, xml); !written)
-        return fail(conversion_error(written.error()));
+        return fail(conversion_error(std::move(written).error()));
     return parse_regxml(xml, file_size);
 }
 
@@ -364,7 +370,9 @@ Result<MxfFile> extract_metadata_by(const std::filesystem::path& path, HeaderRou
     {
         auto file = VESK_TRY(RegularFile::open(path));
         regxml::FdReader reader(file.fd());
-        metadata = VESK_TRY(metadata_by(reader, *dictionary, file_size, route));
+        auto read = metadata_by(reader, *dictionary, file_size, route);
+        if (!read) return fail(naming_file(std::move(read).error(), path));
+        metadata = std::move(*read);
     }
 
     std::string file_name = path.filename().native();

@@ -12,9 +12,9 @@ Result<MetadataDictionary> build_metadata_dictionary(std::string_view elements_x
                                                      std::string_view types_xml,
                                                      std::string_view labels_xml) {
     auto dictionary = regxml::build_dictionary(elements_xml, groups_xml, types_xml);
-    if (!dictionary) return fail(Error::mxf_native("loading SMPTE registers: " + dictionary.error()));
+    if (!dictionary) return fail(std::move(dictionary).error().with_context("loading SMPTE registers: "));
     auto labels = regxml::build_labels(labels_xml);
-    if (!labels) return fail(Error::mxf_native("loading SMPTE labels: " + labels.error()));
+    if (!labels) return fail(std::move(labels).error().with_context("loading SMPTE labels: "));
     return MetadataDictionary{std::move(*dictionary), std::move(*labels)};
 }
 

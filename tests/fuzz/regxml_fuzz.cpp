@@ -19,7 +19,7 @@ const Dictionary& dictionary() {
     static auto d = build_dictionary(embedded_register(Register::Elements), embedded_register(Register::Groups),
                                      embedded_register(Register::Types));
     if (!d) {
-        std::fprintf(stderr, "dictionary: %s\n", d.error().c_str());
+        std::fprintf(stderr, "dictionary: %s\n", d.error().display().c_str());
         std::abort();
     }
     return **d;
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string out;
     auto ok = write_regxml(reader, d, out);
     if (!ok) {
-        if (ok.error().empty() || !out.empty()) std::abort();  // a failure says why and writes nothing
+        if (ok.error().payload().empty() || !out.empty()) std::abort();  // a failure says why and writes nothing
         return 0;
     }
     if (!valid_utf8(out)) std::abort();

@@ -1,5 +1,6 @@
 // The two ByteReader implementations: a buffered file descriptor and a memory view.
 #include <unistd.h>
+#include "core/result.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,11 +13,12 @@ namespace vesk::regxml {
 
 namespace {
 
-std::unexpected<std::string> read_error(int err) { return std::unexpected("read error: " + os_error_text(err)); }
+// The errno is kept, so the caller can name the file it came from.
+std::unexpected<Error> read_error(int err) { return fail(Error(ErrorKind::MxfNative, "read error: ", err)); }
 
 }  // namespace
 
-std::expected<std::size_t, std::string> FdReader::read(void* into, std::size_t n) {
+Result<std::size_t> FdReader::read(void* into, std::size_t n) {
     auto* dst = static_cast<unsigned char*>(into);
     std::size_t done = 0;
     while (done < n) {
@@ -49,7 +51,7 @@ std::expected<std::size_t, std::string> FdReader::read(void* into, std::size_t n
     return done;
 }
 
-std::expected<void, std::string> FdReader::skip(std::uint64_t n) {
+Result<void> FdReader::skip(std::uint64_t n) {
     std::size_t buffered = len_ - pos_;
     if (n <= buffered) {
         pos_ += static_cast<std::size_t>(n);
@@ -71,14 +73,14 @@ std::expected<void, std::string> FdReader::skip(std::uint64_t n) {
     return {};
 }
 
-std::expected<std::size_t, std::string> MemoryReader::read(void* into, std::size_t n) {
+Result<std::size_t> MemoryReader::read(void* into, std::size_t n) {
     std::size_t take = std::min(n, data_.size() - pos_);
     if (take > 0) std::memcpy(into, data_.data() + pos_, take);
     pos_ += take;
     return take;
 }
 
-std::expected<void, std::string> MemoryReader::skip(std::uint64_t n) {
+Result<void> MemoryReader::skip(std::uint64_t n) {
     pos_ += static_cast<std::size_t>(std::min<std::uint64_t>(n, data_.size() - pos_));
     return {};
 }

@@ -2,7 +2,7 @@
 // Where the header metadata reader gets its bytes: a forward-only source with its own buffer.
 #include <cstddef>
 #include <cstdint>
-#include <expected>
+#include "core/result.h"
 #include <string>
 #include <string_view>
 
@@ -13,18 +13,18 @@ class ByteReader {
 public:
     virtual ~ByteReader() = default;
     // Reads up to n bytes; returns how many were read (0 at end of input), or an error message.
-    virtual std::expected<std::size_t, std::string> read(void* into, std::size_t n) = 0;
+    virtual Result<std::size_t> read(void* into, std::size_t n) = 0;
     // Skips n bytes forward; false message on read error. Skipping past the end is not an error
     // here: the next read simply returns 0.
-    virtual std::expected<void, std::string> skip(std::uint64_t n) = 0;
+    virtual Result<void> skip(std::uint64_t n) = 0;
 };
 
 // Reads a file descriptor through a fixed 8192-byte buffer. Does not own the descriptor.
 class FdReader final : public ByteReader {
 public:
     explicit FdReader(int fd) : fd_(fd) {}
-    std::expected<std::size_t, std::string> read(void* into, std::size_t n) override;
-    std::expected<void, std::string> skip(std::uint64_t n) override;
+    Result<std::size_t> read(void* into, std::size_t n) override;
+    Result<void> skip(std::uint64_t n) override;
 
 private:
     int fd_;
@@ -37,8 +37,8 @@ private:
 class MemoryReader final : public ByteReader {
 public:
     explicit MemoryReader(std::string_view data) : data_(data) {}
-    std::expected<std::size_t, std::string> read(void* into, std::size_t n) override;
-    std::expected<void, std::string> skip(std::uint64_t n) override;
+    Result<std::size_t> read(void* into, std::size_t n) override;
+    Result<void> skip(std::uint64_t n) override;
 
 private:
     std::string_view data_;

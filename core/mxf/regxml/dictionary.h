@@ -2,7 +2,7 @@
 // The metadata dictionary built from the Elements, Groups and Types registers: what a local
 // set's key, a property's label and a property's type mean, and how each is named in RegXML.
 #include <cstdint>
-#include <expected>
+#include "core/result.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -167,7 +167,7 @@ private:
 
 // Builds the metadata dictionary from the three register documents; the error is the
 // importer's message.
-std::expected<std::shared_ptr<const Dictionary>, std::string> build_dictionary(
+Result<std::shared_ptr<const Dictionary>> build_dictionary(
     std::string_view elements_xml, std::string_view groups_xml, std::string_view types_xml);
 
 }  // namespace vesk::regxml

@@ -1,5 +1,6 @@
 // Building the Dictionary from the Elements, Groups and Types registers.
 #include <charconv>
+#include "core/result.h"
 #include <cstring>
 #include <fmt/format.h>
 
@@ -86,33 +87,33 @@ std::uint16_t parse_tag(std::string_view s) {
 
 class DictionaryBuilder {
 public:
-    std::expected<std::shared_ptr<const Dictionary>, std::string> build(std::string_view elements_xml,
+    Result<std::shared_ptr<const Dictionary>> build(std::string_view elements_xml,
                                                                         std::string_view groups_xml,
                                                                         std::string_view types_xml) {
         // Types first: elements name their type, groups name their elements.
         {
             auto doc = load_register(types_xml, "TypesRegister", "Types");
-            if (!doc) return std::unexpected(doc.error());
+            if (!doc) return fail(std::move(doc).error());
             add_types(*doc);
         }
         {
             auto doc = load_register(elements_xml, "ElementsRegister", "Elements");
-            if (!doc) return std::unexpected(doc.error());
+            if (!doc) return fail(std::move(doc).error());
             add_elements(*doc);
         }
         {
             auto doc = load_register(groups_xml, "GroupsRegister", "Groups");
-            if (!doc) return std::unexpected(doc.error());
+            if (!doc) return fail(std::move(doc).error());
             add_groups(*doc);
         }
         apply_stored_forms();
         compute_fixed_sizes();
         compute_forms();
         if (d_->elements_.empty() || d_->types_.empty())
-            return std::unexpected("registers define no elements or no types");
+            return fail(Error::mxf_native("registers define no elements or no types"));
         auto preface = parse_ul_urn("urn:smpte:ul:060e2b34.027f0101.0d010101.01012f00");
         d_->preface_group_ = d_->group_index(*preface);
-        if (d_->preface_group_ < 0) return std::unexpected("Groups register: no Preface group");
+        if (d_->preface_group_ < 0) return fail(Error::mxf_native("Groups register: no Preface group"));
         return std::shared_ptr<const Dictionary>(std::move(d_));
     }
 
@@ -395,7 +396,7 @@ private:
     }
 };
 
-std::expected<std::shared_ptr<const Dictionary>, std::string> build_dictionary(std::string_view elements_xml,
+Result<std::shared_ptr<const Dictionary>> build_dictionary(std::string_view elements_xml,
                                                                                std::string_view groups_xml,
                                                                                std::string_view types_xml) {
     return DictionaryBuilder().build(elements_xml, groups_xml, types_xml);

@@ -1,4 +1,5 @@
 #include "core/mxf/regxml/header_metadata.h"
+#include "core/result.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,14 +26,14 @@ public:
     std::uint64_t position() const { return position_; }
 
     // Reads exactly n bytes; false at the end of input.
-    std::expected<bool, std::string> read_exact(std::uint8_t* into, std::size_t n) {
+    Result<bool> read_exact(std::uint8_t* into, std::size_t n) {
         auto got = read_upto(into, n);
-        if (!got) return std::unexpected(got.error());
+        if (!got) return fail(std::move(got).error());
         return *got == n;
     }
 
     // Reads up to n bytes, fewer only at the end of input; returns how many.
-    std::expected<std::size_t, std::string> read_upto(std::uint8_t* into, std::size_t n) {
+    Result<std::size_t> read_upto(std::uint8_t* into, std::size_t n) {
         std::size_t from_pending = std::min(n, pending_.size() - pending_pos_);
         if (from_pending > 0) {
             std::memcpy(into, pending_.data() + pending_pos_, from_pending);
@@ -41,7 +42,7 @@ public:
         std::size_t done = from_pending;
         while (done < n) {
             auto got = in_.read(into + done, n - done);
-            if (!got) return std::unexpected(got.error());
+            if (!got) return fail(std::move(got).error());
             if (*got == 0) break;
             done += *got;
         }
@@ -49,7 +50,7 @@ public:
         return done;
     }
 
-    std::expected<void, std::string> skip(std::uint64_t n) {
+    Result<void> skip(std::uint64_t n) {
         std::uint64_t from_pending = std::min<std::uint64_t>(n, pending_.size() - pending_pos_);
         pending_pos_ += static_cast<std::size_t>(from_pending);
         position_ += n;
@@ -78,39 +79,39 @@ struct KlvHeader {
 };
 
 // Reads a key and its BER length. Absent at a clean end of input.
-std::expected<std::optional<KlvHeader>, std::string> read_klv_header(Source& src) {
+Result<std::optional<KlvHeader>> read_klv_header(Source& src) {
     KlvHeader h;
     h.offset = src.position();
     // Key and first length byte in one read: none at all is a clean end, part of them a
     // truncated key.
     std::uint8_t first[17];
     auto read = src.read_upto(first, 17);
-    if (!read) return std::unexpected(read.error());
+    if (!read) return fail(std::move(read).error());
     if (*read == 0) return std::nullopt;
-    if (*read < 17) return std::unexpected(fmt::format("truncated KLV key at byte {}", h.offset));
+    if (*read < 17) return fail(Error::mxf_native(fmt::format("truncated KLV key at byte {}", h.offset)));
     std::memcpy(h.key.data(), first, 16);
     auto extra = ber_extra_bytes(first[16]);
-    if (!extra) return std::unexpected(fmt::format("unsupported BER length byte 0x{:02x} at byte {}", first[16], h.offset + 16));
+    if (!extra) return fail(Error::mxf_native(fmt::format("unsupported BER length byte 0x{:02x} at byte {}", first[16], h.offset + 16)));
     if (*extra == 0) {
         h.length = first[16];
         return h;
     }
     std::uint8_t len[8];
     auto got = src.read_exact(len, *extra);
-    if (!got) return std::unexpected(got.error());
-    if (!*got) return std::unexpected(fmt::format("truncated BER length at byte {}", h.offset + 16));
+    if (!got) return fail(std::move(got).error());
+    if (!*got) return fail(Error::mxf_native(fmt::format("truncated BER length at byte {}", h.offset + 16)));
     for (std::size_t i = 0; i < *extra; ++i) h.length = h.length << 8 | len[i];
     return h;
 }
 
 // Finds the header partition pack key at the start of the input or within the run-in and
 // leaves the source positioned at that key.
-std::expected<void, std::string> find_partition_pack(Source& src) {
+Result<void> find_partition_pack(Source& src) {
     std::string window(16, '\0');
     auto* w = reinterpret_cast<std::uint8_t*>(window.data());
     auto got = src.read_exact(w, 16);
-    if (!got) return std::unexpected(got.error());
-    if (!*got) return std::unexpected("not an MXF file: too short for a partition pack");
+    if (!got) return fail(std::move(got).error());
+    if (!*got) return fail(Error::mxf_native("not an MXF file: too short for a partition pack"));
     if (is_partition_pack_prefix(w)) {
         src.unread(std::move(window));
         return {};
@@ -123,7 +124,7 @@ std::expected<void, std::string> find_partition_pack(Source& src) {
         auto* p = reinterpret_cast<std::uint8_t*>(run_in.data()) + have;
         std::size_t want = std::min<std::size_t>(4096, run_in.size() - have);
         auto ok = src.read_exact(p, want);
-        if (!ok) return std::unexpected(ok.error());
+        if (!ok) return fail(std::move(ok).error());
         if (!*ok) {
             // Short read at the end: find out how much did arrive via position.
             have = static_cast<std::size_t>(src.position());
@@ -139,10 +140,10 @@ std::expected<void, std::string> find_partition_pack(Source& src) {
             return {};
         }
     }
-    return std::unexpected("not an MXF file: no partition pack in the first 64 KiB");
+    return fail(Error::mxf_native("not an MXF file: no partition pack in the first 64 KiB"));
 }
 
-std::expected<void, std::string> read_value(Source& src, std::string& into, std::uint64_t length,
+Result<void> read_value(Source& src, std::string& into, std::uint64_t length,
                                             std::uint64_t offset) {
     std::size_t start = into.size();
     // Grow step by step so a length beyond the real end of the file costs no memory.
@@ -152,25 +153,25 @@ std::expected<void, std::string> read_value(Source& src, std::string& into, std:
         std::size_t at = into.size();
         into.resize(at + chunk);
         auto got = src.read_exact(reinterpret_cast<std::uint8_t*>(into.data()) + at, chunk);
-        if (!got) return std::unexpected(got.error());
+        if (!got) return fail(std::move(got).error());
         if (!*got) {
             into.resize(start);
-            return std::unexpected(fmt::format("KLV item at byte {} with length {} runs past the end of the file",
-                                               offset, length));
+            return fail(Error::mxf_native(fmt::format("KLV item at byte {} with length {} runs past the end of the file",
+                                               offset, length)));
         }
         left -= chunk;
     }
     return {};
 }
 
-std::expected<void, std::string> parse_primer(const std::string& value, HeaderMetadata& header) {
+Result<void> parse_primer(const std::string& value, HeaderMetadata& header) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(value.data());
-    if (value.size() < 8) return std::unexpected("primer pack too short");
+    if (value.size() < 8) return fail(Error::mxf_native("primer pack too short"));
     std::uint64_t count = be32(p);
     std::uint64_t item = be32(p + 4);
     if (item != 18 || count * item > value.size() - 8)
-        return std::unexpected(fmt::format("malformed primer pack ({} entries of {} bytes in {} bytes)", count, item,
-                                           value.size()));
+        return fail(Error::mxf_native(fmt::format("malformed primer pack ({} entries of {} bytes in {} bytes)", count, item,
+                                           value.size())));
     header.primer.reserve(header.primer.size() + static_cast<std::size_t>(count));
     header.primer_labels.reserve(header.primer_labels.size() + static_cast<std::size_t>(count));
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -215,24 +216,24 @@ void parse_local_set(const Ul& key, std::size_t start, HeaderMetadata& header) {
 
 }  // namespace
 
-std::expected<HeaderMetadata, std::string> read_header_metadata(ByteReader& in) {
+Result<HeaderMetadata> read_header_metadata(ByteReader& in) {
     Source src(in);
-    if (auto found = find_partition_pack(src); !found) return std::unexpected(found.error());
+    if (auto found = find_partition_pack(src); !found) return fail(std::move(found).error());
 
     auto pack = read_klv_header(src);
-    if (!pack) return std::unexpected(pack.error());
-    if (!*pack) return std::unexpected("not an MXF file: no partition pack");
+    if (!pack) return fail(std::move(pack).error());
+    if (!*pack) return fail(Error::mxf_native("not an MXF file: no partition pack"));
     if (classify_key((*pack)->key) != KeyKind::HeaderPartition)
-        return std::unexpected("no header partition: the first partition pack is not a header partition");
+        return fail(Error::mxf_native("no header partition: the first partition pack is not a header partition"));
     if ((*pack)->length < kPartitionFixedSize || (*pack)->length > kMaxPartitionPack)
-        return std::unexpected(fmt::format("malformed header partition pack (length {})", (*pack)->length));
+        return fail(Error::mxf_native(fmt::format("malformed header partition pack (length {})", (*pack)->length)));
     std::string pack_value;
     if (auto ok = read_value(src, pack_value, (*pack)->length, (*pack)->offset); !ok)
-        return std::unexpected("truncated header partition pack");
+        return fail(Error::mxf_native("truncated header partition pack"));
     std::uint64_t header_byte_count = be64(reinterpret_cast<const std::uint8_t*>(pack_value.data()) + 32);
     if (header_byte_count > kMaxHeaderBytes)
-        return std::unexpected(fmt::format("HeaderByteCount {} exceeds the {} MiB limit", header_byte_count,
-                                           kMaxHeaderBytes >> 20));
+        return fail(Error::mxf_native(fmt::format("HeaderByteCount {} exceeds the {} MiB limit", header_byte_count,
+                                           kMaxHeaderBytes >> 20)));
     // Writers that leave HeaderByteCount at 0 get read up to the first key that is not
     // header metadata, within the same limit.
     std::uint64_t budget = header_byte_count != 0 ? header_byte_count : kMaxHeaderBytes;
@@ -248,36 +249,36 @@ std::expected<HeaderMetadata, std::string> read_header_metadata(ByteReader& in) 
     while (true) {
         if (metadata_start && src.position() - *metadata_start >= budget) break;
         auto klv = read_klv_header(src);
-        if (!klv) return std::unexpected(klv.error());
+        if (!klv) return fail(std::move(klv).error());
         if (!*klv) break;  // end of file right after the header: nothing else to read
         const KlvHeader& h = **klv;
         KeyKind kind = classify_key(h.key);
         if (kind == KeyKind::Fill) {
-            if (auto ok = src.skip(h.length); !ok) return std::unexpected(ok.error());
+            if (auto ok = src.skip(h.length); !ok) return fail(std::move(ok).error());
             continue;
         }
         if (kind == KeyKind::Primer) {
             if (h.length > kMaxPrimer)
-                return std::unexpected(fmt::format("primer pack of {} bytes is too large", h.length));
+                return fail(Error::mxf_native(fmt::format("primer pack of {} bytes is too large", h.length)));
             if (!metadata_start) metadata_start = h.offset;
             primer_value.clear();
-            if (auto ok = read_value(src, primer_value, h.length, h.offset); !ok) return std::unexpected(ok.error());
-            if (auto ok = parse_primer(primer_value, header); !ok) return std::unexpected(ok.error());
+            if (auto ok = read_value(src, primer_value, h.length, h.offset); !ok) return fail(std::move(ok).error());
+            if (auto ok = parse_primer(primer_value, header); !ok) return fail(std::move(ok).error());
             have_primer = true;
             continue;
         }
         if (kind != KeyKind::LocalSet) break;
-        if (!have_primer) return std::unexpected("header metadata without a primer pack");
+        if (!have_primer) return fail(Error::mxf_native("header metadata without a primer pack"));
         // A set may end a little past HeaderByteCount (writers disagree on what it counts);
         // only the overall limit is enforced here, the end of the file by read_value.
         if (h.length > kMaxHeaderBytes - header.bytes.size())
-            return std::unexpected(fmt::format("header metadata set at byte {} with length {} exceeds the {} MiB limit",
-                                               h.offset, h.length, kMaxHeaderBytes >> 20));
+            return fail(Error::mxf_native(fmt::format("header metadata set at byte {} with length {} exceeds the {} MiB limit",
+                                               h.offset, h.length, kMaxHeaderBytes >> 20)));
         std::size_t start = header.bytes.size();
-        if (auto ok = read_value(src, header.bytes, h.length, h.offset); !ok) return std::unexpected(ok.error());
+        if (auto ok = read_value(src, header.bytes, h.length, h.offset); !ok) return fail(std::move(ok).error());
         parse_local_set(h.key, start, header);
     }
-    if (!have_primer) return std::unexpected("header partition without a primer pack");
+    if (!have_primer) return fail(Error::mxf_native("header partition without a primer pack"));
     return header;
 }
 

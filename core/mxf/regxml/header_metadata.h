@@ -2,7 +2,7 @@
 // The header metadata of an MXF file as read from its header partition: the primer's local
 // tags and every local set in file order, with its properties still as raw bytes.
 #include <cstdint>
-#include <expected>
+#include "core/result.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +54,6 @@ inline constexpr std::size_t kMaxRunIn = 65536;
 
 // Reads the header partition pack, the primer pack and the header metadata sets, skipping
 // fill, stopping at HeaderByteCount or at the first key that is neither fill nor a set.
-std::expected<HeaderMetadata, std::string> read_header_metadata(ByteReader& in);
+Result<HeaderMetadata> read_header_metadata(ByteReader& in);
 
 }  // namespace vesk::regxml

@@ -1,6 +1,6 @@
 #pragma once
 // The Labels register: universal label → Symbol, for the labels of its LEAF entries.
-#include <expected>
+#include "core/result.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +14,7 @@ namespace vesk::regxml {
 class LabelsRegister;
 
 // Builds the register from its document; the error is the importer's message.
-std::expected<std::shared_ptr<const LabelsRegister>, std::string> build_labels(std::string_view labels_xml);
+Result<std::shared_ptr<const LabelsRegister>> build_labels(std::string_view labels_xml);
 
 class LabelsRegister {
 public:
@@ -26,7 +26,7 @@ public:
     std::size_t size() const { return symbols_.size(); }
 
 private:
-    friend std::expected<std::shared_ptr<const LabelsRegister>, std::string> build_labels(std::string_view);
+    friend Result<std::shared_ptr<const LabelsRegister>> build_labels(std::string_view);
     std::unordered_map<Ul, std::string, UlHash> symbols_;
 };
 

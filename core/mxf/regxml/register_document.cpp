@@ -1,4 +1,5 @@
 #include "core/mxf/regxml/register_document.h"
+#include "core/result.h"
 
 #include <fmt/format.h>
 
@@ -53,16 +54,15 @@ std::string_view child_value(const ElementTree& tree, ElementTree::Index node, s
     return c == ElementTree::none ? std::string_view() : tree[c].value;
 }
 
-std::expected<RegisterDocument, std::string> load_register(std::string_view text, std::string_view root_name,
+Result<RegisterDocument> load_register(std::string_view text, std::string_view root_name,
                                                            std::string_view what) {
     auto parsed = ElementTree::read(text);
-    if (!parsed) return std::unexpected(fmt::format("{} register: {}", what, parsed.error().payload()));
+    if (!parsed) return fail(std::move(parsed).error().with_context(fmt::format("{} register: ", what)));
     RegisterDocument doc{std::move(*parsed)};
     const ElementTree& tree = doc.tree;
     const ElementTree::Element& root = tree[tree.root()];
     if (root.name != root_name)
-        return std::unexpected(
-            fmt::format("{} register: root element is <{}>, expected <{}>", what, root.qname, root_name));
+        return fail(Error::mxf_native(fmt::format("{} register: root element is <{}>, expected <{}>", what, root.qname, root_name)));
     // The first child named exactly "Entries", else the last one of that local name.
     for (ElementTree::Index c = root.first_child; c != ElementTree::none; c = tree[c].next_sibling)
         if (tree[c].qname == "Entries") {
@@ -72,7 +72,7 @@ std::expected<RegisterDocument, std::string> load_register(std::string_view text
     if (doc.entries == ElementTree::none)
         for (ElementTree::Index c = root.first_child; c != ElementTree::none; c = tree[c].next_sibling)
             if (tree[c].name == "Entries") doc.entries = c;
-    if (doc.entries == ElementTree::none) return std::unexpected(fmt::format("{} register: no Entries element", what));
+    if (doc.entries == ElementTree::none) return fail(Error::mxf_native(fmt::format("{} register: no Entries element", what)));
     return doc;
 }
 

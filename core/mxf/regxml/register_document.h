@@ -1,6 +1,6 @@
 #pragma once
 // Reading one SMPTE register document: parsing its XML text and walking its entries.
-#include <expected>
+#include "core/result.h"
 #include <string>
 #include <string_view>
 
@@ -37,7 +37,7 @@ struct RegisterDocument {
 
 // Parses `text` (never modified; it must outlive the document) and checks the root element's
 // local name. `what` names the register in the error message.
-std::expected<RegisterDocument, std::string> load_register(std::string_view text, std::string_view root_name,
+Result<RegisterDocument> load_register(std::string_view text, std::string_view root_name,
                                                            std::string_view what);
 
 // The value of the first child of `node` with that local name, or empty.

@@ -1,4 +1,5 @@
 #include "core/mxf/regxml/regxml_document.h"
+#include "core/result.h"
 
 #include <charconv>
 #include <fmt/format.h>
@@ -68,9 +69,9 @@ public:
           sink_(sink) {}
 
     // The elements to the sink, the texts into the output string.
-    std::expected<ElementWalk, std::string> walk() {
+    Result<ElementWalk> walk() {
         const int root = preface();
-        if (root < 0) return std::unexpected("no Preface set in the header metadata");
+        if (root < 0) return fail(Error::mxf_native("no Preface set in the header metadata"));
         const GroupDef& g = d_.group(sets_.group(static_cast<std::size_t>(root)));
         visited_[static_cast<std::size_t>(root)] = 1;
         out_.reserve(start_ + h_.bytes.size());
@@ -81,9 +82,9 @@ public:
         return needs_text_ ? ElementWalk::NeedsText : ElementWalk::Complete;
     }
 
-    std::expected<void, std::string> write() {
+    Result<void> write() {
         const int root = preface();
-        if (root < 0) return std::unexpected("no Preface set in the header metadata");
+        if (root < 0) return fail(Error::mxf_native("no Preface set in the header metadata"));
 
         const GroupDef& g = d_.group(sets_.group(static_cast<std::size_t>(root)));
         visited_[static_cast<std::size_t>(root)] = 1;
@@ -94,7 +95,7 @@ public:
         if (too_large_) {
             out_.resize(start_);
             out_.finish();
-            return std::unexpected(fmt::format("RegXML document exceeds {} MiB", kMaxDocumentBytes >> 20));
+            return fail(Error::mxf_native(fmt::format("RegXML document exceeds {} MiB", kMaxDocumentBytes >> 20)));
         }
         out_.finish();
 
@@ -382,12 +383,12 @@ private:
 
 }  // namespace
 
-std::expected<void, std::string> write_document(const HeaderMetadata& header, const Dictionary& dictionary,
+Result<void> write_document(const HeaderMetadata& header, const Dictionary& dictionary,
                                                 std::string& out) {
     return DocumentWriter(header, dictionary, out).write();
 }
 
-std::expected<ElementWalk, std::string> walk_document(const HeaderMetadata& header, const Dictionary& dictionary,
+Result<ElementWalk> walk_document(const HeaderMetadata& header, const Dictionary& dictionary,
                                                       ElementSink& sink, std::string& texts) {
     return DocumentWriter(header, dictionary, texts, &sink).walk();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Writing header metadata, already read, as a RegXML document.
-#include <expected>
+#include "core/result.h"
 #include <string>
 
 #include "core/mxf/regxml/dictionary.h"
@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxDocumentBytes = 64u << 20;
 inline constexpr const char* kRegNamespace = "http://www.smpte-ra.org/schemas/2001-1b/2013/metadict";
 
 // Appends the document rooted at the Preface to `out`.
-std::expected<void, std::string> write_document(const HeaderMetadata& header, const Dictionary& dictionary,
+Result<void> write_document(const HeaderMetadata& header, const Dictionary& dictionary,
                                                 std::string& out);
 
 // Receives the elements of that document in document order instead of its text: what a reader
@@ -48,7 +48,7 @@ enum class ElementWalk {
 
 // Hands the elements of write_document's document to `sink`, their texts written into `texts`
 // (appended). Fails with the message write_document would give.
-std::expected<ElementWalk, std::string> walk_document(const HeaderMetadata& header, const Dictionary& dictionary,
+Result<ElementWalk> walk_document(const HeaderMetadata& header, const Dictionary& dictionary,
                                                       ElementSink& sink, std::string& texts);
 
 }  // namespace vesk::regxml

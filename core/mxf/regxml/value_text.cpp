@@ -1,5 +1,7 @@
 #include "core/mxf/regxml/value_text.h"
 
+#include "core/utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -252,38 +254,17 @@ void append_utf16(std::string& out, const std::uint8_t* p, std::size_t n, bool l
 }
 
 char* put_utf8(char* d, const std::uint8_t* p, std::size_t n) {
-    {
-        std::size_t i = 0;
-        while (i < n && p[i] != 0) {
-            std::uint8_t b = p[i];
-            if (b < 0x80) {
-                *d++ = static_cast<char>(b);
-                ++i;
-                continue;
-            }
-            // Lead bytes: C2-DF two bytes, E0-EF three, F0-F4 four; C0, C1 and F5-FF never start one.
-            std::size_t len = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
-            std::uint32_t cp = len == 2 ? b & 0x1f : len == 3 ? b & 0x0f : b & 0x07;
-            bool ok = len != 0 && i + len <= n;
-            for (std::size_t k = 1; ok && k < len; ++k) {
-                if ((p[i + k] & 0xc0) != 0x80) ok = false;
-                else cp = cp << 6 | (p[i + k] & 0x3f);
-            }
-            // Overlong forms, surrogates and values past U+10FFFF are invalid too.
-            if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
-                       (cp >= 0xd800 && cp <= 0xdfff)))
-                ok = false;
-            if (!ok) {
-                d = code_point_text(d, 0xfffd);
-                ++i;
-                continue;
-            }
-            std::memcpy(d, p + i, len);
-            d += len;
-            i += len;
-        }
-        return d;
-    }
+    // The text ends at the first NUL; what is not UTF-8 becomes U+FFFD, one per ill-formed
+    // subpart, as everywhere else.
+    const auto* text = reinterpret_cast<const char*>(p);
+    for_each_utf8_run(
+        std::string_view(text, ::strnlen(text, n)),
+        [&](std::string_view run) {
+            std::memcpy(d, run.data(), run.size());
+            d += run.size();
+        },
+        [&] { d = code_point_text(d, 0xfffd); });
+    return d;
 }
 
 void append_utf8(std::string& out, const std::uint8_t* p, std::size_t n) {

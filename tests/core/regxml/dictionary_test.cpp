@@ -51,10 +51,10 @@ TEST(RegxmlDictionary, BadRegistersGiveTheImportersMessage) {
     auto groups = embedded_register(Register::Groups);
     auto broken = build_dictionary(elements.substr(0, elements.size() / 2), groups, types);
     ASSERT_FALSE(broken);
-    EXPECT_TRUE(broken.error().starts_with("Elements register: ")) << broken.error();
+    EXPECT_TRUE(broken.error().payload().starts_with("Elements register: ")) << broken.error();
     auto swapped = build_dictionary(groups, elements, types);
     ASSERT_FALSE(swapped);
-    EXPECT_NE(swapped.error().find("expected <ElementsRegister>"), std::string::npos) << swapped.error();
+    EXPECT_NE(swapped.error().payload().find("expected <ElementsRegister>"), std::string::npos) << swapped.error();
     EXPECT_FALSE(build_labels("<LabelsRegister/>"));
 }
 

@@ -14,7 +14,7 @@ const Dictionary& dictionary() {
     static const std::shared_ptr<const Dictionary> d = [] {
         auto built = build_dictionary(embedded_register(Register::Elements), embedded_register(Register::Groups),
                                       embedded_register(Register::Types));
-        if (!built) throw std::runtime_error(built.error());
+        if (!built) throw std::runtime_error(built.error().display());
         return *built;
     }();
     return *d;
@@ -23,17 +23,17 @@ const Dictionary& dictionary() {
 const LabelsRegister& labels() {
     static const std::shared_ptr<const LabelsRegister> l = [] {
         auto built = build_labels(embedded_register(Register::Labels));
-        if (!built) throw std::runtime_error(built.error());
+        if (!built) throw std::runtime_error(built.error().display());
         return *built;
     }();
     return *l;
 }
 
 namespace {
-void finish(std::expected<void, std::string> result, Converted& into) {
+void finish(Result<void> result, Converted& into) {
     into.ok = result.has_value();
     if (!into.ok) {
-        into.error = result.error();
+        into.error = result.error().payload();
         return;
     }
     into.well_formed = static_cast<bool>(into.doc.load_buffer(into.xml.data(), into.xml.size()));

@@ -73,7 +73,7 @@ const TextCase kTextCases[] = {
          std::string s = "ok\xc3\xa9\xff\xe2\x82"s;
          append_utf8(o, u8(s), s.size());
      },
-     "ok\xc3\xa9\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+     "ok\xc3\xa9\xef\xbf\xbd\xef\xbf\xbd"},  // 0xff, then the cut-short e2 82 as one
     // Found by fuzzing: F5-FF were taken for three-byte lead bytes.
     {"utf8 bytes that never start a sequence",
      [](std::string& o) {
