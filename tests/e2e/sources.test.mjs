@@ -1,12 +1,12 @@
 // The Jobs column in a real browser: drops, chips counting up to "Ready", selecting, removing,
 // the folder chooser and the empty states.
 import assert from 'node:assert/strict';
-import { chmodSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, linkSync, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  chipLog, closeProjectPrompt, copyClip, fixture, jobCards, recordChips, scratchDir, startApp, waitForReady,
+  chipLog, closeProjectPrompt, fixture, jobCards, recordChips, scratchDir, startApp, waitForReady,
 } from './harness.mjs';
 
 const noJobs = 'No jobs yet.\nDrop a folder of MXF media to get started.';
@@ -139,11 +139,26 @@ describe('jobs column', () => {
   });
 });
 
+const LARGE = 20000;
+
+// Hard links of one fixture clip under distinct, valid camera file names.
+function linkClip(sourceDir, outDir, links) {
+  mkdirSync(outDir, { recursive: true });
+  const files = readdirSync(sourceDir).filter((name) => name.endsWith('.mxf')).sort();
+  for (let made = 0; made < links; made++) {
+    const name = files[made % files.length];
+    const id = (0x10000000 + made).toString(16).toUpperCase();
+    linkSync(path.join(sourceDir, name), path.join(outDir, name.replace(/\.[0-9A-F]{8}\.mxf$/, `.${id}.mxf`)));
+  }
+  return outDir;
+}
+
 describe('a large folder', () => {
   let app;
   let folder;
   before(async () => {
-    folder = copyClip(fixture('card'), path.join(scratchDir('vesk-e2e-large-'), 'CARD_600'), 600);
+    // Hard links: enough files that the headers, read several at a time, take many frames.
+    folder = linkClip(fixture('card'), path.join(scratchDir('vesk-e2e-large-'), `CARD_${LARGE}`), LARGE);
     app = await startApp();
   });
   after(async () => {
@@ -151,16 +166,16 @@ describe('a large folder', () => {
     rmSync(path.dirname(folder), { recursive: true, force: true });
   });
 
-  test('its chip counts up through Analyzing n/600 to Ready, and the card shows 600 files', async () => {
+  test('its chip counts up through Analyzing n/N to Ready, and the card shows N files', async () => {
     await recordChips(app.page);
     await app.drop([folder]);
     await waitForReady(app.page, 1, 120000);
     const [card] = await jobCards(app.page);
-    assert.equal(card.sub, '600 files');
+    assert.equal(card.sub, `${LARGE} files`);
     const labels = (await chipLog(app.page))[card.id];
-    const counts = labels.slice(0, -1).map((label) => Number(/^Analyzing (\d+)\/(?:0|600)$/.exec(label)?.[1]));
+    const counts = labels.slice(0, -1).map((label) => Number(new RegExp(`^Analyzing (\\d+)/(?:0|${LARGE})$`).exec(label)?.[1]));
     assert.ok(counts.every((n) => Number.isInteger(n)), `labels: ${labels}`);
-    assert.ok(counts.some((n) => n > 0 && n < 600), `no intermediate count was shown: ${labels}`);
+    assert.ok(counts.some((n) => n > 0 && n < LARGE), `no intermediate count was shown: ${labels}`);
     assert.deepEqual([...counts].sort((a, b) => a - b), counts, 'counts go up');
   });
 });
