@@ -97,14 +97,14 @@ wait_report "r['dialog'] is None" "the help closed"
 press ctrl+o
 chooser=""
 for _ in $(seq 100); do
-  chooser=$(xwininfo -root -tree | awk '/"Add folders":/ { print $1; exit }')
+  chooser=$(xwininfo -root -tree 2>/dev/null | awk '/"Add folders":/ { print $1; exit }' || true)
   [ -n "$chooser" ] && break
   sleep 0.1
 done
 [ -n "$chooser" ] || fail "Ctrl+O opened no folder chooser"
 xdotool windowfocus --sync "$chooser" 2>/dev/null || true
 xdotool key --clearmodifiers Escape
-for _ in $(seq 50); do xwininfo -root -tree | grep -q '"Add folders":' || break; sleep 0.1; done
+for _ in $(seq 50); do (xwininfo -root -tree 2>/dev/null || true) | grep -q '"Add folders":' || break; sleep 0.1; done
 
 # The selected job is "two" (the last added): Ctrl+Enter processes it in place.
 press ctrl+Return

@@ -85,7 +85,9 @@ wait_for_window() {
   local title=$1 owner=${2:-${app_pid:-}} line _
   window=""
   for _ in $(seq 300); do
-    line=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\":" 'index($0, t) { print; exit }')
+    # xwininfo fails when a window goes away while it walks the tree (GTK makes and drops
+    # helper windows while starting): that is a look to take again, not the end of the test.
+    line=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\":" 'index($0, t) { print; exit }' || true)
     if [ -n "$line" ]; then
       window=$(awk '{ print $1 }' <<<"$line")
       local geometry
