@@ -20,17 +20,23 @@ inline std::unexpected<Error> fail(Error e) { return std::unexpected<Error>(std:
 }  // namespace vesk
 
 // Evaluates a Result expression; on error returns it from the enclosing function, otherwise
-// yields the contained value (GNU statement expression, supported by g++ and clang).
-#define VESK_TRY(expr)                                                        \
-    ({                                                                        \
-        auto&& vesk_try_result_ = (expr);                                     \
-        if (!vesk_try_result_) return ::vesk::fail(std::move(vesk_try_result_).error()); \
-        std::move(vesk_try_result_).value();                                  \
+// yields the contained value (GNU statement expression, supported by g++ and clang). Each use
+// has a name of its own, so a VESK_TRY inside another's expression shadows nothing.
+#define VESK_TRY_CONCAT_(a, b) a##b
+#define VESK_TRY_NAME_(n) VESK_TRY_CONCAT_(vesk_try_result_, n)
+
+#define VESK_TRY(expr) VESK_TRY_AS_(expr, VESK_TRY_NAME_(__COUNTER__))
+#define VESK_TRY_AS_(expr, name)                                   \
+    ({                                                             \
+        auto&& name = (expr);                                      \
+        if (!name) return ::vesk::fail(std::move(name).error());   \
+        std::move(name).value();                                   \
     })
 
 // Same for Result<void> (or when the value is not needed).
-#define VESK_TRY_VOID(expr)                                                   \
-    do {                                                                      \
-        auto&& vesk_try_result_ = (expr);                                     \
-        if (!vesk_try_result_) return ::vesk::fail(std::move(vesk_try_result_).error()); \
+#define VESK_TRY_VOID(expr) VESK_TRY_VOID_AS_(expr, VESK_TRY_NAME_(__COUNTER__))
+#define VESK_TRY_VOID_AS_(expr, name)                              \
+    do {                                                           \
+        auto&& name = (expr);                                      \
+        if (!name) return ::vesk::fail(std::move(name).error());   \
     } while (0)

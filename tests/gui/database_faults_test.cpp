@@ -176,7 +176,7 @@ TEST_P(LockedDatabase, TheStepGoesOnWithoutTheDatabase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DatabaseFaults, LockedDatabase, ::testing::ValuesIn(locked_cases),
-                         [](const ::testing::TestParamInfo<LockedCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LockedCase>& test_info) { return std::string(test_info.param.name); });
 
 // ---- damaged on disk --------------------------------------------------------------------
 

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"middle_of_fifty_thousand", 12500, 4, 700000, 900, "group-3-4487-0"},
         WindowCase{"inside_one_long_card", 1, 50000, 26u * 30000, 900, "group-3-0-30000"},
         WindowCase{"end_of_one_long_card", 1, 50000, UINT64_MAX, 900, "group-3-0-49999"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(RenameList, RowsBeforeTheWindowOfALongCardAreOneGapOfTheirHeight) {
     std::vector<GroupView> groups{group(10000)};

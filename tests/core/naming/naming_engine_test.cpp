@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         CreateCase{"right_with_bad_regex", [](NamingConfig& c) { c.slash_mode = SlashMode::Right; c.package_regex = "("; },
                    "Invalid package_regex: "},
         CreateCase{"good_regex", [](NamingConfig& c) { c.package_regex = "(?<camera>C\\d+)"; }, ""}),
-    [](const auto& info) { return info.param.label; });
+    [](const auto& test_info) { return test_info.param.label; });
 
 // ---- package-name mode ----
 
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         VariablesCase{"unknown_placeholder_kept", worked_example_audio(), Resolution::HiRes, variables("{foo}_{track"), "{foo}_{track_A01.mxf"},
         VariablesCase{"sanitised", worked_example_audio(), Resolution::HiRes,
                       variables("{prefix}_{track}", [](NamingConfig& c) { c.prefix = "a/b:c"; }), "a-b-c_A01.mxf"}),
-    [](const auto& info) { return info.param.label; });
+    [](const auto& test_info) { return test_info.param.label; });
 
 TEST(NamingEngine, VariablesModeWithoutPatternFails) {
     auto engine = engine_with([](NamingConfig& c) { c.mode = NamingMode::Variables; });

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlanErrorCase{"no_destination", "/m/b.mxf", false, "Destination required unless in-place"},
                       PlanErrorCase{"root", "/", true, "No parent folder for /"},
                       PlanErrorCase{"empty", "", true, "No parent folder for "}),
-    [](const auto& info) { return info.param.label; });
+    [](const auto& test_info) { return test_info.param.label; });
 
 TEST(BuildPlan, EngineErrorEndsTheCall) {
     NamingConfig config;

@@ -205,9 +205,9 @@ TEST_P(RegxmlMalformed, ErrorOrPartialDocument) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RegxmlMalformed, ::testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, RegxmlMalformed, ::testing::ValuesIn(kCases), [](const auto& test_info) {
     std::string n;
-    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = test_info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
 

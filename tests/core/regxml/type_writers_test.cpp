@@ -98,9 +98,9 @@ TEST_P(RegxmlTypeText, Writes) {
     EXPECT_EQ(out, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RegxmlTypeText, ::testing::ValuesIn(kTextCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, RegxmlTypeText, ::testing::ValuesIn(kTextCases), [](const auto& test_info) {
     std::string n;
-    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = test_info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
 

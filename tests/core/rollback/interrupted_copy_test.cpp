@@ -121,8 +121,8 @@ TEST_P(InterruptedCopy, FinishedCopyAppearsWholeAndATargetTakenMeanwhileIsKept) 
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.mxf", "b.mxf", "copy_a.mxf", "copy_b.mxf"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, InterruptedCopy, ::testing::Bool(), [](const auto& info) {
-    return info.param ? std::string("UnnamedFiles") : std::string("NoUnnamedFiles");
+INSTANTIATE_TEST_SUITE_P(FileSystems, InterruptedCopy, ::testing::Bool(), [](const auto& test_info) {
+    return test_info.param ? std::string("UnnamedFiles") : std::string("NoUnnamedFiles");
 });
 
 }  // namespace
