@@ -54,8 +54,14 @@ press() {
 # ---- A small screen: the minimum shrinks to it ---------------------------------------------
 start_xvfb 1024x600x24
 start_app
-hints=$(xprop -id "$window" WM_NORMAL_HINTS)
-min=$(grep -oE 'minimum size: [0-9]+ by [0-9]+' <<<"$hints" | grep -oE '[0-9]+' | paste -sd x)
+# The size hints can be written just after the window appears: look again for a moment.
+min=""
+for _ in $(seq 50); do
+  hints=$(xprop -id "$window" WM_NORMAL_HINTS 2>/dev/null || true)
+  min=$(grep -oE 'minimum size: [0-9]+ by [0-9]+' <<<"$hints" | grep -oE '[0-9]+' | paste -sd x || true)
+  [ -n "$min" ] && break
+  sleep 0.1
+done
 echo "1024x600 screen: minimum $min, window ${width}x${height}"
 [ "$min" = 1024x600 ] || fail "minimum size $min on a 1024x600 screen (hints: $hints)"
 [ "$width" -le 1024 ] && [ "$height" -le 600 ] || fail "window ${width}x${height} is larger than the 1024x600 screen"

@@ -18,7 +18,14 @@ wait_for_window "Quorel | Vesk"
 echo "window $window: ${width} x ${height}"
 [ "$width" -ge 1100 ] && [ "$height" -ge 700 ] || fail "window is ${width} x ${height}, below 1100 x 700"
 
-hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+# GTK writes the size hints while it sizes the window for the first time, which can be just after
+# the window appears in the tree: look again for a moment before judging.
+hints=""
+for _ in $(seq 50); do
+  hints=$(xprop -id "$window" WM_NORMAL_HINTS 2>/dev/null || true)
+  grep -q "minimum size: 1100 by 700" <<<"$hints" && break
+  sleep 0.1
+done
 grep -q "minimum size: 1100 by 700" <<<"$hints" || fail "window does not ask for a 1100 x 700 minimum: $hints"
 
 # Not blank: the page has drawn text and shapes, so the screen holds many colours, not one.
