@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/cli/cli_output.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {
@@ -17,19 +18,10 @@ using nlohmann::ordered_json;
 using test::cli_path;
 using test::fixtures_dir;
 using test::run_command;
+using test::card_file;
+using test::json_lines;
 
-std::vector<ordered_json> json_lines(const std::string& out) {
-    std::vector<ordered_json> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(ordered_json::parse(line));
-    return lines;
-}
-
-fs::path card_video() {
-    for (const auto& entry : fs::directory_iterator(fixtures_dir() / "card"))
-        if (entry.path().filename().string().find("_V01.") != std::string::npos) return entry.path();
-    return {};
-}
+fs::path card_video() { return card_file("_V01."); }
 
 // A shell line, for the tests that feed standard input.
 test::CommandResult shell(const std::string& line) { return run_command({"/bin/sh", "-c", line}); }

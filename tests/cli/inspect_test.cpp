@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/cli/cli_output.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {
@@ -14,19 +15,9 @@ using nlohmann::ordered_json;
 using test::cli_path;
 using test::fixtures_dir;
 using test::run_command;
+using test::card_file;
+using test::json_lines;
 
-std::vector<ordered_json> json_lines(const std::string& out) {
-    std::vector<ordered_json> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(ordered_json::parse(line));
-    return lines;
-}
-
-fs::path card_file(std::string_view track) {
-    for (const auto& entry : fs::directory_iterator(fixtures_dir() / "card"))
-        if (entry.path().filename().string().find(track) != std::string::npos) return entry.path();
-    return {};
-}
 
 std::vector<std::string> keys(const ordered_json& object) {
     std::vector<std::string> out;
