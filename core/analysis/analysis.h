@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/analysis/file_record.h"
 #include "core/mxf/mxf_file.h"
 
 namespace vesk {
@@ -18,6 +19,14 @@ struct Analysis {
     std::vector<std::pair<std::filesystem::path, std::string>> failures;
 
     bool operator==(const Analysis&) const = default;
+};
+
+// The same outcome with every file taken over into its shared record the moment it is
+// delivered, for a caller that groups and plans the files at once: the files are never held
+// twice, once in a list and again in records.
+struct RecordAnalysis {
+    std::vector<FileRecord> files;
+    std::vector<std::pair<std::filesystem::path, std::string>> failures;
 };
 
 using AnalysisProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
@@ -42,6 +51,9 @@ Analysis analyze(const std::vector<std::filesystem::path>& folders, const Analys
 // The same with a chosen number of reader threads; 1 reads every file on the calling thread.
 Analysis analyze(const std::vector<std::filesystem::path>& folders, const AnalysisProgress& progress,
                  std::size_t readers);
+
+// analyze(), with the files delivered as records.
+RecordAnalysis analyze_records(const std::vector<std::filesystem::path>& folders, const AnalysisProgress& progress);
 
 // More readers than this only add seek contention and memory for results waiting their turn.
 inline constexpr std::size_t kMaxAnalysisReaders = 8;

@@ -16,10 +16,13 @@ Analysis analyze(const std::vector<std::filesystem::path>& folders, const Analys
     return analyze(folders, progress, default_analysis_readers());
 }
 
-Analysis analyze(const std::vector<std::filesystem::path>& folders, const AnalysisProgress& progress,
-                 std::size_t readers) {
+namespace {
+
+template <typename Outcome>
+Outcome analyze_as(const std::vector<std::filesystem::path>& folders, const AnalysisProgress& progress,
+                   std::size_t readers) {
     std::vector<std::filesystem::path> paths = collect_job_files(folders);
-    Analysis analysis;
+    Outcome analysis;
     analysis.files.reserve(paths.size());
     const std::uint64_t total = paths.size();
     // Headers are read ahead on the readers; the outcome of file k (and its progress call) is
@@ -28,7 +31,9 @@ Analysis analyze(const std::vector<std::filesystem::path>& folders, const Analys
         paths.size(), readers, [&](std::size_t k) { return extract_metadata_native(paths[k]); },
         [&](std::size_t k, Result<MxfFile>&& file) {
             if (file) {
-                analysis.files.push_back(std::move(*file));
+                analysis.files.emplace_back(std::move(*file));
+                // The file holds its own copy of the path; the walk's list need not keep one too.
+                std::filesystem::path().swap(paths[k]);
             } else {
                 // Recorded beside its path, which the text therefore need not repeat.
                 std::string text = file.error().display_beside(paths[k]);
@@ -37,6 +42,17 @@ Analysis analyze(const std::vector<std::filesystem::path>& folders, const Analys
             if (progress) progress(k + 1, total);
         });
     return analysis;
+}
+
+}  // namespace
+
+Analysis analyze(const std::vector<std::filesystem::path>& folders, const AnalysisProgress& progress,
+                 std::size_t readers) {
+    return analyze_as<Analysis>(folders, progress, readers);
+}
+
+RecordAnalysis analyze_records(const std::vector<std::filesystem::path>& folders, const AnalysisProgress& progress) {
+    return analyze_as<RecordAnalysis>(folders, progress, default_analysis_readers());
 }
 
 }  // namespace vesk

@@ -34,11 +34,7 @@ int run_plan(const std::vector<std::string>& args) {
     if (!result) return print_error(result.error());
     for (const auto& [path, error] : result->failures)
         std::fprintf(stderr, "%s: %s\n", path_text(path).c_str(), error.c_str());
-    // Streamed rather than built as a tree: a plan can hold a hundred thousand items.
-    std::string out;
-    JsonWriter w(out);
-    write_plan(w, *result);
-    print_json_text(out);
+    print_plan(*result);
     return result->conflicts.empty() ? 0 : 1;
 }
 

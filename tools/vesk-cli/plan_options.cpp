@@ -4,6 +4,7 @@
 #include "core/naming/plan.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace vesk::cli {
 
@@ -147,8 +148,8 @@ std::expected<CliPlan, std::string> build_cli_plan(const PlanRequest& request) {
     CliPlan result;
     {
         ProgressBar bar("reading headers");
-        Analysis analysis =
-            analyze(request.folders, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); });
+        RecordAnalysis analysis =
+            analyze_records(request.folders, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); });
         result.failures = std::move(analysis.failures);
         result.groups = group_files(std::move(analysis.files), threshold_mbps);
     }
@@ -165,7 +166,13 @@ std::expected<CliPlan, std::string> build_cli_plan(const PlanRequest& request) {
     return result;
 }
 
-void write_plan(JsonWriter& w, const CliPlan& plan) {
+void print_plan(const CliPlan& plan) {
+    // Written out in pieces: the text of a hundred thousand items would otherwise be held whole
+    // (and once more while its buffer grows) beside the plan it is made of.
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string out;
+    out.reserve(kPiece + 8 * 1024);
+    JsonWriter w(out);
     begin_document(w);
     w.key("plan");
     w.begin_array();
@@ -174,11 +181,16 @@ void write_plan(JsonWriter& w, const CliPlan& plan) {
         write_path(w, "source", item.file->path);
         write_path(w, "target", item.target);
         w.end_object();
+        if (out.size() >= kPiece) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
     }
     w.end_array();
     w.key("conflicts");
     w.value(plan.conflicts);
     w.end_object();
+    print_json_text(out);
 }
 
 }  // namespace vesk::cli

@@ -73,7 +73,8 @@ struct CliPlan {
 // ("Invalid naming pattern: …"); per-file read failures are in `analysis.failures`.
 std::expected<CliPlan, std::string> build_cli_plan(const PlanRequest& request);
 
-// {"format","plan":[{"source","target"}],"conflicts":[…]}
-void write_plan(JsonWriter& w, const CliPlan& plan);
+// Prints {"format","plan":[{"source","target"}],"conflicts":[…]} and a newline to standard
+// output, as it is written.
+void print_plan(const CliPlan& plan);
 
 }  // namespace vesk::cli

@@ -127,6 +127,18 @@ TEST(Analyze, ReadersAheadChangeNothingObservable) {
     for (std::size_t k = 0; k < one_calls.size(); ++k) EXPECT_EQ(one_calls[k], (std::pair<std::uint64_t, std::uint64_t>{k + 1, 63}));
     EXPECT_EQ(one.files.size(), 30u + 3u);
     EXPECT_EQ(one.failures.size(), 30u);
+
+    // Handed over as records instead: the same files, failures, order and progress.
+    Calls record_calls;
+    const RecordAnalysis records = analyze_records({dir.path(), fixtures_dir() / "card"},
+                                                   [&](std::uint64_t done, std::uint64_t total) {
+                                                       EXPECT_EQ(std::this_thread::get_id(), caller);
+                                                       record_calls.emplace_back(done, total);
+                                                   });
+    EXPECT_EQ(record_calls, one_calls);
+    EXPECT_EQ(records.failures, one.failures);
+    ASSERT_EQ(records.files.size(), one.files.size());
+    for (std::size_t k = 0; k < one.files.size(); ++k) EXPECT_EQ(*records.files[k], one.files[k]) << k;
     EXPECT_GE(default_analysis_readers(), 1u);
     EXPECT_LE(default_analysis_readers(), kMaxAnalysisReaders);
 }
