@@ -19,19 +19,15 @@ std::string file_kind_text(mode_t mode) {
     return "not a file";
 }
 
-namespace {
-
-Error not_regular(const std::filesystem::path& path, mode_t mode) {
+Error not_regular_file(const std::filesystem::path& path, mode_t mode) {
     return Error(ErrorKind::Io, "not a regular file (it is " + file_kind_text(mode) + ")", 0, path);
 }
-
-}  // namespace
 
 Result<RegularFile> RegularFile::open(const std::filesystem::path& path) {
     // Asked first, because merely opening some devices acts (a tape rewinds, a modem line
     // hangs up); asked again on the descriptor, for a name swapped in between.
     struct stat before {};
-    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return fail(not_regular(path, before.st_mode));
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return fail(not_regular_file(path, before.st_mode));
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return fail(Error::io(errno, path));
     struct stat st {};
@@ -42,7 +38,7 @@ Result<RegularFile> RegularFile::open(const std::filesystem::path& path) {
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(not_regular(path, st.st_mode));
+        return fail(not_regular_file(path, st.st_mode));
     }
     return RegularFile(fd, st);
 }

@@ -14,6 +14,10 @@ namespace vesk {
 // What a file-type mode is called in messages: "a directory", "a FIFO", "a symbolic link"...
 std::string file_kind_text(mode_t mode);
 
+// The I/O error about a path that is something other than a regular file: "not a regular file
+// (it is a FIFO)".
+Error not_regular_file(const std::filesystem::path& path, mode_t mode);
+
 // An open, read-only descriptor of the regular file at path (links followed), with its stat.
 // Something else is refused with an I/O error about the path, "not a regular file (it is a
 // FIFO)". The descriptor

@@ -91,6 +91,13 @@ void BM_AnalyzeWarm(benchmark::State& state) {
     count_files(state);
 }
 
+// The folder walk alone (every entry listed, each real file once, sorted): the part of analyze
+// that no reader thread can take over.
+void BM_CollectWarm(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(collect_job_files({media()}));
+    count_files(state);
+}
+
 void BM_FloorCold(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -116,6 +123,7 @@ const auto kDefault = static_cast<std::int64_t>(default_analysis_readers());
 
 BENCHMARK(BM_FloorWarm)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AnalyzeWarm)->Arg(1)->Arg(kDefault)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CollectWarm)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FloorCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AnalyzeCold)->Arg(1)->Arg(2)->Arg(4)->Arg(kDefault)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

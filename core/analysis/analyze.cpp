@@ -28,7 +28,7 @@ Outcome analyze_as(const std::vector<std::filesystem::path>& folders, const Anal
     // Headers are read ahead on the readers; the outcome of file k (and its progress call) is
     // taken here, on the caller's thread, in list order, exactly as one reader would give it.
     for_each_in_order(
-        paths.size(), readers, [&](std::size_t k) { return extract_metadata_native(paths[k]); },
+        paths.size(), readers, [&](std::size_t k) { return extract_listed_file(paths[k]); },
         [&](std::size_t k, Result<MxfFile>&& file) {
             if (file) {
                 analysis.files.emplace_back(std::move(*file));

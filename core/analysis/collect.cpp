@@ -1,9 +1,10 @@
-#include <fts.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -66,119 +67,214 @@ struct Folder {
     bool via_link = false;  // reached through a link below the starting folder
 };
 
-// The walk is physical, and a link met in the tree is followed on purpose (FTS_FOLLOW) so the
-// walk knows which routes go through links: a file reached only that way is listed under its
-// real path, so the plan shows where the file it renames really is. A file reached directly is
-// listed under the walk's path. A link back to an ancestor comes out as FTS_DC and is skipped.
+// A directory's descriptor, closed with the object.
+class DirFd {
+public:
+    explicit DirFd(int fd) : fd_(fd) {}
+    DirFd(const DirFd&) = delete;
+    DirFd& operator=(const DirFd&) = delete;
+    ~DirFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// One name in a directory and the type the directory itself records for it (DT_UNKNOWN when
+// the file system does not say).
+struct Entry {
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+};
+
+// The entries of an open directory (without "." and ".."), in byte order of their names. The
+// descriptor stays open for the caller.
+std::vector<Entry> list_directory(int fd) {
+    std::vector<Entry> entries;
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return entries;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        ::close(own);
+        return entries;
+    }
+    while (const dirent* d = ::readdir(dir)) {
+        const std::string_view name(d->d_name);
+        if (name == "." || name == "..") continue;
+        entries.push_back(Entry{std::string(name), d->d_type});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return entries;
+}
+
+// The walk is physical, and a link met in the tree is followed on purpose, so the walk knows
+// which routes go through links: a file reached only that way is listed under its real path,
+// so the plan shows where the file it renames really is. A file reached directly is listed
+// under the walk's path. A link back to a folder on the current route (a loop) is skipped.
+// Each folder's entries are visited in byte order of their names, so that without links the
+// files come out already sorted component by component. The directory records each entry's
+// type, so a regular file costs no stat here (its reader checks the descriptor it opens);
+// only links, folders and entries of an unrecorded type are asked about.
 class Walk {
 public:
     explicit Walk(const fs::path& start) : start_(start.native()) {}
 
     std::vector<Found> run() {
         std::vector<Found> found;
-        char* roots[] = {start_.data(), nullptr};
-        FTS* walk = ::fts_open(roots, FTS_PHYSICAL | FTS_COMFOLLOW | FTS_NOCHDIR, nullptr);
-        if (!walk) return found;
-        while (FTSENT* entry = ::fts_read(walk)) visit(walk, entry, found);
-        ::fts_close(walk);
+        if (start_.empty()) return found;
+        struct stat st {};
+        if (::stat(start_.c_str(), &st) != 0) return found;  // missing, or a broken link
+        auto real = real_path(start_.c_str());
+        if (!real) return found;
+        if (S_ISREG(st.st_mode)) {
+            // The starting path names the file itself; when it is a link, the file is listed
+            // by its real path. Its extension is looked for in the whole path as given.
+            struct stat named {};
+            const bool file_link = ::lstat(start_.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
+            if (has_mxf_extension(start_)) {
+                if (file_link) met_link_ = true;
+                found.push_back(Found{file_link ? fs::path(*real) : fs::path(start_), std::move(*real)});
+            }
+            return found;
+        }
+        if (!S_ISDIR(st.st_mode)) return found;
+        const int fd = ::open(start_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return found;
+        DirFd dir(fd);
+        walked_.emplace(st.st_dev, st.st_ino);
+        std::string path = start_;
+        descend(dir.get(), path, Folder{std::move(*real), false}, st, found);
         return found;
     }
 
+    // Whether any route of the walk went through a link (the start included): only then can
+    // two entries be one real file.
+    bool met_link() const { return met_link_; }
+
 private:
-    const Folder* parent_of(const FTSENT* entry) const {
-        return entry->fts_level > FTS_ROOTLEVEL ? static_cast<const Folder*>(entry->fts_parent->fts_pointer) : nullptr;
+    void descend(int fd, std::string& path, const Folder& folder, const struct stat& st, std::vector<Found>& found) {
+        route_.emplace_back(st.st_dev, st.st_ino);
+        // A child's path: the folder's, one trailing slash dropped, then "/" and the name.
+        const std::size_t base = !path.empty() && path.back() == '/' ? path.size() - 1 : path.size();
+        for (const Entry& entry : list_directory(fd)) {
+            path.resize(base);
+            path.push_back('/');
+            path.append(entry.name);
+            visit(fd, path, folder, entry, found);
+        }
+        path.resize(base);
+        route_.pop_back();
     }
 
-    // The entry's real path and whether a link led to it; nullopt when it cannot be resolved.
-    std::optional<Folder> locate(const FTSENT* entry) const {
-        const Folder* parent = parent_of(entry);
-        const bool is_link = entry->fts_number != 0;
-        if (!parent) {
-            // The starting path: followed and, when it is itself a link to a file, listed by
-            // the file's real path.
-            auto real = real_path(entry->fts_path);
-            if (!real) return std::nullopt;
-            struct stat named {};
-            const bool file_link = ::lstat(entry->fts_path, &named) == 0 && S_ISLNK(named.st_mode) &&
-                                   entry->fts_info == FTS_F;
-            return Folder{std::move(*real), file_link};
-        }
-        if (!is_link) return Folder{join(parent->real, std::string_view(entry->fts_name, entry->fts_namelen)), parent->via_link};
-        auto real = real_path(entry->fts_path);
-        if (!real) return std::nullopt;
-        return Folder{std::move(*real), true};
+    void visit(int fd, std::string& path, const Folder& folder, const Entry& entry, std::vector<Found>& found) {
+        if (entry.type == DT_REG) return add_file(path, folder, entry.name, false, found);
+        if (entry.type == DT_DIR) return enter_folder(fd, path, folder, entry.name, false, found);
+        if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return;  // FIFOs, sockets, devices
+        struct stat st {};
+        if (::fstatat(fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // vanished
+        if (S_ISREG(st.st_mode)) return add_file(path, folder, entry.name, false, found);
+        if (S_ISDIR(st.st_mode)) return enter_folder(fd, path, folder, entry.name, false, found);
+        if (!S_ISLNK(st.st_mode)) return;
+        // A link in the tree, followed: to a file, a folder, or nowhere (broken, skipped).
+        met_link_ = true;
+        if (::fstatat(fd, entry.name.c_str(), &st, 0) != 0) return;
+        if (S_ISREG(st.st_mode)) return add_file(path, folder, entry.name, true, found);
+        if (S_ISDIR(st.st_mode)) return enter_folder(fd, path, folder, entry.name, true, found);
     }
 
-    void visit(FTS* walk, FTSENT* entry, std::vector<Found>& found) {
-        switch (entry->fts_info) {
-            case FTS_SL:
-                // A link in the tree: marked, then returned again followed.
-                entry->fts_number = 1;
-                ::fts_set(walk, entry, FTS_FOLLOW);
-                return;
-            case FTS_D: {
-                auto folder = locate(entry);
-                // A directory seen before is walked again only on a route without links, so a
-                // file reachable directly is listed under that route; further routes through
-                // links add nothing but time.
-                if (!folder || (folder->via_link && !walked_.emplace(entry->fts_statp->st_dev, entry->fts_statp->st_ino).second)) {
-                    ::fts_set(walk, entry, FTS_SKIP);
-                    return;
-                }
-                if (!folder->via_link) walked_.emplace(entry->fts_statp->st_dev, entry->fts_statp->st_ino);
-                folders_.push_back(std::move(*folder));
-                entry->fts_pointer = &folders_.back();
-                return;
-            }
-            case FTS_F: {
-                if (!S_ISREG(entry->fts_statp->st_mode) ||
-                    !has_mxf_extension(std::string_view(entry->fts_name, entry->fts_namelen)))
-                    return;
-                auto located = locate(entry);
-                if (!located) return;
-                fs::path listed = located->via_link ? fs::path(located->real)
-                                                    : fs::path(std::string(entry->fts_path, entry->fts_pathlen));
-                found.push_back(Found{std::move(listed), std::move(located->real)});
-                return;
-            }
-            default:
-                // FTS_DC (a loop), FTS_DNR (unreadable: its contents are skipped with it),
-                // FTS_ERR, FTS_NS (vanished, or a start that does not exist), FTS_SLNONE (a
-                // broken link), FTS_DP (leaving a directory) and the other kinds of file.
-                return;
+    void add_file(const std::string& path, const Folder& folder, std::string_view name, bool is_link,
+                  std::vector<Found>& found) {
+        if (!has_mxf_extension(name)) return;
+        if (is_link) {
+            auto real = real_path(path.c_str());
+            if (!real) return;
+            found.push_back(Found{fs::path(*real), std::move(*real)});
+            return;
         }
+        std::string real = join(folder.real, name);
+        if (folder.via_link) {
+            found.push_back(Found{fs::path(real), std::move(real)});
+            return;
+        }
+        found.push_back(Found{fs::path(path), std::move(real)});
+    }
+
+    void enter_folder(int parent, std::string& path, const Folder& folder, const std::string& name, bool is_link,
+                      std::vector<Found>& found) {
+        // Opened before it is judged, so that what is judged is what gets listed; a folder that
+        // cannot be opened is skipped with everything in it.
+        const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_link ? 0 : O_NOFOLLOW));
+        if (fd < 0) return;
+        DirFd dir(fd);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return;
+        const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+        if (std::find(route_.begin(), route_.end(), id) != route_.end()) return;  // a loop
+        Folder inner;
+        if (is_link) {
+            auto real = real_path(path.c_str());
+            if (!real) return;
+            inner = Folder{std::move(*real), true};
+        } else {
+            inner = Folder{join(folder.real, name), folder.via_link};
+        }
+        // A directory seen before is walked again only on a route without links, so a file
+        // reachable directly is listed under that route; further routes through links add
+        // nothing but time.
+        if (inner.via_link) {
+            met_link_ = true;
+            if (!walked_.emplace(id).second) return;
+        } else {
+            walked_.emplace(id);
+        }
+        descend(fd, path, inner, st, found);
     }
 
     std::string start_;
-    std::deque<Folder> folders_;  // stable addresses for fts_pointer
+    std::vector<std::pair<dev_t, ino_t>> route_;  // the folders from the start to the current one
     std::set<std::pair<dev_t, ino_t>> walked_;
+    bool met_link_ = false;
 };
 
 // Each real file once, sorted: the entry listed under a route without links wins over one
 // reached through a link (which is listed under its real path).
 std::vector<Found> collect_found(const fs::path& folder) {
+    Walk walk(folder);
+    std::vector<Found> found = walk.run();
     std::vector<Found> unique;
-    std::unordered_map<std::string, std::size_t> first;
-    for (auto& f : Walk(folder).run()) {
-        auto [at, inserted] = first.emplace(f.real, unique.size());
-        if (inserted)
-            unique.push_back(std::move(f));
-        else if (f.path.native() != f.real)
-            unique[at->second].path = std::move(f.path);
+    if (!walk.met_link()) {
+        // Every route was direct, so every entry is a different real file.
+        unique = std::move(found);
+    } else {
+        std::unordered_map<std::string, std::size_t> first;
+        for (auto& f : found) {
+            auto [at, inserted] = first.emplace(f.real, unique.size());
+            if (inserted)
+                unique.push_back(std::move(f));
+            else if (f.path.native() != f.real)
+                unique[at->second].path = std::move(f.path);
+        }
     }
-    std::stable_sort(unique.begin(), unique.end(), [](const Found& a, const Found& b) { return path_less(a.path, b.path); });
+    const auto less = [](const Found& a, const Found& b) { return path_less(a.path, b.path); };
+    if (!std::is_sorted(unique.begin(), unique.end(), less)) std::stable_sort(unique.begin(), unique.end(), less);
     return unique;
 }
 
 }  // namespace
 
 std::vector<fs::path> collect_mxf_files(const fs::path& folder) {
+    std::vector<Found> found = collect_found(folder);
     std::vector<fs::path> paths;
-    for (auto& f : collect_found(folder)) paths.push_back(std::move(f.path));
+    paths.reserve(found.size());
+    for (auto& f : found) paths.push_back(std::move(f.path));
     return paths;
 }
 
 std::vector<fs::path> collect_job_files(const std::vector<fs::path>& folders) {
+    if (folders.size() == 1) return collect_mxf_files(folders.front());
     std::vector<fs::path> paths;
     std::unordered_map<std::string, std::size_t> first;
     for (const auto& folder : folders) {

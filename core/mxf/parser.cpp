@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <limits>
 #include <vector>
@@ -361,6 +362,77 @@ Result<MxfFile> extract_metadata_native(const std::filesystem::path& path) {
     return extract_metadata_by(path, HeaderRoute::Direct);
 }
 
+namespace {
+
+// The read buffer of the calling thread, reused for every file it reads; one that had to grow
+// for an unusually large header is let go afterwards.
+class ThreadBuffer {
+public:
+    ThreadBuffer() : buffer_(storage()) {}
+    ThreadBuffer(const ThreadBuffer&) = delete;
+    ThreadBuffer& operator=(const ThreadBuffer&) = delete;
+    ~ThreadBuffer() {
+        if (buffer_.capacity() > 4 * regxml::FileReader::kFirstChunk) std::string().swap(buffer_);
+    }
+    std::string& get() { return buffer_; }
+
+private:
+    static std::string& storage() {
+        thread_local std::string buffer;
+        return buffer;
+    }
+    std::string& buffer_;
+};
+
+// The metadata of an open regular file of `file_size` bytes.
+Result<MxfMetadata> read_open_file(int fd, std::uint64_t file_size, const std::filesystem::path& path,
+                                   const MetadataDictionary& dictionary, HeaderRoute route) {
+    ThreadBuffer buffer;
+    regxml::FileReader reader(fd, buffer.get());
+    auto read = metadata_by(reader, dictionary, file_size, route);
+    if (!read) return fail(naming_file(std::move(read).error(), path));
+    return read;
+}
+
+Result<MxfFile> complete_file(const std::filesystem::path& path, MxfMetadata metadata) {
+    std::string file_name = path.filename().native();
+    if (file_name.empty() || file_name == "." || file_name == ".." || !is_utf8(file_name))
+        return fail(Error::metadata_parse("Invalid filename"));
+    TrackInfo track = VESK_TRY(parse_track_from_filename(file_name));
+    return MxfFile{path, std::move(metadata), std::move(track), std::move(file_name)};
+}
+
+// Files a walk lists are opened without O_NOATIME once the system has refused it for one (it
+// is allowed only on one's own files), so that other people's media cost no second open each.
+std::atomic<bool> noatime_refused{false};
+
+// Opens for reading without blocking, without becoming a controlling terminal and, where
+// allowed, without updating the access time: reading a header is not a use of the media.
+int open_for_reading(const std::filesystem::path& path) {
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (!noatime_refused.load(std::memory_order_relaxed)) {
+        const int fd = ::open(path.c_str(), flags | O_NOATIME);
+        if (fd >= 0 || errno != EPERM) return fd;
+        noatime_refused.store(true, std::memory_order_relaxed);
+    }
+    return ::open(path.c_str(), flags);
+}
+
+// A descriptor closed with the object.
+class OwnedFd {
+public:
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    ~OwnedFd() { ::close(fd_); }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
 Result<MxfFile> extract_metadata_by(const std::filesystem::path& path, HeaderRoute route) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return fail(Error::io(errno, path));
@@ -369,17 +441,24 @@ Result<MxfFile> extract_metadata_by(const std::filesystem::path& path, HeaderRou
     MxfMetadata metadata;
     {
         auto file = VESK_TRY(RegularFile::open(path));
-        regxml::FdReader reader(file.fd());
-        auto read = metadata_by(reader, *dictionary, file_size, route);
-        if (!read) return fail(naming_file(std::move(read).error(), path));
-        metadata = std::move(*read);
+        metadata = VESK_TRY(read_open_file(file.fd(), file_size, path, *dictionary, route));
     }
+    return complete_file(path, std::move(metadata));
+}
 
-    std::string file_name = path.filename().native();
-    if (file_name.empty() || file_name == "." || file_name == ".." || !is_utf8(file_name))
-        return fail(Error::metadata_parse("Invalid filename"));
-    TrackInfo track = VESK_TRY(parse_track_from_filename(file_name));
-    return MxfFile{path, std::move(metadata), std::move(track), std::move(file_name)};
+Result<MxfFile> extract_listed_file(const std::filesystem::path& path) {
+    const int fd = open_for_reading(path);
+    // A path that cannot be opened is rare: it gets the general route's explanation, which
+    // looks at what the path is before opening it.
+    if (fd < 0) return extract_metadata_native(path);
+    const OwnedFd file(fd);
+    const MetadataDictionary* dictionary = VESK_TRY(shared_dictionary());
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail(Error::io(errno, path));
+    if (!S_ISREG(info.st_mode)) return fail(not_regular_file(path, info.st_mode));
+    auto metadata = VESK_TRY(
+        read_open_file(fd, static_cast<std::uint64_t>(info.st_size), path, *dictionary, HeaderRoute::Direct));
+    return complete_file(path, std::move(metadata));
 }
 
 }  // namespace vesk

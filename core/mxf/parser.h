@@ -17,6 +17,11 @@ namespace vesk {
 // RegXML), MissingField "PackageName", MetadataParse (file name not UTF-8, no track in it).
 Result<MxfFile> extract_metadata_native(const std::filesystem::path& path);
 
+// extract_metadata_native for a path a folder walk has just listed as a regular file: one open
+// and one fstat, without asking what the path is first (the descriptor is still refused unless
+// it is a regular file, with the same text). Same results and failure texts.
+Result<MxfFile> extract_listed_file(const std::filesystem::path& path);
+
 // The RegXML document of the file's header metadata, as the reader writes it. Errors: Io when
 // the file cannot be opened, MxfNative for the dictionary and the reader.
 Result<std::string> header_regxml(const std::filesystem::path& path);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "core/error.h"
 #include "core/mxf/regxml/byte_reader.h"
@@ -71,6 +72,66 @@ Result<void> FdReader::skip(std::uint64_t n) {
         n -= static_cast<std::uint64_t>(got);
     }
     return {};
+}
+
+Result<std::size_t> FileReader::pread_some(void* into, std::size_t n) {
+    // A skip may have gone past any offset the system accepts; no file reaches that far.
+    if (offset_ > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - n) return 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(offset_));
+        if (got >= 0) {
+            offset_ += static_cast<std::uint64_t>(got);
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) return read_error(errno);
+    }
+}
+
+Result<std::size_t> FileReader::read(void* into, std::size_t n) {
+    auto* dst = static_cast<unsigned char*>(into);
+    std::size_t done = 0;
+    while (done < n) {
+        if (pos_ == len_) {
+            // A request larger than the next refill goes straight to its destination.
+            if (n - done >= next_refill_) {
+                const std::size_t got = VESK_TRY(pread_some(dst + done, n - done));
+                if (got == 0) break;
+                done += got;
+                continue;
+            }
+            if (buffer_.size() < next_refill_) buffer_.resize(next_refill_);
+            const std::size_t got = VESK_TRY(pread_some(buffer_.data(), next_refill_));
+            if (got == 0) break;
+            pos_ = 0;
+            len_ = got;
+            next_refill_ = first_chunk_;
+        }
+        const std::size_t take = std::min(n - done, len_ - pos_);
+        std::memcpy(dst + done, buffer_.data() + pos_, take);
+        pos_ += take;
+        done += take;
+    }
+    return done;
+}
+
+Result<void> FileReader::skip(std::uint64_t n) {
+    const std::size_t buffered = len_ - pos_;
+    if (n <= buffered) {
+        pos_ += static_cast<std::size_t>(n);
+        return {};
+    }
+    n -= buffered;
+    pos_ = len_ = 0;
+    // Past the end the next read returns 0, as it would after a seek.
+    offset_ = n > std::numeric_limits<std::uint64_t>::max() - offset_ ? std::numeric_limits<std::uint64_t>::max()
+                                                                      : offset_ + n;
+    return {};
+}
+
+void FileReader::expect(std::uint64_t n) {
+    const std::uint64_t buffered = len_ - pos_;
+    if (n <= buffered) return;
+    next_refill_ = static_cast<std::size_t>(std::clamp<std::uint64_t>(n - buffered, first_chunk_, std::max(first_chunk_, kMaxRefill)));
 }
 
 Result<std::size_t> MemoryReader::read(void* into, std::size_t n) {

@@ -1,5 +1,6 @@
 #pragma once
 // Where the header metadata reader gets its bytes: a forward-only source with its own buffer.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include "core/result.h"
@@ -17,6 +18,9 @@ public:
     // Skips n bytes forward; false message on read error. Skipping past the end is not an error
     // here: the next read simply returns 0.
     virtual Result<void> skip(std::uint64_t n) = 0;
+    // A hint that about n more bytes from here will be read: a reader with system calls to save
+    // may fetch them in one go. Changes nothing a read returns.
+    virtual void expect(std::uint64_t n) { (void)n; }
 };
 
 // Reads a file descriptor through a fixed 8192-byte buffer. Does not own the descriptor.
@@ -31,6 +35,34 @@ private:
     unsigned char buffer_[8192];
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
+};
+
+// Reads a regular file by offset, without moving the descriptor's position: the first refill
+// fetches `first_chunk` bytes in one call, which covers a whole header partition of most files;
+// after expect(n), the next refill fetches what was announced (up to kMaxRefill) instead, so a
+// larger header costs one more call, not one per 8 KiB. Skips only move the offset. The buffer
+// is the caller's, so that a thread reading many files reuses one. Does not own the descriptor.
+class FileReader final : public ByteReader {
+public:
+    static constexpr std::size_t kFirstChunk = 16384;
+    static constexpr std::size_t kMaxRefill = 1 << 20;
+
+    FileReader(int fd, std::string& buffer, std::size_t first_chunk = kFirstChunk)
+        : fd_(fd), buffer_(buffer), first_chunk_(std::max<std::size_t>(first_chunk, 1)), next_refill_(first_chunk_) {}
+    Result<std::size_t> read(void* into, std::size_t n) override;
+    Result<void> skip(std::uint64_t n) override;
+    void expect(std::uint64_t n) override;
+
+private:
+    Result<std::size_t> pread_some(void* into, std::size_t n);
+
+    int fd_;
+    std::string& buffer_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    std::uint64_t offset_ = 0;  // of the first byte after the buffered ones
+    std::size_t first_chunk_;
+    std::size_t next_refill_;
 };
 
 // Reads from memory (tests, fuzzing).

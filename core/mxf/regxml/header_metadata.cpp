@@ -58,6 +58,12 @@ public:
         return {};
     }
 
+    // About n more bytes will be read from here (a hint for the input).
+    void expect(std::uint64_t n) {
+        const std::uint64_t pending = pending_.size() - pending_pos_;
+        if (n > pending) in_.expect(n - pending);
+    }
+
     // Puts bytes back in front of the input (used once, after the run-in search).
     void unread(std::string bytes) {
         position_ -= bytes.size();
@@ -237,6 +243,8 @@ Result<HeaderMetadata> read_header_metadata(ByteReader& in) {
     // Writers that leave HeaderByteCount at 0 get read up to the first key that is not
     // header metadata, within the same limit.
     std::uint64_t budget = header_byte_count != 0 ? header_byte_count : kMaxHeaderBytes;
+    // The whole header metadata and the key after it, fetched at once where the input can.
+    if (header_byte_count != 0) src.expect(header_byte_count + 64);
 
     HeaderMetadata header;
     // Room for a typical header up front; a damaged count still grows the buffers step by step.

@@ -100,6 +100,12 @@ TEST(CollectMxfFiles, StartingPoints) {
     TempDir dir;
     touch(dir / "one.mxf");
     EXPECT_EQ(collect_mxf_files(dir / "one.mxf"), std::vector<fs::path>{dir / "one.mxf"});
+    // The start keeps the spelling given; a trailing slash is not doubled before a name.
+    for (const std::string& start : {dir.path().string() + "/", dir.path().string() + "/./"}) {
+        const auto found = collect_mxf_files(start);
+        ASSERT_EQ(found.size(), 1u) << start;
+        EXPECT_EQ(found.front().native(), start + "one.mxf");
+    }
     EXPECT_TRUE(collect_mxf_files(dir / "nothing here").empty());
     EXPECT_TRUE(collect_mxf_files("").empty());
     fs::create_symlink(dir.path(), dir.path().string() + "-link");
