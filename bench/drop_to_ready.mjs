@@ -1,47 +1,92 @@
-// Times, in the browser, a folder drop until its job's chip reads "Ready" (measured in the page,
-// from the drop call to the render that shows Ready). Used by drop_to_ready.sh.
+// Drop to Ready in one engine (see engines.mjs), with `vesk-cli analyze` of the same folder run
+// just before each drop, so both figures of a round share the machine's state. The drop is timed
+// in the page, from the drop call to the patch that shows the job's chip reading "Ready"; beside
+// it the page's own share of that time (every patch's parse and morph) and how free its main
+// thread stayed. Used by drop_to_ready.sh; prints one JSON object.
 //
-//   node drop_to_ready.mjs FOLDER RUNS
-import { closeProjectPrompt, startApp } from '../tests/e2e/harness.mjs';
+//   node drop_to_ready.mjs FOLDER RUNS ENGINE VESK_CLI
+import { spawnSync } from 'node:child_process';
 
-const [folder, runsText = '3'] = process.argv.slice(2);
+import { startEngine, startWatch, stopWatch } from './engines.mjs';
+
+const [folder, runsText = '3', engineName = 'chromium', cli] = process.argv.slice(2);
 const runs = Number(runsText);
 
-function dropOnce(page, target) {
-  return page.evaluate((dropped) => new Promise((resolve) => {
+function recordPatches() {
+  const log = (window.__patches = []);
+  const receive = window.vesk.receive;
+  window.vesk.receive = (text) => {
+    const start = performance.now();
+    const out = receive(text);
+    log.push({ start, ms: performance.now() - start });
+    if (log.length > 100000) log.splice(0, log.length - 100000);
+    return out;
+  };
+  return true;
+}
+
+function dropOnce(dropped) {
+  return new Promise((resolve) => {
     const known = new Set([...document.querySelectorAll('#sources .job-card')].map((card) => card.id));
-    const patchesBefore = window.vesk.patchCount;
+    const logged = window.__patches.length;
     const start = performance.now();
     const check = () => {
       const card = [...document.querySelectorAll('#sources .job-card')].find((c) => !known.has(c.id));
-      if (card && card.querySelector('.chip')?.textContent === 'Ready') {
-        observer.disconnect();
-        resolve({ ms: performance.now() - start, patches: window.vesk.patchCount - patchesBefore });
-      }
+      if (!card || card.querySelector('.chip')?.textContent !== 'Ready') return;
+      observer.disconnect();
+      const ms = performance.now() - start;
+      const patches = window.__patches.slice(logged);
+      resolve({
+        ms,
+        patches: patches.length,
+        firstPatchMs: patches.length ? patches[0].start - start : null,
+        pageMs: patches.reduce((sum, p) => sum + p.ms, 0),
+      });
     };
     const observer = new MutationObserver(check);
     observer.observe(document.body, { subtree: true, childList: true, characterData: true });
     window.vesk.drop([dropped]);
-  }), target);
+  });
 }
 
-const app = await startApp();
-try {
-  await dropOnce(app.page, folder); // warm-up: file cache and first render paths
-  const results = [];
-  for (let i = 0; i < runs; i++) {
-    // In the default project every analysis ends with the project prompt; it is not timed.
-    await closeProjectPrompt(app.page);
-    // Remove the earlier jobs so every run renders the same list.
-    while (await app.page.locator('#sources .job-remove').count()) {
-      const before = await app.page.locator('#sources .job-card').count();
-      await app.page.locator('#sources .job-remove').first().click();
-      await app.page.waitForFunction((n) => document.querySelectorAll('#sources .job-card').length < n, before);
-    }
-    results.push(await dropOnce(app.page, folder));
+// In the default project every analysis ends with the project prompt; it is not timed.
+function closeProjectPrompt() {
+  for (const modal of document.querySelectorAll('.modal-overlay .modal')) {
+    if (!modal.textContent.includes('Each project remembers')) continue;
+    for (const button of modal.querySelectorAll('button')) if (button.textContent === 'Close') button.click();
   }
-  await closeProjectPrompt(app.page);
-  console.log(JSON.stringify(results));
+  return !document.querySelector('.modal-overlay');
+}
+
+// Removes the earlier jobs so every run renders the same list: true once none is left.
+function removeAJob() {
+  const button = document.querySelector('#sources .job-remove');
+  if (button) button.click();
+  return !document.querySelector('#sources .job-card');
+}
+
+function analyzeMs() {
+  const start = process.hrtime.bigint();
+  const out = spawnSync(cli, ['analyze', folder], { stdio: ['ignore', 'ignore', 'inherit'] });
+  if (out.status !== 0) throw new Error(`vesk-cli analyze exited with ${out.status ?? out.signal}`);
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
+const engine = await startEngine(engineName);
+try {
+  await engine.run(recordPatches);
+  analyzeMs(); // warm-up of both: file cache and first render paths
+  await engine.run(dropOnce, folder);
+  const rounds = [];
+  for (let i = 0; i < runs; i++) {
+    await engine.waitFor(closeProjectPrompt);
+    await engine.waitFor(removeAJob);
+    const cliMs = analyzeMs();
+    await engine.run(startWatch);
+    const drop = await engine.run(dropOnce, folder);
+    rounds.push({ cliMs, ...drop, watch: await engine.run(stopWatch) });
+  }
+  console.log(JSON.stringify({ engine: engine.name, rounds }));
 } finally {
-  await app.close();
+  await engine.close();
 }

@@ -1,106 +1,254 @@
-// In the browser (the application in the loopback web host, driven in Chromium): the time from
-// a keystroke in the Pattern input until every proposed name in the page follows it, for a job
-// of many files; then a Process run of that job, watching how busy the page is while the
-// progress streams in. Used by plan_keystroke.sh; prints one JSON object.
+// In one engine (Chromium or WebKitGTK, see engines.mjs), the application in the loopback web
+// host with a job of many files:
+//  - drop → "Ready", watching the page's main thread meanwhile;
+//  - keystrokes in the Pattern input: the time from the keydown until every proposed name in
+//    view follows it, split into the time until the patch arrives (the application's side and the
+//    socket) and the page's own time for it (parse and morph, then layout, then the next frame);
+//  - a jump to the last row of the list;
+//  - the renderer's memory after each step;
+//  - a Process run of the job (renames in place), watching the page while progress streams in.
+// Used by plan_keystroke.sh; prints one JSON object.
 //
-//   node plan_keystroke.mjs FOLDER FILES
-import { startApp, closeProjectPrompt } from '../tests/e2e/harness.mjs';
+//   node plan_keystroke.mjs FOLDER FILES ENGINE
+import { pageShape, startEngine, startWatch, stopWatch } from './engines.mjs';
 
-const [folder, filesText] = process.argv.slice(2);
+const [folder, filesText, engineName = 'chromium'] = process.argv.slice(2);
 const files = Number(filesText);
 const keys = 'sceneshotkey';
+const burst = 'take';
 
-// Resolves when the last row's new name starts with `prefix`: ms from the keydown to the morph
-// that showed it, and to the next frame after it (when the page could paint it).
-function armKeystroke(page, prefix) {
-  return page.evaluate((p) => {
-    window.__keystroke = new Promise((resolve) => {
-      let t0 = null;
-      document.addEventListener('keydown', () => { t0 = performance.now(); }, { once: true, capture: true });
-      const done = () => {
-        const rows = document.querySelectorAll('#analysis .rename-row .new-name');
-        const last = rows[rows.length - 1];
-        if (t0 === null || !last || !last.textContent.startsWith(p)) return;
-        observer.disconnect();
-        const morphed = performance.now() - t0;
-        requestAnimationFrame(() => resolve({ morphed, frame: performance.now() - t0 }));
-      };
-      const observer = new MutationObserver(done);
-      observer.observe(document.getElementById('mount'), { subtree: true, childList: true, characterData: true });
-    });
-  }, prefix);
+// ---- Page side ---------------------------------------------------------------------------------
+
+// Every patch the page receives: when it arrived, its size and how long the page took for it.
+function recordPatches() {
+  const log = (window.__patches = []);
+  const receive = window.vesk.receive;
+  window.vesk.receive = (text) => {
+    const start = performance.now();
+    const out = receive(text);
+    log.push({ start, ms: performance.now() - start, bytes: typeof text === 'string' ? text.length : 0 });
+    if (log.length > 1000) log.splice(0, log.length - 1000);
+    return out;
+  };
+  return true;
 }
 
-const app = await startApp();
-try {
-  const page = app.page;
-  const start = Date.now();
-  await app.drop([folder]);
-  await page.waitForFunction(() => document.querySelector('#sources .job-card .chip')?.textContent === 'Ready',
-    null, { timeout: 600000 });
-  await closeProjectPrompt(page);
-  const readyMs = Date.now() - start;
-  await page.selectOption('#naming-mode', 'variables');
-  await page.waitForSelector('#pattern-input');
-  await page.locator('#pattern-input').fill('{uuid}');
-  // The list holds only the rows near the view; its height tells that all of them are laid out.
-  await page.waitForFunction((n) => document.querySelectorAll('#analysis .rename-row').length > 0 &&
+// Drops the folder and resolves when its job's chip reads "Ready": ms from the drop call.
+function dropUntilReady(target) {
+  return new Promise((resolve) => {
+    const start = performance.now();
+    const check = () => {
+      if (document.querySelector('#sources .job-card .chip')?.textContent !== 'Ready') return;
+      observer.disconnect();
+      resolve(performance.now() - start);
+    };
+    const observer = new MutationObserver(check);
+    observer.observe(document.getElementById('mount') ?? document.body, { subtree: true, childList: true, characterData: true });
+    window.vesk.drop([target]);
+  });
+}
+
+function closeProjectPrompt() {
+  for (const modal of document.querySelectorAll('.modal-overlay .modal')) {
+    if (!modal.textContent.includes('Each project remembers')) continue;
+    for (const button of modal.querySelectorAll('button')) if (button.textContent === 'Close') button.click();
+  }
+  return true;
+}
+
+function noModal() {
+  return !document.querySelector('.modal-overlay');
+}
+
+function chooseVariables() {
+  const select = document.querySelector('#naming-mode');
+  select.value = 'variables';
+  select.dispatchEvent(new Event('change', { bubbles: true }));
+  return true;
+}
+
+function setPattern(text) {
+  const input = document.querySelector('#pattern-input');
+  if (!input) return false;
+  input.focus();
+  input.value = text;
+  input.dispatchEvent(new Event('input', { bubbles: true }));
+  return true;
+}
+
+// The list holds only the rows near the view; its height tells that all of them are laid out.
+function listLaidOut(n) {
+  return document.querySelectorAll('#analysis .rename-row').length > 0 &&
     (document.querySelector('#analysis .rename-list')?.getBoundingClientRect().height ?? 0) >= n * 26 &&
-    !document.querySelector('#analysis .rename-row.conflict') && !document.querySelector('#analysis .banner.amber'),
-    files, { timeout: 60000 });
+    !document.querySelector('#analysis .rename-row.conflict') && !document.querySelector('#analysis .banner.amber');
+}
+
+function caretToStart() {
+  const input = document.querySelector('#pattern-input');
+  input.focus();
+  input.setSelectionRange(0, 0);
+  return document.activeElement === input;
+}
+
+// Arms the measurement of one keystroke: window.__keystroke resolves when the last row in view
+// shows a new name starting with `prefix`. Times are from the (last) keydown.
+function armKeystroke(prefix) {
+  window.__keystroke = new Promise((resolve) => {
+    let t0 = null;
+    window.__keydowns = 0;
+    const onKey = () => { t0 = performance.now(); window.__keydowns += 1; };
+    document.addEventListener('keydown', onKey, { capture: true });
+    const done = () => {
+      const rows = document.querySelectorAll('#analysis .rename-row .new-name');
+      const last = rows[rows.length - 1];
+      if (t0 === null || !last || !last.textContent.startsWith(prefix)) return;
+      observer.disconnect();
+      document.removeEventListener('keydown', onKey, { capture: true });
+      const morphed = performance.now() - t0;
+      // Mutation records are delivered once the patch's handler has returned: the patch that
+      // showed the names is the last one received.
+      const patch = window.__patches[window.__patches.length - 1];
+      void document.body.offsetHeight;
+      const laidOut = performance.now() - t0;
+      requestAnimationFrame(() => resolve({
+        morphed,
+        laidOut,
+        frame: performance.now() - t0,
+        arrived: patch.start - t0,
+        receive: patch.ms,
+        bytes: patch.bytes,
+        keys: window.__keydowns,
+      }));
+    };
+    const observer = new MutationObserver(done);
+    observer.observe(document.getElementById('mount'), { subtree: true, childList: true, characterData: true });
+  });
+  return true;
+}
+
+function keystrokeResult() {
+  return window.__keystroke;
+}
+
+// Jumps to the end of the list; resolves when its last row is drawn there: ms from the jump.
+function scrollToLastRow() {
+  const list = document.querySelector('#analysis .rename-list');
+  let box = null;
+  for (let e = list.parentElement; e && !box; e = e.parentElement) {
+    const overflow = getComputedStyle(e).overflowY;
+    if (overflow === 'auto' || overflow === 'scroll') box = e;
+  }
+  box = box ?? document.scrollingElement;
+  return new Promise((resolve) => {
+    const start = performance.now();
+    const check = () => {
+      const rows = list.querySelectorAll('.rename-row');
+      const last = rows[rows.length - 1];
+      if (!last || list.getBoundingClientRect().bottom - last.getBoundingClientRect().bottom > 26) return;
+      observer.disconnect();
+      const shown = performance.now() - start;
+      requestAnimationFrame(() => resolve({ shown, frame: performance.now() - start, rows: rows.length }));
+    };
+    const observer = new MutationObserver(check);
+    observer.observe(list, { subtree: true, childList: true });
+    box.scrollTop = box.scrollHeight;
+  });
+}
+
+function scrollToTop() {
+  const list = document.querySelector('#analysis .rename-list');
+  for (let e = list.parentElement; e; e = e.parentElement) {
+    const overflow = getComputedStyle(e).overflowY;
+    if (overflow === 'auto' || overflow === 'scroll') { e.scrollTop = 0; return true; }
+  }
+  document.scrollingElement.scrollTop = 0;
+  return true;
+}
+
+function firstRowsShown() {
+  const row = document.querySelector('#analysis .rename-row');
+  return !!row && row.id.endsWith('-0-0');
+}
+
+function processAndWait() {
+  return new Promise((resolve) => {
+    const start = performance.now();
+    const patchesBefore = window.__patches.length;
+    const check = () => {
+      if (document.querySelector('#sources .job-card .chip')?.textContent !== 'Done') return;
+      observer.disconnect();
+      const patches = window.__patches.slice(patchesBefore);
+      resolve({
+        ms: performance.now() - start,
+        patches: patches.length,
+        receiveMs: patches.reduce((sum, p) => sum + p.ms, 0),
+        maxReceiveMs: Math.max(0, ...patches.map((p) => p.ms)),
+      });
+    };
+    const observer = new MutationObserver(check);
+    observer.observe(document.getElementById('mount'), { subtree: true, childList: true, characterData: true });
+    const button = [...document.querySelectorAll('#analysis .action-bar button')].find((b) => b.textContent.includes('Process'));
+    button.click();
+  });
+}
+
+// ---- Driver ----------------------------------------------------------------------------------
+
+const engine = await startEngine(engineName);
+try {
+  const memory = {};
+  memory.empty = await engine.memory();
+  await engine.run(recordPatches);
+
+  await engine.run(startWatch);
+  const readyMs = await engine.run(dropUntilReady, folder);
+  const dropWatch = await engine.run(stopWatch);
+  await engine.run(closeProjectPrompt);
+  await engine.waitFor(noModal);
+  memory.ready = { ...(await engine.memory()), ...(await engine.run(pageShape)) };
+
+  await engine.run(chooseVariables);
+  await engine.waitFor(setPattern, '{uuid}');
+  await engine.waitFor(listLaidOut, files);
 
   // One keystroke at a time, each waited for.
-  await page.locator('#pattern-input').focus();
-  await page.keyboard.press('Home');
+  if (!(await engine.run(caretToStart))) throw new Error('the Pattern input did not take the focus');
+  await engine.run(startWatch);
   const single = [];
   let typed = '';
   for (const key of keys) {
     typed += key;
-    await armKeystroke(page, typed);
-    await page.keyboard.type(key);
-    single.push(await page.evaluate(() => window.__keystroke));
+    await engine.run(armKeystroke, typed);
+    await engine.keys([key]);
+    single.push(await engine.run(keystrokeResult));
   }
-  // A burst: typed at 40 ms per key; the time from the last keydown until the names show it.
-  const burst = 'take';
-  await armKeystroke(page, typed + burst);
-  const burstStart = Date.now();
-  await page.evaluate(() => { window.__lastKey = null; document.addEventListener('keydown', () => { window.__lastKey = performance.now(); }, { capture: true }); });
-  await page.keyboard.type(burst, { delay: 40 });
-  await page.evaluate(() => window.__keystroke);
-  const burstSettled = await page.evaluate(() => performance.now() - window.__lastKey);
-  const burstTotal = Date.now() - burstStart;
+  const keysWatch = await engine.run(stopWatch);
 
-  // Process: watch the page's main thread while the run's progress arrives.
-  await page.evaluate(() => {
-    window.__run = { longTasks: [], patches: 0, receiveMs: 0, maxReceiveMs: 0, maxTimerLateMs: 0 };
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) window.__run.longTasks.push(entry.duration);
-    }).observe({ entryTypes: ['longtask'] });
-    const receive = window.vesk.receive;
-    window.vesk.receive = (text) => {
-      const t = performance.now();
-      const out = receive(text);
-      const ms = performance.now() - t;
-      window.__run.patches += 1;
-      window.__run.receiveMs += ms;
-      window.__run.maxReceiveMs = Math.max(window.__run.maxReceiveMs, ms);
-      return out;
-    };
-    // How late a 10 ms timer fires: what a click would wait for.
-    let expected = performance.now() + 10;
-    window.__ticker = setInterval(() => {
-      const now = performance.now();
-      window.__run.maxTimerLateMs = Math.max(window.__run.maxTimerLateMs, now - expected);
-      expected = now + 10;
-    }, 10);
-  });
-  const runStart = Date.now();
-  await page.locator('#analysis .action-bar button', { hasText: 'Process' }).click();
-  await page.waitForFunction(() => document.querySelector('#sources .job-card .chip')?.textContent === 'Done',
-    null, { timeout: 600000 });
-  const runMs = Date.now() - runStart;
-  const run = await page.evaluate(() => { clearInterval(window.__ticker); return window.__run; });
-  console.log(JSON.stringify({ files, readyMs, single, burst: { keys: burst.length, totalMs: burstTotal, settledMs: burstSettled }, runMs, run }));
+  // A burst typed at 40 ms per key: the time from the last keydown until the names show it.
+  await engine.run(armKeystroke, typed + burst);
+  await engine.keys([...burst].flatMap((k, i) => (i ? [40, k] : [k])));
+  const burstResult = await engine.run(keystrokeResult);
+  memory.typed = { ...(await engine.memory()), ...(await engine.run(pageShape)) };
+
+  // The last row of the list, then back to the top.
+  await engine.run(startWatch);
+  const scroll = await engine.run(scrollToLastRow);
+  const scrollWatch = await engine.run(stopWatch);
+  memory.scrolled = { ...(await engine.memory()), ...(await engine.run(pageShape)) };
+  await engine.run(scrollToTop);
+  await engine.waitFor(firstRowsShown);
+
+  // Process: the page's main thread while the run's progress arrives.
+  await engine.run(startWatch);
+  const run = await engine.run(processAndWait);
+  run.watch = await engine.run(stopWatch);
+  memory.done = { ...(await engine.memory()), ...(await engine.run(pageShape)) };
+
+  if (engine.errors.length) throw new Error(`page errors: ${engine.errors.join('; ')}`);
+  console.log(JSON.stringify({
+    engine: engine.name, files, readyMs, dropWatch, single, keysWatch,
+    burst: { keys: burst.length, ...burstResult }, scroll, scrollWatch, run, memory,
+  }));
 } finally {
-  await app.close();
+  await engine.close();
 }

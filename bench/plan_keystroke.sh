@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
-# The Analysis column with a job of 5,000 files, in Chromium through the loopback web host:
-#  - the time from a keystroke in the Pattern input to the updated names in the page (the aim is
-#    under 100 ms per keystroke), one key at a time and at the end of a quick burst;
-#  - a Process run of the job (renames in place): how long the page's main thread is kept busy
-#    by the progress (long tasks, the slowest patch, how late a 10 ms timer fires).
-# The user-interface thread's own time per ProcessingProgress event and per keystroke is
-# measured beside it by bench_analysis_view_bench. Measures only; asserts nothing.
+# The Analysis column with a job of many files (5,000 unless told), in Chromium and in WebKitGTK
+# (the desktop window's engine, driven by WebKitWebDriver on a private Xvfb display), both through
+# the loopback web host, one after the other in the same run:
+#  - the time from a keystroke in the Pattern input to the updated names in the page, one key at
+#    a time and at the end of a quick burst, split into the time until the patch arrives (the
+#    application and the socket) and the page's own share (parse + morph, layout, next frame);
+#  - how free the page's main thread stays during drop → Ready, the keystrokes, a jump to the
+#    last row and a Process run (long tasks where the engine reports them, how late a 10 ms
+#    timer fires, the largest gap between animation frames);
+#  - the renderer process's memory (RSS and PSS from /proc) after each step.
+# The user-interface thread's own time per keystroke is measured beside it by
+# bench_analysis_view_bench. Measures only; asserts nothing.
 #
 # The files are hard links (or copies) of the ffmpeg-made fixture clips under distinct names,
-# in a scratch folder inside the build folder.
+# in a scratch folder inside the build folder, made afresh for each engine (Process renames them).
 #
-#   bench/plan_keystroke.sh BUILD [FILES]
+#   bench/plan_keystroke.sh BUILD [FILES] [ENGINE...]      ENGINE: chromium, webkit (default: both)
 set -euo pipefail
-build=$(cd "${1:?usage: plan_keystroke.sh BUILD [FILES]}" && pwd)
+build=$(cd "${1:?usage: plan_keystroke.sh BUILD [FILES] [ENGINE...]}" && pwd)
 files=${2:-5000}
+shift $(( $# >= 2 ? 2 : $# ))
+engines=("$@")
+[ ${#engines[@]} -gt 0 ] || engines=(chromium webkit)
 here=$(cd "$(dirname "$0")" && pwd)
 webhost="$build/gui/vesk-webhost"
 [ -x "$webhost" ] || { echo "plan_keystroke.sh: $webhost is not built" >&2; exit 1; }
@@ -21,39 +29,21 @@ webhost="$build/gui/vesk-webhost"
 
 work=$(mktemp -d "$build/bench-keystroke.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-folder="$work/CARD"
-mkdir -p "$folder"
 # Every fixture clip whose file names carry their track (several packages, video and audio),
-# each copy under a hexadecimal identifier of its own so that "{uuid}" names never collide.
+# each link under a hexadecimal identifier of its own so that "{uuid}" names never collide.
 mapfile -t sources < <(for d in card10 two mixed/hires mixed/proxy dnxhr; do
   find "$build/fixtures/$d" -maxdepth 1 -name '*.mxf'; done | sort)
-made=0
-while [ "$made" -lt "$files" ]; do
-  for src in "${sources[@]}"; do
-    [ "$made" -lt "$files" ] || break
-    name=$(basename "$src")
-    target="$folder/${name%.*.mxf}.$(printf '%08X' $((0x10000000 + made))).mxf"
-    ln "$src" "$target" 2>/dev/null || cp "$src" "$target"
-    made=$((made + 1))
-  done
-done
-echo "job: $files files (links or copies of ${#sources[@]} fixture files, $(ls "$folder" | sed 's/_[AV][0-9][0-9]\..*//' | sort -u | wc -l) packages)"
+packages=$(printf '%s\n' "${sources[@]##*/}" | sed 's/_[AV][0-9][0-9]\..*//' | sort -u | wc -l)
+echo "job: $files files (links or copies of ${#sources[@]} fixture files, $packages packages)"
 
-result=$(VESK_WEBHOST="$webhost" node "$here/plan_keystroke.mjs" "$folder" "$files")
-node - "$result" <<'JS'
-const r = JSON.parse(process.argv[2]);
-const ms = (v) => `${Math.round(v)} ms`;
-const sorted = (a) => [...a].sort((x, y) => x - y);
-const median = (a) => { const s = sorted(a); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
-const morphed = r.single.map((k) => k.morphed);
-const frame = r.single.map((k) => k.frame);
-console.log(`drop to Ready: ${ms(r.readyMs)}`);
-console.log(`keystroke to updated names (${r.single.length} keys, one at a time): median ${ms(median(morphed))}, max ${ms(Math.max(...morphed))}; to the next frame: median ${ms(median(frame))}, max ${ms(Math.max(...frame))}`);
-console.log(`  per key (ms, to next frame): ${frame.map((v) => Math.round(v)).join(' ')}`);
-console.log(`burst of ${r.burst.keys} keys at 40 ms: names settled ${ms(r.burst.settledMs)} after the last key`);
-const lt = r.run.longTasks;
-console.log(`process run (${r.files} renames in place): ${ms(r.runMs)}; page patches ${r.run.patches}, time in receive ${ms(r.run.receiveMs)} (slowest ${ms(r.run.maxReceiveMs)}); long tasks ${lt.length} (longest ${ms(lt.length ? Math.max(...lt) : 0)}); a 10 ms timer fired at most ${ms(r.run.maxTimerLateMs)} late`);
-JS
+results=()
+for engine in "${engines[@]}"; do
+  rm -rf "$work/CARD"
+  node "$here/link_folder.mjs" per-file "$work/CARD" "$files" "${sources[@]}"
+  results+=("$(VESK_WEBHOST="$webhost" node "$here/plan_keystroke.mjs" "$work/CARD" "$files" "$engine")")
+done
+node "$here/plan_keystroke_report.mjs" "${results[@]}"
+
 bin="$build/bench/bench_analysis_view_bench"
 if [ -x "$bin" ]; then
   echo "user-interface thread (bench_analysis_view_bench):"

@@ -4,7 +4,6 @@
 // checkbox's tick against its box and the box's edge against its surroundings at least 3:1, and
 // the fills are the palette's, so both engines draw the same controls.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -14,7 +13,7 @@ import {
   contrast, distance, dominant, foregroundContrast, hex, parseHex, pixelsIn, ringOf,
 } from './contrast.mjs';
 import { decodePng, encodePngCrop } from './png.mjs';
-import { newSession, startDriver } from './webdriver.mjs';
+import { newSession, startDriver, startXvfb } from './webdriver.mjs';
 
 const palette = { bg: parseHex('#1a1a1a'), muted: parseHex('#888890'), tick: parseHex('#3a9aa7') };
 
@@ -121,20 +120,6 @@ async function chromiumEngine(url) {
     screenshot: () => page.screenshot(),
     close: () => browser.close(),
   };
-}
-
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
-      { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
-    let stderr = '';
-    child.stderr.on('data', (chunk) => { stderr += chunk; });
-    child.stdio[3].once('data', (chunk) => {
-      resolve({ name: `:${String(chunk).trim()}`, stop: () => child.kill() });
-    });
-    child.once('error', reject);
-    child.once('exit', (code) => reject(new Error(`Xvfb exited (${code}): ${stderr}`)));
-  });
 }
 
 // ---- Measurements ---------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // A minimal W3C WebDriver client over fetch, enough for WebKitWebDriver: sessions, navigation,
-// script and screenshots.
+// scripts, key actions and screenshots; and a private Xvfb display for the browser it drives.
 import { spawn } from 'node:child_process';
 import net from 'node:net';
 
@@ -55,6 +55,19 @@ export async function newSession(driver, capabilities) {
     setWindowSize: (width, height) => session.request('POST', '/window/rect', { width, height }),
     // Runs a function body in the page; `arguments` holds args.
     execute: (script, args = []) => session.request('POST', '/execute/sync', { script, args }),
+    // Runs a function body that ends by calling its last argument with the result.
+    executeAsync: (script, args = []) => session.request('POST', '/execute/async', { script, args }),
+    setTimeouts: (timeouts) => session.request('POST', '/timeouts', timeouts),
+    // Key presses sent to the focused element as the user's own input: each item of `keys` is a
+    // key value (a character or a WebDriver key code) or a number of milliseconds to wait.
+    pressKeys: (keys) => session.request('POST', '/actions', {
+      actions: [{
+        type: 'key',
+        id: 'keyboard',
+        actions: keys.flatMap((k) => (typeof k === 'number' ? [{ type: 'pause', duration: k }]
+          : [{ type: 'keyDown', value: k }, { type: 'keyUp', value: k }])),
+      }],
+    }),
     async screenshot() {
       return Buffer.from(await session.request('GET', '/screenshot'), 'base64');
     },
@@ -69,4 +82,19 @@ export async function newSession(driver, capabilities) {
     close: () => call(driver.base, 'DELETE', prefix).catch(() => {}),
   };
   return session;
+}
+
+// A private X display (Xvfb picks a free number), for a browser window that nobody sees.
+export function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
+      { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => { stderr += chunk; });
+    child.stdio[3].once('data', (chunk) => {
+      resolve({ name: `:${String(chunk).trim()}`, stop: () => child.kill() });
+    });
+    child.once('error', reject);
+    child.once('exit', (code) => reject(new Error(`Xvfb exited (${code}): ${stderr}`)));
+  });
 }
