@@ -1,9 +1,9 @@
-// The Analysis column with a job of 5,000 files: what a keystroke in the Pattern input costs the
-// user-interface thread (plan view computed, column rendered, regions diffed), and what a
-// ProcessingProgress event costs during a 5,000-item run (the plan view must not be computed
-// again for it). Measures only; asserts nothing.
+// The Analysis column with a job of 5,000 files (or --files=N): what a keystroke in the Pattern
+// input costs the user-interface thread (plan view computed, column rendered, regions diffed),
+// and what a ProcessingProgress event costs during a run of as many items (the plan view must
+// not be computed again for it). Measures only; asserts nothing.
 //
-//   build/bench/bench_analysis_view_bench
+//   build/bench/bench_analysis_view_bench [--files=50000] [benchmark flags]
 //
 // Counters: per_event_us (user-interface busy time per progress event, renders included),
 // renders, plan_computations (plan views computed during the run: 0 is the aim), ms per
@@ -32,9 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-constexpr std::uint64_t kFiles = 5'000;
+std::uint64_t kFiles = 5'000;  // --files=N
 
-// 5,000 files of 8 packages (a video and two audio tracks per clip), each with its own
+// kFiles files of 8 packages (a video and two audio tracks per clip), each with its own
 // identifier, in a folder that does not exist (the conflict check's look at the disk still
 // happens for every target).
 vesk::Analysis make_analysis() {
@@ -160,7 +160,7 @@ private:
     std::deque<std::function<void()>> idle_;
 };
 
-// A page whose selected job holds the 5,000-file analysis, in variables mode with "{uuid}".
+// A page whose selected job holds the kFiles-file analysis, in variables mode with "{uuid}".
 struct LoadedPage {
     explicit LoadedPage(vesk::page::PageOptions options) : page(host, std::move(options)) {
         (void)page.document_html({});
@@ -205,7 +205,7 @@ void BM_ProcessingProgressEvents(benchmark::State& state) {
         loaded.host.busy = {};
         unsigned long renders_before = loaded.page.renders();
         unsigned long computed_before = vesk::analysis_plan_memo().computations();
-        // Paced like a run of quick renames: one item every 100 µs, 5,000 in about half a second.
+        // Paced like a run of quick renames: one item every 100 µs (5,000 in about half a second).
         std::thread producer([tx = loaded.page.sender()] {
             auto next = Clock::now();
             for (std::uint64_t i = 1; i <= kFiles; ++i) {
@@ -237,6 +237,14 @@ BENCHMARK(BM_ProcessingProgressEvents)->Unit(benchmark::kMillisecond)->UseRealTi
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --files=N is this benchmark's own flag; the rest go to the benchmark library.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--files=")) kFiles = std::strtoull(argv[i] + 8, nullptr, 10);
+        else argv[kept++] = argv[i];
+    }
+    argc = kept;
     // The analysis result asks the project database about the media: keep it out of the user's.
     const fs::path db = fs::temp_directory_path() / fmt::format("vesk-bench-{}.db", ::getpid());
     setenv("VESK_MEMORY_DB", db.c_str(), 1);

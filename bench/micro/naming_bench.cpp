@@ -1,5 +1,6 @@
-// Naming a job of N files: grouping, one engine per group and a name per file, the plan and its
-// conflict check, and all four together as the plan view recomputes them on every change.
+// Naming a job of N files: grouping, a name per file, the plan and its conflict check, and all
+// four together as a plan of the application is made (the groups hold the analysis's own
+// records; one engine serves every group without a '/' choice of its own).
 // Clips of one video and two audio files; targets in a tmpfs folder (/dev/shm when present)
 // so the check measures the system calls, not a disk.
 //
@@ -81,11 +82,14 @@ NamingConfig variables_config() {
 
 std::vector<PlanItem> plan_groups(const std::vector<FileGroup>& groups, const NamingConfig& config) {
     std::vector<PlanItem> plan;
-    for (const auto& group : groups) {
-        auto engine = NamingEngine::create(config);
-        (void)append_group_plan(plan, group, *engine, std::nullopt, true);
-    }
+    auto engine = NamingEngine::create(config);
+    for (const auto& group : groups) (void)append_group_plan(plan, group, *engine, std::nullopt, true);
     return plan;
+}
+
+std::vector<FileRecord> make_records(std::size_t count) {
+    std::vector<MxfFile> files = make_job(count);
+    return std::vector<FileRecord>(std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
 }
 
 void set_counts(benchmark::State& state) {
@@ -99,13 +103,32 @@ void BM_GroupFiles(benchmark::State& state) {
     set_counts(state);
 }
 
+// Grouping the records an analysis holds (no file is copied).
+void BM_GroupRecords(benchmark::State& state) {
+    const auto records = make_records(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(group_files(records, 100));
+    set_counts(state);
+}
+
+// A name per file, each worked out from scratch.
 void BM_GenerateFilenames(benchmark::State& state) {
     const auto groups = group_files(make_job(static_cast<std::size_t>(state.range(0))), 100);
-    const auto config = variables_config();
+    const auto engine = NamingEngine::create(variables_config());
+    for (auto _ : state) {
+        for (const auto& group : groups)
+            for (const auto& file : group.files) benchmark::DoNotOptimize(engine->generate_filename(file, group.resolution));
+    }
+    set_counts(state);
+}
+
+// The same names, one namer per group.
+void BM_GroupNamer(benchmark::State& state) {
+    const auto groups = group_files(make_job(static_cast<std::size_t>(state.range(0))), 100);
+    const auto engine = NamingEngine::create(variables_config());
     for (auto _ : state) {
         for (const auto& group : groups) {
-            auto engine = NamingEngine::create(config);
-            for (const auto& file : group.files) benchmark::DoNotOptimize(engine->generate_filename(file, group.resolution));
+            const GroupNamer namer = engine->group_namer(group.package_name, group.resolution);
+            for (const auto& file : group.files) benchmark::DoNotOptimize(namer.name(file));
         }
     }
     set_counts(state);
@@ -125,32 +148,26 @@ void BM_CheckConflicts(benchmark::State& state) {
     set_counts(state);
 }
 
-// Everything the plan view does per recomputation: group a copy, an engine per group, the
-// plan, the check.
-void BM_All(benchmark::State& state) {
-    const auto files = make_job(static_cast<std::size_t>(state.range(0)));
-    const auto config = variables_config();
+// A plan from an analysis's records: group them, the names, the plan, the check.
+void all_four(benchmark::State& state, const NamingConfig& config) {
+    const auto records = make_records(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        auto plan = plan_groups(group_files(files, 100), config);
+        auto plan = plan_groups(group_files(records, 100), config);
         benchmark::DoNotOptimize(check_conflicts(plan));
     }
     set_counts(state);
 }
 
+void BM_All(benchmark::State& state) { all_four(state, variables_config()); }
+
 // The same in package-name mode, the application's default.
-void BM_AllPackageNameMode(benchmark::State& state) {
-    const auto files = make_job(static_cast<std::size_t>(state.range(0)));
-    const NamingConfig config;
-    for (auto _ : state) {
-        auto plan = plan_groups(group_files(files, 100), config);
-        benchmark::DoNotOptimize(check_conflicts(plan));
-    }
-    set_counts(state);
-}
+void BM_AllPackageNameMode(benchmark::State& state) { all_four(state, NamingConfig{}); }
 
 #define VESK_SIZES ->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
 BENCHMARK(BM_GroupFiles) VESK_SIZES;
+BENCHMARK(BM_GroupRecords) VESK_SIZES;
 BENCHMARK(BM_GenerateFilenames) VESK_SIZES;
+BENCHMARK(BM_GroupNamer) VESK_SIZES;
 BENCHMARK(BM_BuildPlan) VESK_SIZES;
 BENCHMARK(BM_CheckConflicts) VESK_SIZES;
 BENCHMARK(BM_All) VESK_SIZES;

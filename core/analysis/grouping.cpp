@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,27 +24,29 @@ std::string_view parent_text(const std::filesystem::path& path) {
 }
 
 // A key two folders share exactly when they are equal component by component: a run of '/'
-// separates components just as one does, everything else compares as it stands.
-std::string folder_key(std::string_view folder) {
+// separates components just as one does, everything else compares as it stands. A folder
+// without a run is its own key; another's key is kept in `storage`.
+std::string_view folder_key(std::string_view folder, std::deque<std::string>& storage) {
+    if (folder.find("//") == std::string_view::npos) return folder;
     std::string key;
     key.reserve(folder.size());
     for (char c : folder)
         if (c != '/' || key.empty() || key.back() != '/') key.push_back(c);
-    return key;
+    return storage.emplace_back(std::move(key));
 }
 
 // Where a package's classified video files sit: the class of the first one in each folder, and
 // the class of the package's first one of all.
 struct VideoClasses {
     Resolution first;
-    std::unordered_map<std::string, Resolution> by_folder;
+    std::unordered_map<std::string_view, Resolution> by_folder;
 };
 
 // An unclassified file (audio, or video no clue decided) takes the class of its package's
 // video file in the same folder, else of the package's first classified video file; this keeps
 // a clip's camera-original and proxy copies apart when one job holds both.
-Resolution inherited(const VideoClasses& videos, std::string_view folder) {
-    const auto same = videos.by_folder.find(folder_key(folder));
+Resolution inherited(const VideoClasses& videos, std::string_view key) {
+    const auto same = videos.by_folder.find(key);
     return same != videos.by_folder.end() ? same->second : videos.first;
 }
 
@@ -77,9 +81,17 @@ std::vector<FileGroup> group_records(std::vector<FileRecord> records, std::uint6
     std::vector<Resolution> resolutions;
     folders.reserve(records.size());
     resolutions.reserve(records.size());
+    std::deque<std::string> keys;
+    const MxfFile* previous = nullptr;
     for (const MxfFile& file : records) {
-        folders.push_back(parent_text(file.path));
-        resolutions.push_back(resolution_in(folders.back(), file, threshold_mbps));
+        const std::string_view folder = parent_text(file.path);
+        // The files of a folder come one after another, mostly with the same codec and rate.
+        const bool same_clues = previous && folder == folders.back() && file.metadata.codec == previous->metadata.codec &&
+                                file.metadata.bit_rate == previous->metadata.bit_rate;
+        const Resolution resolution = same_clues ? resolutions.back() : resolution_in(folder, file, threshold_mbps);
+        folders.push_back(folder_key(folder, keys));
+        resolutions.push_back(resolution);
+        previous = &file;
     }
     auto file_at = [&](std::size_t i) -> const MxfFile& { return *records[i]; };
     const std::size_t count = records.size();
@@ -88,7 +100,7 @@ std::vector<FileGroup> group_records(std::vector<FileRecord> records, std::uint6
     for (std::size_t i = 0; i < count; ++i)
         if (file_at(i).track.track_type == TrackType::Video && resolutions[i] != Resolution::UnknownRes) {
             const auto [it, added] = videos.try_emplace(file_at(i).metadata.package_name, VideoClasses{resolutions[i], {}});
-            it->second.by_folder.try_emplace(folder_key(folders[i]), resolutions[i]);
+            it->second.by_folder.try_emplace(folders[i], resolutions[i]);
         }
     if (!videos.empty()) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -104,9 +116,14 @@ std::vector<FileGroup> group_records(std::vector<FileRecord> records, std::uint6
     std::vector<std::size_t> group_of(count);
     std::vector<std::size_t> sizes;
     std::vector<std::size_t> first_file;
+    auto it = index.end();
     for (std::size_t i = 0; i < count; ++i) {
-        auto [it, added] = index.try_emplace(file_at(i).metadata.package_name);
-        if (added) it->second.fill(kNone);
+        // A clip's files mostly come one after another.
+        if (it == index.end() || it->first != file_at(i).metadata.package_name) {
+            bool added = false;
+            std::tie(it, added) = index.try_emplace(file_at(i).metadata.package_name);
+            if (added) it->second.fill(kNone);
+        }
         std::size_t& slot = it->second[static_cast<Resolution::Value>(resolutions[i])];
         if (slot == kNone) {
             slot = sizes.size();

@@ -33,6 +33,11 @@ std::string apply_date_format(std::string_view format, std::optional<std::string
 
 std::string sanitize_filename(std::string_view name) {
     std::string out(name);
+    sanitize_filename_in_place(out);
+    return out;
+}
+
+void sanitize_filename_in_place(std::string& out) {
     for (char& c : out) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
@@ -46,7 +51,6 @@ std::string sanitize_filename(std::string_view name) {
             default: break;
         }
     }
-    return out;
 }
 
 }  // namespace vesk

@@ -60,28 +60,20 @@ std::string ascii_digits(std::string_view text) {
     return digits;
 }
 
-// Every run of '_' becomes one '_', then '_' is removed from both ends.
-std::string clean_stem(std::string_view stem) {
-    std::string out;
-    out.reserve(stem.size());
-    for (char c : stem)
-        if (c != '_' || out.empty() || out.back() != '_') out.push_back(c);
-    const std::size_t begin = out.find_first_not_of('_');
-    if (begin == std::string::npos) return {};
-    const std::size_t end = out.find_last_not_of('_');
-    return out.substr(begin, end - begin + 1);
-}
-
-// Steps after substitution: clean the stem, make sure the track part and ".mxf" are there.
-std::string finish_variables_name(const std::string& substituted, const std::string& track) {
-    std::string_view text = substituted;
+// Steps after substitution: clean the stem (every run of '_' becomes one '_', then '_' is
+// removed from both ends), make sure the track part and ".mxf" are there.
+std::string finish_variables_name(std::string_view text, std::string_view track) {
     std::string_view extension;
     std::string_view stem = text;
     if (const std::size_t dot = text.rfind('.'); dot != std::string_view::npos && text.size() - dot <= 5) {
         extension = text.substr(dot);
         stem = text.substr(0, dot);
     }
-    std::string name = clean_stem(stem);
+    std::string name;
+    name.reserve(text.size() + track.size() + 6);
+    for (char c : stem)
+        if (c != '_' || (!name.empty() && name.back() != '_')) name.push_back(c);
+    if (!name.empty() && name.back() == '_') name.pop_back();
     name.append(extension);
     if (name.find(track) == std::string::npos) {
         while (ends_with(name, ".mxf")) name.resize(name.size() - 4);
@@ -184,7 +176,27 @@ struct NamingEngine::VariableValues {
 };
 
 NamingEngine::NamingEngine(NamingConfig config, std::optional<PackageRegex> regex)
-    : config_(std::move(config)), regex_(std::move(regex)) {}
+    : config_(std::move(config)), regex_(std::move(regex)) {
+    // The four replacements with marks for values: a value without the letters Y, M and D
+    // cannot take part in a later replacement, so the cut stands for every such date.
+    constexpr char kDateMark = '\x01';
+    if (config_.date_format.find(kDateMark) != std::string::npos) return;
+    // apply_date_format's steps, with a year given.
+    std::string text = config_.date_format;
+    replace_all(text, "YYYY", std::string{kDateMark, '0'});
+    replace_all(text, "YY", std::string{kDateMark, '1'});
+    replace_all(text, "MM", std::string{kDateMark, '2'});
+    replace_all(text, "DD", std::string{kDateMark, '3'});
+    std::vector<DatePiece> pieces;
+    std::size_t start = 0;
+    for (std::size_t mark = text.find(kDateMark); mark != std::string::npos; mark = text.find(kDateMark, start)) {
+        if (mark > start) pieces.push_back({text.substr(start, mark - start)});
+        pieces.push_back({{}, text[mark + 1] - '0'});
+        start = mark + 2;
+    }
+    if (start < text.size()) pieces.push_back({text.substr(start)});
+    date_layout_ = std::move(pieces);
+}
 
 Result<NamingEngine> NamingEngine::create(NamingConfig config) {
     std::optional<PackageRegex> regex;
@@ -249,11 +261,12 @@ std::optional<std::string> NamingEngine::camera_for(const MxfFile& file) const {
     return camera_from(read_package_name(file.metadata.package_name));
 }
 
-std::string NamingEngine::track_part(const MxfFile& file, const Readings* readings) const {
+template <typename CameraOf>
+std::string NamingEngine::track_part(const MxfFile& file, CameraOf&& camera_of) const {
     std::string identifier = file.track.track_identifier();
     // Without labels in use the answer is the identifier whatever the camera is.
     if (file.track.track_type == TrackType::Video || !config_.use_audio_labels) return identifier;
-    const auto camera = readings ? camera_from(*readings) : camera_for(file);
+    const std::optional<std::string>& camera = camera_of();
     if (!camera) return identifier;
     const auto labels = config_.audio_labels.find(*camera);
     if (labels == config_.audio_labels.end()) return identifier;
@@ -263,7 +276,7 @@ std::string NamingEngine::track_part(const MxfFile& file, const Readings* readin
 }
 
 std::string NamingEngine::audio_track_identifier(const MxfFile& file) const {
-    return track_part(file, nullptr);
+    return track_part(file, [&] { return camera_for(file); });
 }
 
 Result<std::string> NamingEngine::generate_filename(const MxfFile& file, Resolution resolution) const {
@@ -276,7 +289,7 @@ std::string NamingEngine::generate_package_name_mode(const MxfFile& file, Resolu
     name += "_";
     if (config_.res_marker && resolution == Resolution::HiRes) name += "Hi_";
     else if (config_.res_marker && resolution == Resolution::LoRes) name += "Lo_";
-    name += track_part(file, nullptr);
+    name += track_part(file, [&] { return camera_for(file); });
     name += ".mxf";
     return sanitize_filename(name);
 }
@@ -285,9 +298,13 @@ Result<std::string> NamingEngine::generate_variables_mode(const MxfFile& file,
                                                           Resolution resolution) const {
     if (!config_.pattern) return fail(Error::invalid_pattern("Pattern required for variables mode"));
     const Readings readings = read_package_name(file.metadata.package_name);
-    const std::string track = track_part(file, &readings);
-    const VariableValues values{config_, file, resolution, readings, track};
+    const std::string track = track_part(file, [&] { return camera_from(readings); });
+    return fill_pattern(file, resolution, readings, track);
+}
 
+Result<std::string> NamingEngine::fill_pattern(const MxfFile& file, Resolution resolution, const Readings& readings,
+                                               const std::string& track) const {
+    const VariableValues values{config_, file, resolution, readings, track};
     std::string text = *config_.pattern;
     // A value is computed only when its placeholder is still in the text; it may itself hold
     // later placeholders, which are then replaced in their turn.
@@ -295,6 +312,185 @@ Result<std::string> NamingEngine::generate_variables_mode(const MxfFile& file,
         if (text.find(kPlaceholders[i]) != std::string::npos)
             replace_all(text, kPlaceholders[i], values.value(static_cast<Variable>(i)));
     return sanitize_filename(finish_variables_name(text, track));
+}
+
+// ---- names per group ----
+
+namespace {
+
+// The placeholders whose values differ between the files of one group.
+enum class PerFile : std::uint8_t { Date, TimecodeIn, Track, Uuid };
+constexpr std::size_t kPerFileCount = 4;
+
+std::optional<PerFile> per_file(Variable variable) {
+    switch (variable) {
+        case Variable::Date: return PerFile::Date;
+        case Variable::TimecodeIn: return PerFile::TimecodeIn;
+        case Variable::Track: return PerFile::Track;
+        case Variable::Uuid: return PerFile::Uuid;
+        default: return std::nullopt;
+    }
+}
+
+// Stands in the group's filled pattern where a per-file value goes: a control character no
+// placeholder holds, followed by the value's number.
+constexpr char kMark = '\x01';
+
+bool has_brace(std::string_view text) { return text.find_first_of("{}") != std::string_view::npos; }
+
+}  // namespace
+
+struct NamingEngine::GroupState {
+    struct Piece {
+        std::string text;            // fixed text, when slot is nothing
+        std::optional<PerFile> slot;
+    };
+
+    std::string package_name;
+    Resolution resolution;
+    Readings readings;
+    std::optional<std::string> camera;  // camera_from(readings)
+    // Package-name mode: "<package>_" and the class marker.
+    std::string head;
+    // Variables mode: the pattern as the group fills it, cut where the per-file values go.
+    // Without it (a pattern the cut cannot stand for) every file is filled from scratch.
+    bool templated = false;
+    std::vector<Piece> pieces;
+    std::size_t fixed_size = 0;
+    // {date} and {timecode_in} of a file whose header gives neither.
+    std::string date_fallback;
+    std::string timecode_fallback;
+};
+
+GroupNamer NamingEngine::group_namer(std::string_view package_name, Resolution resolution) const {
+    auto state = std::make_shared<GroupState>();
+    state->package_name = std::string(package_name);
+    state->resolution = resolution;
+    if (!variables_mode()) {
+        state->head = resolve_package_name(package_name);
+        state->head += "_";
+        if (config_.res_marker && resolution == Resolution::HiRes) state->head += "Hi_";
+        else if (config_.res_marker && resolution == Resolution::LoRes) state->head += "Lo_";
+        if (config_.use_audio_labels) state->camera = camera_from(read_package_name(package_name));
+        return GroupNamer(*this, std::move(state));
+    }
+    state->readings = read_package_name(package_name);
+    state->camera = camera_from(state->readings);
+    if (config_.pattern) fill_group_pattern(*state);
+    return GroupNamer(*this, std::move(state));
+}
+
+// The substitution of fill_pattern with a mark for every per-file value. Its result stands for
+// every file of the group as long as no placeholder can be formed across a per-file value:
+// that takes a '{' before the value that no placeholder used up, so it would still be in the
+// result, and values holding braces of their own, which the names check file by file.
+void NamingEngine::fill_group_pattern(GroupState& state) const {
+    static const MxfFile kNoFile;
+    static const std::string kNoTrack;
+    const VariableValues values{config_, kNoFile, state.resolution, state.readings, kNoTrack};
+    std::string text = *config_.pattern;
+    if (text.find(kMark) != std::string::npos) return;
+    bool used[kPerFileCount] = {};
+    for (std::size_t i = 0; i < std::size(kPlaceholders); ++i) {
+        if (text.find(kPlaceholders[i]) == std::string::npos) continue;
+        const auto variable = static_cast<Variable>(i);
+        if (const auto slot = per_file(variable)) {
+            const char mark[] = {kMark, static_cast<char>('0' + static_cast<int>(*slot)), '\0'};
+            replace_all(text, kPlaceholders[i], mark);
+            used[static_cast<std::size_t>(*slot)] = true;
+            continue;
+        }
+        const std::string value = values.value(variable);
+        if (value.find(kMark) != std::string::npos) return;
+        replace_all(text, kPlaceholders[i], value);
+    }
+    if (text.find('{') != std::string::npos) return;
+
+    std::size_t start = 0;
+    for (std::size_t mark = text.find(kMark); mark != std::string::npos; mark = text.find(kMark, start)) {
+        if (mark > start) state.pieces.push_back({text.substr(start, mark - start), std::nullopt});
+        state.pieces.push_back({{}, static_cast<PerFile>(text[mark + 1] - '0')});
+        start = mark + 2;
+    }
+    if (start < text.size()) state.pieces.push_back({text.substr(start), std::nullopt});
+    for (const auto& piece : state.pieces) state.fixed_size += piece.text.size();
+    // A file without the header's date or timecode takes what the package name gives.
+    if (used[static_cast<std::size_t>(PerFile::Date)]) state.date_fallback = values.value(Variable::Date);
+    if (used[static_cast<std::size_t>(PerFile::TimecodeIn)]) state.timecode_fallback = values.value(Variable::TimecodeIn);
+    state.templated = true;
+}
+
+Result<std::string> GroupNamer::name(const MxfFile& file) const {
+    const NamingEngine::GroupState& state = *state_;
+    if (file.metadata.package_name != state.package_name) return engine_->generate_filename(file, state.resolution);
+    if (engine_->variables_mode()) return variables_name(file);
+    std::string name = state.head;
+    name += engine_->track_part(file, [&]() -> const std::optional<std::string>& { return state.camera; });
+    name += ".mxf";
+    sanitize_filename_in_place(name);
+    return name;
+}
+
+// date_from_last_modified through the engine's cut of the date format.
+std::optional<std::string> GroupNamer::header_date(const MxfFile& file) const {
+    const auto& layout = engine_->date_layout_;
+    const auto& last_modified = file.metadata.last_modified;
+    if (!layout || !last_modified) return date_from_last_modified(last_modified, engine_->config_.date_format);
+    std::string_view text = *last_modified;
+    text = text.substr(0, text.find_first_of("T "));
+    // "YYYY-MM-DD" exactly: three pieces of four, two and two characters.
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || text.find('-', 8) != std::string_view::npos)
+        return date_from_last_modified(last_modified, engine_->config_.date_format);
+    const std::string_view values[4] = {text.substr(0, 4), text.substr(2, 2), text.substr(5, 2), text.substr(8, 2)};
+    if (text.find_first_of("YMD") != std::string_view::npos)
+        return date_from_last_modified(last_modified, engine_->config_.date_format);
+    std::string date;
+    for (const auto& piece : *layout) date.append(piece.slot < 0 ? std::string_view(piece.text) : values[piece.slot]);
+    return date;
+}
+
+Result<std::string> GroupNamer::variables_name(const MxfFile& file) const {
+    const NamingEngine::GroupState& state = *state_;
+    const NamingEngine& engine = *engine_;
+    if (!engine.config_.pattern) return fail(Error::invalid_pattern("Pattern required for variables mode"));
+    const std::string track =
+        engine.track_part(file, [&]() -> const std::optional<std::string>& { return state.camera; });
+    if (!state.templated) return engine.fill_pattern(file, state.resolution, state.readings, track);
+
+    std::optional<std::string> date;
+    auto value_of = [&](PerFile slot) -> std::string_view {
+        switch (slot) {
+            case PerFile::Date:
+                if (!date) {
+                    date = header_date(file);
+                    if (!date) date = state.date_fallback;
+                }
+                return *date;
+            case PerFile::TimecodeIn:
+                return file.metadata.timecode ? std::string_view(*file.metadata.timecode)
+                                              : std::string_view(state.timecode_fallback);
+            case PerFile::Track: return track;
+            case PerFile::Uuid: return file.track.uuid ? std::string_view(*file.track.uuid) : std::string_view();
+        }
+        return {};
+    };
+    std::size_t size = state.fixed_size;
+    for (const auto& piece : state.pieces) {
+        if (!piece.slot) continue;
+        const std::string_view value = value_of(*piece.slot);
+        // A brace in a value could close or open a placeholder with the text around it.
+        if (has_brace(value)) return engine.fill_pattern(file, state.resolution, state.readings, track);
+        size += value.size();
+    }
+    std::string text;
+    text.reserve(size);
+    for (const auto& piece : state.pieces) {
+        if (piece.slot) text.append(value_of(*piece.slot));
+        else text.append(piece.text);
+    }
+    std::string name = finish_variables_name(text, track);
+    sanitize_filename_in_place(name);
+    return name;
 }
 
 }  // namespace vesk

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <deque>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/naming/unicode_text.h"
 
@@ -18,18 +18,17 @@ namespace {
 // The target path as text: the folder's text, a '/' unless it already ends in one (or is
 // empty, the current folder), and the name. Built as one string, because every intermediate
 // std::filesystem::path would be split into components and allocated again.
-std::filesystem::path join(std::string_view folder, std::string_view name) {
+std::string join(std::string_view folder, std::string_view name) {
     std::string text;
     text.reserve(folder.size() + 1 + name.size());
     text.append(folder);
     if (!text.empty() && text.back() != '/') text.push_back('/');
     text.append(name);
-    return std::filesystem::path(std::move(text));
+    return text;
 }
 
-Result<std::filesystem::path> target_for(const MxfFile& file, std::string_view name,
-                                         const std::optional<std::filesystem::path>& destination,
-                                         bool in_place) {
+Result<std::string> target_for(const MxfFile& file, std::string_view name,
+                               const std::optional<std::filesystem::path>& destination, bool in_place) {
     if (!in_place) {
         if (!destination) return fail(Error::invalid_setting("Destination required unless in-place"));
         return join(destination->native(), name);
@@ -43,21 +42,16 @@ Result<std::filesystem::path> target_for(const MxfFile& file, std::string_view n
     return join(slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash + 1), name);
 }
 
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
-
-// A key that two paths share exactly when they are equal component by component: runs of '/'
+// The text two targets share exactly when they are equal component by component: runs of '/'
 // separate components just as one '/' does, and everything else is compared as it stands.
-std::string path_key(const std::filesystem::path& path) {
-    const std::string& text = path.native();
-    std::string key;
-    key.reserve(text.size());
+// Most targets hold no run, and are their own key.
+std::string_view path_key(std::string_view text, std::string& storage) {
+    if (text.find("//") == std::string_view::npos) return text;
+    storage.clear();
+    storage.reserve(text.size());
     for (char c : text)
-        if (c != '/' || key.empty() || key.back() != '/') key.push_back(c);
-    return key;
+        if (c != '/' || storage.empty() || storage.back() != '/') storage.push_back(c);
+    return storage;
 }
 
 // Where a target's folder ends and its name begins ("/m/a.mxf" -> "/m", "a.mxf").
@@ -66,8 +60,7 @@ struct Placement {
     std::string_view name;
 };
 
-Placement place(const std::filesystem::path& target) {
-    std::string_view text = target.native();
+Placement place(std::string_view text) {
     const std::size_t slash = text.rfind('/');
     if (slash == std::string_view::npos) return {".", text};
     return {slash == 0 ? std::string_view("/") : text.substr(0, slash), text.substr(slash + 1)};
@@ -80,19 +73,22 @@ bool stat_succeeds(const char* path) {
 
 // Answers "would stat() of this target succeed?" for a whole plan. Most plans put thousands of
 // targets into a handful of folders, and one stat() costs microseconds, so a folder holding
-// many targets is listed once instead; the listing is abandoned (and stat() used) when the
-// folder holds far more entries than targets, so an unrelated huge folder never costs more
-// than a few stat() calls per target.
+// many targets is listed instead (once, or not again while it is unchanged when the caller
+// keeps the listings); the listing is abandoned (and stat() used) when the folder holds far
+// more entries than targets, so an unrelated huge folder never costs more than a few stat()
+// calls per target.
 class TargetProbe {
 public:
-    explicit TargetProbe(const std::vector<PlanItem>& plan) {
+    template <typename Items>
+    TargetProbe(const Items& items, FolderListings& listings) {
         std::unordered_map<std::string_view, std::size_t> targets_per_folder;
-        for (const auto& item : plan) ++targets_per_folder[place(item.target).folder];
+        for (std::size_t i = 0; i < items.size(); ++i) ++targets_per_folder[place(items.target(i)).folder];
         for (const auto& [folder, count] : targets_per_folder)
-            if (count >= kListingThreshold) listings_.emplace(folder, list(std::string(folder), count));
+            if (count >= kListingThreshold)
+                listings_.emplace(folder, listings.entries(std::string(folder), count * kEntriesPerTarget));
     }
 
-    bool exists(const std::filesystem::path& target) const {
+    bool exists(const std::string& target) const {
         const auto [folder, name] = place(target);
         const auto listing = listings_.find(folder);
         if (listing == listings_.end() || !listing->second || name.empty() || name == "." || name == "..")
@@ -105,33 +101,10 @@ public:
     }
 
 private:
-    using Listing = std::unordered_map<std::string, unsigned char, TextHash, std::equal_to<>>;
     static constexpr std::size_t kListingThreshold = 32;
     static constexpr std::size_t kEntriesPerTarget = 64;
 
-    // The folder's entries and their types, or nothing when stat() must answer: the folder
-    // cannot be read, its entries cannot be looked up (no search permission: stat() would fail
-    // where the listing shows a name), or it is much larger than the plan's share of it.
-    static std::optional<Listing> list(const std::string& folder, std::size_t targets) {
-        if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) return std::nullopt;
-        DIR* dir = ::opendir(folder.c_str());
-        if (!dir) return std::nullopt;
-        Listing listing;
-        const std::size_t limit = targets * kEntriesPerTarget;
-        bool complete = true;
-        while (const dirent* entry = ::readdir(dir)) {
-            if (listing.size() >= limit) {
-                complete = false;
-                break;
-            }
-            listing.emplace(entry->d_name, entry->d_type);
-        }
-        ::closedir(dir);
-        if (!complete) return std::nullopt;
-        return listing;
-    }
-
-    std::unordered_map<std::string_view, std::optional<Listing>> listings_;
+    std::unordered_map<std::string_view, const FolderListings::Listing*> listings_;
 };
 
 // The longest file name (in bytes) the file systems media lives on accept, and the longest path
@@ -139,12 +112,78 @@ private:
 // fail at run time, part way through the run.
 
 // A target no system call would take (the item's position is filled in by the caller).
-std::optional<Conflict> length_problem(const std::filesystem::path& target) {
+std::optional<Conflict> length_problem(const std::string& target) {
     const std::string_view name = place(target).name;
     if (name.size() > kNameMaxBytes) return Conflict{ConflictKind::NameTooLong, 0, target, name.size()};
-    if (target.native().size() > kPathMaxBytes)
-        return Conflict{ConflictKind::PathTooLong, 0, target, target.native().size()};
+    if (target.size() > kPathMaxBytes) return Conflict{ConflictKind::PathTooLong, 0, target, target.size()};
     return std::nullopt;
+}
+
+// The check over any list of items that gives each item's file path and target text. `marked`,
+// when given, is set for every item that shares its target with another item or whose target
+// something else is at.
+template <typename Items>
+std::vector<Conflict> check_items(const Items& items, FolderListings* kept, std::vector<char>* marked) {
+    std::vector<Conflict> conflicts;
+    FolderListings once;
+    const TargetProbe probe(items, kept ? *kept : once);
+    // Target key -> the first item with it; a key that needed a text of its own lives in `keys`.
+    std::unordered_map<std::string_view, std::size_t> first;
+    first.reserve(items.size());
+    std::deque<std::string> keys;
+    std::string storage;
+    if (marked) marked->assign(items.size(), 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string& target = items.target(i);
+        if (auto too_long = length_problem(target)) {
+            too_long->item = i;
+            conflicts.push_back(std::move(*too_long));
+        }
+        if (probe.exists(target) && items.target_path(i) != items.file_path(i)) {
+            conflicts.push_back(Conflict{ConflictKind::TargetExists, i, items.target_path(i)});
+            if (marked) (*marked)[i] = 1;
+        }
+        std::string_view key = path_key(target, storage);
+        if (key.data() == storage.data()) key = keys.emplace_back(storage);
+        const auto [seen, added] = first.try_emplace(key, i);
+        if (!added) {
+            conflicts.push_back(Conflict{ConflictKind::DuplicateTarget, i, items.target_path(i)});
+            if (marked) (*marked)[i] = (*marked)[seen->second] = 1;
+        }
+    }
+    return conflicts;
+}
+
+struct PlanItems {
+    const std::vector<PlanItem>& plan;
+    std::size_t size() const { return plan.size(); }
+    const std::string& target(std::size_t i) const { return plan[i].target.native(); }
+    const std::filesystem::path& target_path(std::size_t i) const { return plan[i].target; }
+    const std::filesystem::path& file_path(std::size_t i) const { return plan[i].file->path; }
+};
+
+struct TargetTexts {
+    const std::vector<const MxfFile*>& files;
+    const std::vector<std::string>& targets;
+    std::size_t size() const { return targets.size(); }
+    const std::string& target(std::size_t i) const { return targets[i]; }
+    std::filesystem::path target_path(std::size_t i) const { return targets[i]; }
+    const std::filesystem::path& file_path(std::size_t i) const { return files[i]->path; }
+};
+
+// Each file's name and target, in order, handed to `add`; on the first failure nothing more.
+template <typename Add>
+Result<void> for_each_target(const FileGroup& group, const NamingEngine& engine,
+                             const std::optional<std::filesystem::path>& destination, bool in_place, Add&& add) {
+    const GroupNamer namer = engine.group_namer(group.package_name, group.resolution);
+    for (const FileRecord& file : group.files) {
+        auto name = namer.name(*file);
+        if (!name) return fail(std::move(name).error());
+        auto target = target_for(*file, *name, destination, in_place);
+        if (!target) return fail(std::move(target).error());
+        add(file, std::move(*target));
+    }
+    return {};
 }
 
 }  // namespace
@@ -153,20 +192,21 @@ Result<void> append_group_plan(std::vector<PlanItem>& plan, const FileGroup& gro
                                const NamingEngine& engine,
                                const std::optional<std::filesystem::path>& destination, bool in_place) {
     const std::size_t before = plan.size();
-    for (const FileRecord& file : group.files) {
-        auto name = engine.generate_filename(*file, group.resolution);
-        if (!name) {
-            plan.erase(plan.begin() + static_cast<std::ptrdiff_t>(before), plan.end());  // no partial plan
-            return fail(std::move(name).error());
-        }
-        auto target = target_for(*file, *name, destination, in_place);
-        if (!target) {
-            plan.erase(plan.begin() + static_cast<std::ptrdiff_t>(before), plan.end());
-            return fail(std::move(target).error());
-        }
-        plan.push_back(PlanItem{file, std::move(*target)});
-    }
-    return {};
+    auto done = for_each_target(group, engine, destination, in_place, [&](const FileRecord& file, std::string target) {
+        plan.push_back(PlanItem{file, std::filesystem::path(std::move(target))});
+    });
+    if (!done) plan.erase(plan.begin() + static_cast<std::ptrdiff_t>(before), plan.end());  // no partial plan
+    return done;
+}
+
+Result<void> append_group_targets(std::vector<std::string>& targets, const FileGroup& group,
+                                  const NamingEngine& engine,
+                                  const std::optional<std::filesystem::path>& destination, bool in_place) {
+    const std::size_t before = targets.size();
+    auto done = for_each_target(group, engine, destination, in_place,
+                                [&](const FileRecord&, std::string target) { targets.push_back(std::move(target)); });
+    if (!done) targets.resize(before);
+    return done;
 }
 
 Result<std::vector<PlanItem>> build_plan(const std::vector<FileGroup>& groups, const NamingEngine& engine,
@@ -177,23 +217,15 @@ Result<std::vector<PlanItem>> build_plan(const std::vector<FileGroup>& groups, c
     return plan;
 }
 
-std::vector<Conflict> find_conflicts(const std::vector<PlanItem>& plan) {
-    std::vector<Conflict> conflicts;
-    const TargetProbe probe(plan);
-    TextSet seen;
-    seen.reserve(plan.size());
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        const PlanItem& item = plan[i];
-        if (auto too_long = length_problem(item.target)) {
-            too_long->item = i;
-            conflicts.push_back(std::move(*too_long));
-        }
-        if (probe.exists(item.target) && item.target != item.file->path)
-            conflicts.push_back(Conflict{ConflictKind::TargetExists, i, item.target});
-        if (!seen.insert(path_key(item.target)).second)
-            conflicts.push_back(Conflict{ConflictKind::DuplicateTarget, i, item.target});
-    }
-    return conflicts;
+std::vector<Conflict> find_conflicts(const std::vector<PlanItem>& plan, FolderListings* listings) {
+    return check_items(PlanItems{plan}, listings, nullptr);
+}
+
+TargetCheck check_targets(const std::vector<const MxfFile*>& files, const std::vector<std::string>& targets,
+                          FolderListings* listings) {
+    TargetCheck check;
+    check.conflicts = check_items(TargetTexts{files, targets}, listings, &check.marked);
+    return check;
 }
 
 std::vector<std::string> conflict_texts(const std::vector<Conflict>& conflicts) {

@@ -7,6 +7,7 @@
 
 #include "core/analysis/file_group.h"
 #include "core/naming/conflict.h"
+#include "core/naming/folder_listings.h"
 #include "core/naming/naming_engine.h"
 #include "core/naming/plan_item.h"
 #include "core/result.h"
@@ -27,11 +28,27 @@ Result<void> append_group_plan(std::vector<PlanItem>& plan, const FileGroup& gro
                                const NamingEngine& engine,
                                const std::optional<std::filesystem::path>& destination, bool in_place);
 
+// The same targets alone, as texts, appended to `targets`: the form the live preview uses, with
+// no record or path object per file. On failure `targets` is left as it was.
+Result<void> append_group_targets(std::vector<std::string>& targets, const FileGroup& group,
+                                  const NamingEngine& engine,
+                                  const std::optional<std::filesystem::path>& destination, bool in_place);
+
 // Problems in plan order: NameTooLong or PathTooLong for a target no system call would take,
 // TargetExists when something other than the file itself is at its target (links followed),
 // DuplicateTarget for every item after the first with one target; one item's problems come in
-// that order. Paths are compared component by component; never fails.
-std::vector<Conflict> find_conflicts(const std::vector<PlanItem>& plan);
+// that order. Paths are compared component by component; never fails. With `listings` the
+// folders read for the check are kept there for the next one (see FolderListings).
+std::vector<Conflict> find_conflicts(const std::vector<PlanItem>& plan, FolderListings* listings = nullptr);
+
+// The same check of targets given as texts, item i being files[i] going to targets[i]; besides
+// the problems, which items share their target with another or find something else at it.
+struct TargetCheck {
+    std::vector<Conflict> conflicts;
+    std::vector<char> marked;  // per item
+};
+TargetCheck check_targets(const std::vector<const MxfFile*>& files, const std::vector<std::string>& targets,
+                          FolderListings* listings = nullptr);
 
 // The same problems as texts (Conflict::text), in the same order: "target name too long (N
 // bytes, at most 255): <path>", "target path too long (N bytes, at most 4095): <path>",

@@ -1,0 +1,65 @@
+#pragma once
+// The folder listings the conflict check answers "is something at this target?" from, kept
+// between checks of one job so that a keystroke in the naming settings does not read a folder
+// of 50,000 files again. A listing is used again only while its folder shows no sign of change
+// (the same folder, modification and change times) and was read well after the folder's last
+// change: a file system's timestamps are coarse (a clock tick, two seconds on FAT), so a change
+// within the same tick as the one before it could leave the times as they were.
+//
+//   FolderListings listings;                       // one per job's analysis
+//   auto conflicts = find_conflicts(plan, &listings);
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <sys/types.h>
+
+namespace vesk {
+
+class FolderListings {
+public:
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // Entry name -> d_type.
+    using Listing = std::unordered_map<std::string, unsigned char, TextHash, std::equal_to<>>;
+
+    // `settle`: how long after its last change a folder must have been read for the listing to
+    // be used again.
+    explicit FolderListings(std::chrono::nanoseconds settle = std::chrono::seconds(5)) : settle_(settle) {}
+
+    // The entries of `folder`, or nullptr when stat() must answer for each target: the folder
+    // cannot be read, its entries cannot be looked up (no search permission: stat() would fail
+    // where the listing shows a name), or it holds more than `limit` entries. Valid until the
+    // next call.
+    const Listing* entries(const std::string& folder, std::size_t limit);
+
+    // How many times a folder was read (for tests and benchmarks).
+    unsigned long reads() const { return reads_; }
+
+private:
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::chrono::nanoseconds modified{}, changed{};
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Kept {
+        Stamp stamp;
+        bool settled = false;  // read at least `settle` after its last change
+        std::size_t limit = 0;
+        std::optional<Listing> listing;
+    };
+
+    static std::optional<Listing> read(const std::string& folder, std::size_t limit);
+
+    std::chrono::nanoseconds settle_;
+    std::unordered_map<std::string, Kept> kept_;
+    unsigned long reads_ = 0;
+};
+
+}  // namespace vesk
