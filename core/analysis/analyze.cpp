@@ -4,6 +4,7 @@
 #include "core/analysis/analysis.h"
 #include "core/analysis/ordered_parallel.h"
 #include "core/mxf/parser.h"
+#include "core/mxf/shared_dictionary.h"
 
 namespace vesk {
 
@@ -21,6 +22,9 @@ namespace {
 template <typename Outcome>
 Outcome analyze_as(const std::vector<std::filesystem::path>& folders, const AnalysisProgress& progress,
                    std::size_t readers) {
+    // The register dictionary every reader needs is built while the folders are walked, not by
+    // the first reader while the others wait for it.
+    std::jthread dictionary([] { (void)shared_dictionary(); });
     std::vector<std::filesystem::path> paths = collect_job_files(folders);
     Outcome analysis;
     analysis.files.reserve(paths.size());

@@ -4,6 +4,12 @@
 
 namespace vesk {
 
+void HeaderTree::reserve(std::size_t elements, std::size_t text_bytes) {
+    tree_.elements_.reserve(elements);
+    spans_.reserve(elements);
+    texts_.reserve(text_bytes);
+}
+
 HeaderTree::Index HeaderTree::add(std::string_view name) {
     auto& elements = tree_.elements_;
     const auto index = static_cast<Index>(elements.size());

@@ -17,6 +17,10 @@ public:
     HeaderTree(const HeaderTree&) = delete;
     HeaderTree& operator=(const HeaderTree&) = delete;
 
+    // Room for about this many elements and bytes of text, so that the walk does not grow
+    // the storage step by step.
+    void reserve(std::size_t elements, std::size_t text_bytes);
+
     // The string the walk writes the element texts into.
     std::string& texts() { return texts_; }
 

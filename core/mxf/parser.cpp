@@ -271,6 +271,9 @@ Result<MxfMetadata> metadata_direct(regxml::ByteReader& reader, const MetadataDi
     if (!header) return fail(conversion_error(std::move(header).error()));
     {
         HeaderTree tree;
+        // About one element per property and per set; the texts are mostly a little longer
+        // than the values they write (hexadecimal, URNs).
+        tree.reserve(header->items.size() + header->sets.size() + 16, 2 * header->bytes.size());
         auto walk = regxml::walk_document(*header, *dictionary.dictionary, tree, tree.texts());
         if (!walk) return fail(conversion_error(std::move(walk).error()));
         if (*walk == regxml::ElementWalk::Complete && !tree.needs_text()) return interpret(tree.finish(), file_size);

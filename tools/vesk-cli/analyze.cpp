@@ -38,8 +38,13 @@ int run_analyze(const std::vector<std::string>& args) {
         analysis = analyze(folders, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); });
     }
 
-    const auto groups = group_files(analysis.files, threshold_mbps);
-    const auto gaps = missing_essences(groups, analysis.files);
+    // One shared record per file: the groups, the gaps and the listing all read the same files.
+    std::vector<FileRecord> files;
+    files.reserve(analysis.files.size());
+    for (auto& file : analysis.files) files.emplace_back(std::move(file));
+    analysis.files = {};
+    const auto groups = group_files(files, threshold_mbps);
+    const auto gaps = missing_essences(groups, files);
 
     // Streamed rather than built as a tree: a job can hold thousands of files.
     std::string out;
@@ -47,7 +52,7 @@ int run_analyze(const std::vector<std::string>& args) {
     begin_document(w);
     w.key("files");
     w.begin_array();
-    for (const auto& file : analysis.files) write_mxf_file(w, file);
+    for (const auto& file : files) write_mxf_file(w, *file);
     w.end_array();
     w.key("failures");
     w.begin_array();

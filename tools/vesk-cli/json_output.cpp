@@ -55,23 +55,34 @@ void put_path(Json& object, const std::string& key, const std::filesystem::path&
     if (!exact_as_text(path)) object[key + "_bytes"] = bytes_json(path);
 }
 
-void write_paths(JsonWriter& w, std::string_view key, const std::vector<std::filesystem::path>& paths) {
+namespace {
+
+// write_paths over any list, `path_of(item)` giving each item's path.
+template <typename List, typename PathOf>
+void write_paths_of(JsonWriter& w, std::string_view key, const List& items, const PathOf& path_of) {
     w.key(key);
     w.begin_array();
-    for (const auto& path : paths) w.value(path.native());
+    for (const auto& item : items) w.value(path_of(item).native());
     w.end_array();
     bool all_exact = true;
-    for (const auto& path : paths) all_exact = all_exact && exact_as_text(path);
+    for (const auto& item : items) all_exact = all_exact && exact_as_text(path_of(item));
     if (all_exact) return;
     w.key(std::string(key) + "_bytes");
     w.begin_array();
-    for (const auto& path : paths) {
+    for (const auto& item : items) {
+        const std::filesystem::path& path = path_of(item);
         if (exact_as_text(path))
             w.null();
         else
             write_bytes(w, path);
     }
     w.end_array();
+}
+
+}  // namespace
+
+void write_paths(JsonWriter& w, std::string_view key, const std::vector<std::filesystem::path>& paths) {
+    write_paths_of(w, key, paths, [](const std::filesystem::path& path) -> const std::filesystem::path& { return path; });
 }
 
 std::string iso_timestamp(std::string_view header_timestamp) {
@@ -178,10 +189,7 @@ void write_group(JsonWriter& w, const FileGroup& group) {
     w.value(group.package_name);
     w.key("resolution");
     w.value(group.resolution.display());
-    std::vector<std::filesystem::path> files;
-    files.reserve(group.files.size());
-    for (const auto& file : group.files) files.push_back(file->path);
-    write_paths(w, "files", files);
+    write_paths_of(w, "files", group.files, [](const FileRecord& file) -> const std::filesystem::path& { return file->path; });
     w.end_object();
 }
 
