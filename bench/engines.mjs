@@ -1,7 +1,7 @@
 // The application in the loopback web host, shown by either engine the benchmarks compare:
 //   chromium  Debian's Chromium through playwright-core (headless)
 //   webkit    WebKitGTK, the desktop window's engine: WebKitWebDriver drives its MiniBrowser on a
-//             private Xvfb display
+//             private Xvfb display, drawing without GPU compositing as the window does
 // Both offer the same small interface, so one measurement runs unchanged in each:
 //   const engine = await startEngine('webkit');
 //   await engine.run(fn, ...args)       fn(...args) in the page, its promise awaited
@@ -42,7 +42,7 @@ function processTable() {
   return table;
 }
 
-function descendants(rootPid) {
+export function descendants(rootPid) {
   const table = processTable();
   const found = [];
   const wanted = new Set([rootPid]);
@@ -60,7 +60,7 @@ function descendants(rootPid) {
 }
 
 // Resident and proportional set sizes in MiB of one process.
-function processMemory(pid) {
+export function processMemory(pid) {
   const kib = (text, key) => Number((text.match(new RegExp(`^${key}:\\s+(\\d+) kB`, 'm')) ?? [])[1] ?? NaN);
   const status = readFileSync(`/proc/${pid}/status`, 'utf8');
   let pss = NaN;
@@ -156,6 +156,9 @@ function miniBrowser() {
 async function webkit(url) {
   const display = await startXvfb();
   const env = { ...process.env, DISPLAY: display.name };
+  // MiniBrowser draws as the desktop window does, which asks WebKit for no GPU compositing;
+  // VESK_BENCH_WEBKIT_COMPOSITING=1 measures WebKit's default instead.
+  if (process.env.VESK_BENCH_WEBKIT_COMPOSITING !== '1') env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
   let driver;
   let session;
   try {

@@ -64,6 +64,10 @@ void configure(WebKitSettings* settings) {
     webkit_settings_set_enable_webgl(settings, FALSE);
     webkit_settings_set_enable_webaudio(settings, FALSE);
     webkit_settings_set_enable_media(settings, FALSE);
+    // The page is text and flat panels: painted on the CPU it looks the same and stays light.
+    // GPU compositing keeps tile textures and the painter's GPU caches in the web process (all of
+    // it in system memory where the GL is software): twice the memory, more after scrolling.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 #ifdef NDEBUG
     webkit_settings_set_enable_developer_extras(settings, FALSE);
 #else
