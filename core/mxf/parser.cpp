@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <limits>
 #include <vector>
@@ -405,35 +404,6 @@ Result<MxfFile> complete_file(const std::filesystem::path& path, MxfMetadata met
     return MxfFile{path, std::move(metadata), std::move(track), std::move(file_name)};
 }
 
-// Files a walk lists are opened without O_NOATIME once the system has refused it for one (it
-// is allowed only on one's own files), so that other people's media cost no second open each.
-std::atomic<bool> noatime_refused{false};
-
-// Opens for reading without blocking, without becoming a controlling terminal and, where
-// allowed, without updating the access time: reading a header is not a use of the media.
-int open_for_reading(const std::filesystem::path& path) {
-    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    if (!noatime_refused.load(std::memory_order_relaxed)) {
-        const int fd = ::open(path.c_str(), flags | O_NOATIME);
-        if (fd >= 0 || errno != EPERM) return fd;
-        noatime_refused.store(true, std::memory_order_relaxed);
-    }
-    return ::open(path.c_str(), flags);
-}
-
-// A descriptor closed with the object.
-class OwnedFd {
-public:
-    explicit OwnedFd(int fd) : fd_(fd) {}
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
-    ~OwnedFd() { ::close(fd_); }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 Result<MxfFile> extract_metadata_by(const std::filesystem::path& path, HeaderRoute route) {
@@ -450,17 +420,19 @@ Result<MxfFile> extract_metadata_by(const std::filesystem::path& path, HeaderRou
 }
 
 Result<MxfFile> extract_listed_file(const std::filesystem::path& path) {
-    const int fd = open_for_reading(path);
-    // A path that cannot be opened is rare: it gets the general route's explanation, which
+    return extract_listed_file(path, ListedFile::open(path));
+}
+
+Result<MxfFile> extract_listed_file(const std::filesystem::path& path, ListedFile file) {
+    // A path that could not be opened is rare: it gets the general route's explanation, which
     // looks at what the path is before opening it.
-    if (fd < 0) return extract_metadata_native(path);
-    const OwnedFd file(fd);
+    if (!file.is_open()) return extract_metadata_native(path);
     const MetadataDictionary* dictionary = VESK_TRY(shared_dictionary());
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return fail(Error::io(errno, path));
+    if (::fstat(file.fd(), &info) != 0) return fail(Error::io(errno, path));
     if (!S_ISREG(info.st_mode)) return fail(not_regular_file(path, info.st_mode));
     auto metadata = VESK_TRY(
-        read_open_file(fd, static_cast<std::uint64_t>(info.st_size), path, *dictionary, HeaderRoute::Direct));
+        read_open_file(file.fd(), static_cast<std::uint64_t>(info.st_size), path, *dictionary, HeaderRoute::Direct));
     return complete_file(path, std::move(metadata));
 }
 

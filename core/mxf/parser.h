@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/mxf/listed_file.h"
 #include "core/mxf/mxf_file.h"
 #include "core/mxf/mxf_metadata.h"
 #include "core/result.h"
@@ -21,6 +22,8 @@ Result<MxfFile> extract_metadata_native(const std::filesystem::path& path);
 // and one fstat, without asking what the path is first (the descriptor is still refused unless
 // it is a regular file, with the same text). Same results and failure texts.
 Result<MxfFile> extract_listed_file(const std::filesystem::path& path);
+// The same for the file at path opened earlier (ListedFile::open).
+Result<MxfFile> extract_listed_file(const std::filesystem::path& path, ListedFile file);
 
 // The RegXML document of the file's header metadata, as the reader writes it. Errors: Io when
 // the file cannot be opened, MxfNative for the dictionary and the reader.

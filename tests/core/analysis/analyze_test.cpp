@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <unistd.h>
+
 #include "core/analysis/analysis.h"
 #include "core/analysis/file_group.h"
 #include "tests/support/test_support.h"
@@ -111,6 +113,11 @@ TEST(Analyze, ReadersAheadChangeNothingObservable) {
                 fs::copy_file(sources[0], dir / name);
         }
     }
+    // One that cannot be opened (unless the tests run as root) in the middle of the list.
+    const fs::path locked = dir / "A030C001_240314_R1AB.V01.0000DEAD.mxf";
+    fs::copy_file(sources[0], locked);
+    fs::permissions(locked, fs::perms::none);
+    const bool root = ::geteuid() == 0;
     const auto caller = std::this_thread::get_id();
     auto read_with = [&](std::size_t readers, Calls& calls) {
         return analyze({dir.path(), fixtures_dir() / "card"}, [&](std::uint64_t done, std::uint64_t total) {
@@ -123,10 +130,10 @@ TEST(Analyze, ReadersAheadChangeNothingObservable) {
     const Analysis many = read_with(8, many_calls);
     EXPECT_EQ(many, one);
     EXPECT_EQ(many_calls, one_calls);
-    ASSERT_EQ(one_calls.size(), 63u);
-    for (std::size_t k = 0; k < one_calls.size(); ++k) EXPECT_EQ(one_calls[k], (std::pair<std::uint64_t, std::uint64_t>{k + 1, 63}));
-    EXPECT_EQ(one.files.size(), 30u + 3u);
-    EXPECT_EQ(one.failures.size(), 30u);
+    ASSERT_EQ(one_calls.size(), 64u);
+    for (std::size_t k = 0; k < one_calls.size(); ++k) EXPECT_EQ(one_calls[k], (std::pair<std::uint64_t, std::uint64_t>{k + 1, 64}));
+    EXPECT_EQ(one.files.size(), 30u + 3u + (root ? 1u : 0u));
+    EXPECT_EQ(one.failures.size(), 30u + (root ? 0u : 1u));
 
     // Handed over as records instead: the same files, failures, order and progress.
     Calls record_calls;
