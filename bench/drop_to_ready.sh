@@ -46,6 +46,14 @@ console.log(`vesk-cli analyze:  median ${ms(cli)}  (runs: ${list('cliMs')} ms)`)
 console.log(`drop to Ready:     median ${ms(drop)}  (runs: ${list('ms')} ms)`);
 console.log(`ratio drop/cli:    ${(drop / cli).toFixed(2)} (per round: ${r.rounds.map((x) => (x.ms / x.cliMs).toFixed(2)).join(' ')})`);
 console.log(`  page's share (parse + morph of every patch): median ${ms(median(r.rounds.map((x) => x.pageMs)))}; patches per drop: ${list('patches')}; first patch after ${ms(median(r.rounds.map((x) => x.firstPatchMs)))}`);
-for (const [i, x] of r.rounds.entries()) console.log(`  round ${i + 1}: ${watchLine(x.watch)}`);
+// The worst of every round.
+const watches = r.rounds.map((x) => x.watch);
+const worst = (field) => Math.max(...watches.map((w) => w[field]));
+console.log(`  main thread during the drops: ${watchLine({
+  longTasks: watches[0].longTasks === null ? null : watches.reduce((n, w) => n + w.longTasks, 0),
+  longestTaskMs: watches[0].longTasks === null ? null : worst('longestTaskMs'),
+  maxTimerLateMs: worst('maxTimerLateMs'),
+  maxFrameGapMs: worst('maxFrameGapMs'),
+})}`);
 JS
 done

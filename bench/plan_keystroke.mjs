@@ -10,6 +10,8 @@
 // Used by plan_keystroke.sh; prints one JSON object.
 //
 //   node plan_keystroke.mjs FOLDER FILES ENGINE
+import { statSync } from 'node:fs';
+
 import { pageShape, startEngine, startWatch, stopWatch } from './engines.mjs';
 
 const [folder, filesText, engineName = 'chromium'] = process.argv.slice(2);
@@ -194,8 +196,18 @@ function processAndWait() {
 
 // ---- Driver ----------------------------------------------------------------------------------
 
+// A card is dropped some time after it was copied. The conflict check keeps a folder's listing
+// between keystrokes only once the folder has been still for a few seconds (timestamps are
+// coarse); a folder filled a moment ago is listed again on every key.
+async function letSettle(dir, seconds) {
+  const { mtimeMs, ctimeMs } = statSync(dir);
+  const wait = Math.max(mtimeMs, ctimeMs) + seconds * 1000 - Date.now();
+  if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+}
+
 const engine = await startEngine(engineName);
 try {
+  await letSettle(folder, 6);
   const memory = {};
   memory.empty = await engine.memory();
   await engine.run(recordPatches);

@@ -13,7 +13,8 @@
 # bench_analysis_view_bench. Measures only; asserts nothing.
 #
 # The files are hard links (or copies) of the ffmpeg-made fixture clips under distinct names,
-# in a scratch folder inside the build folder, made afresh for each engine (Process renames them).
+# in a scratch folder inside the build folder, made afresh for each engine (Process renames them)
+# and left still for 6 s before the drop, as a card copied a little earlier would be.
 #
 #   bench/plan_keystroke.sh BUILD [FILES] [ENGINE...]      ENGINE: chromium, webkit (default: both)
 set -euo pipefail
