@@ -2,6 +2,9 @@
 // the package groups and the incomplete packages. Exit status 1 when a folder does not exist or
 // is not a folder ({"format", "error", "path"}, nothing analysed) or when any file failed (the
 // document still lists everything).
+#include <tuple>
+#include <type_traits>
+
 #include "core/analysis/analysis.h"
 #include "core/analysis/file_group.h"
 #include "tools/vesk-cli/command.h"
@@ -11,6 +14,14 @@
 namespace vesk::cli {
 
 namespace {
+
+// The process ends right after the document is printed: what it was made from is left for the
+// exit to reclaim at once, rather than taken apart one string of 100,000 files at a time.
+template <typename... Parts>
+void leave_to_exit(Parts&&... parts) {
+    static const auto* const kept = new std::tuple<std::decay_t<Parts>...>(std::move(parts)...);
+    (void)kept;
+}
 
 // Every caller in the application classifies with this threshold (megabits per second).
 constexpr std::uint64_t threshold_mbps = 100;
@@ -32,27 +43,23 @@ int run_analyze(const std::vector<std::string>& args) {
         print_json_line(*error);
         return exit_failure;
     }
-    Analysis analysis;
+    RecordAnalysis analysis;
     {
         ProgressBar bar("reading headers");
-        analysis = analyze(folders, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); });
+        analysis = analyze_records(folders, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); });
     }
 
-    // One shared record per file: the groups, the gaps and the listing all read the same files.
-    std::vector<FileRecord> files;
-    files.reserve(analysis.files.size());
-    for (auto& file : analysis.files) files.emplace_back(std::move(file));
-    analysis.files = {};
-    const auto groups = group_files(files, threshold_mbps);
-    const auto gaps = missing_essences(groups, files);
+    auto groups = group_files(analysis.files, threshold_mbps);
+    auto gaps = missing_essences(groups, analysis.files);
 
     // Streamed rather than built as a tree: a job can hold thousands of files.
     std::string out;
+    out.reserve(analysis.files.size() * 1024);  // about what a file's entry and its group take
     JsonWriter w(out);
     begin_document(w);
     w.key("files");
     w.begin_array();
-    for (const auto& file : files) write_mxf_file(w, *file);
+    for (const auto& file : analysis.files) write_mxf_file(w, *file);
     w.end_array();
     w.key("failures");
     w.begin_array();
@@ -68,7 +75,9 @@ int run_analyze(const std::vector<std::string>& args) {
     w.end_array();
     w.end_object();
     print_json_text(out);
-    return analysis.failures.empty() ? exit_success : exit_failure;
+    const int status = analysis.failures.empty() ? exit_success : exit_failure;
+    leave_to_exit(std::move(analysis), std::move(groups), std::move(gaps));
+    return status;
 }
 
 const Registration registration{

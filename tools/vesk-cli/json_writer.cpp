@@ -80,6 +80,20 @@ void JsonWriter::value(const std::vector<std::string>& texts) {
 }
 
 void JsonWriter::append_string(std::string_view text) {
+    // Most texts (keys, names, identifiers) are printable ASCII without a quote or a backslash:
+    // one pass to see that, one append.
+    std::size_t ascii = 0;
+    while (ascii < text.size()) {
+        const auto c = static_cast<unsigned char>(text[ascii]);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+        ++ascii;
+    }
+    if (ascii == text.size()) {
+        out_ += '"';
+        out_.append(text);
+        out_ += '"';
+        return;
+    }
     std::string replaced;
     if (!is_utf8(text)) {
         replaced = utf8_lossy(text);
