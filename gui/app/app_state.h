@@ -11,6 +11,7 @@
 #include "gui/app/job.h"
 #include "gui/app/learn_dialog.h"
 #include "gui/app/project_dialog.h"
+#include "gui/app/projects_state.h"
 #include "gui/app/rollback_views.h"
 #include "gui/app/settings.h"
 #include "gui/app/setup_dialog.h"
@@ -41,6 +42,13 @@ struct AppState {
     JobId next_job_id = 0;
     bool history_loading = false;  // a history load is under way
     bool prompt_project = false;   // offer the project dialog after the next finished analysis
+    // The project database's answers still awaited for the current project, and the last
+    // failure of a database step, shown until a later step succeeds.
+    std::optional<ProjectChange> project_change;
+    std::uint64_t project_tickets = 0;
+    std::optional<std::string> database_error;
+    // Steps asked for by the last writes, handed to the database worker by the event handler.
+    std::vector<DatabaseStep> database_steps;
 
     Job* find_job(JobId id);
     const Job* find_job(JobId id) const;

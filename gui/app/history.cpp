@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include <fmt/format.h>
+
 #include "core/memory/memory_store.h"
 #include "gui/app/settings_saves.h"
 #include "core/rollback/history_file.h"
@@ -22,11 +24,10 @@ std::string run_status(const RollbackRecord& run) {
     return "Done";
 }
 
-std::vector<std::filesystem::path> project_folders(const std::string& project) {
-    auto store = open_project_memory();
-    if (!store) return {};
-    auto folders = store->list_folders(project);
-    return folders ? std::move(*folders) : std::vector<std::filesystem::path>{};
+Result<std::vector<std::filesystem::path>> project_folders(const std::string& project) {
+    auto store = MemoryStore::open();
+    if (!store) return fail(store.error());
+    return store->list_folders(project);
 }
 
 }  // namespace
@@ -53,20 +54,32 @@ std::vector<ProcessedHistoryEntry> build_history_entries(const std::vector<std::
 }
 
 void load_project_history(EventSender sender, std::string project, const ThreadStarter& start_thread) {
-    auto work = [sender, project] {
-        std::vector<ProcessedHistoryEntry> entries;
-        try {
-            entries = build_history_entries(project_folders(project));
-        } catch (const std::exception&) {
-            // Out of memory or a file-system surprise: an empty history still ends the load.
-            entries.clear();
+    // The folders come from the database worker, in order with the saves and steps before;
+    // reading their rollback files is a thread of its own, so the worker is not held up by it.
+    settings_saves().post([sender, project, start_thread] {
+        auto folders = project_folders(project);
+        if (!folders) {
+            sender.send(JobEvent::HistoryLoaded{
+                project, {}, database_failure(fmt::format("Could not read the folders of {}", project_label(project)),
+                                              folders.error())});
+            return;
         }
-        sender.send(JobEvent::HistoryLoaded{project, std::move(entries)});
-    };
-    // Without a thread there is no history to show; ending the load keeps "Loading…" from
-    // staying forever.
-    start_worker(start_thread, std::move(work),
-                 [&](std::string) { sender.send(JobEvent::HistoryLoaded{project, {}}); });
+        auto work = [sender, project, folders = std::move(*folders)] {
+            std::vector<ProcessedHistoryEntry> entries;
+            try {
+                entries = build_history_entries(folders);
+            } catch (const std::exception& e) {
+                // Out of memory or a file-system surprise: the load still ends, and says why.
+                sender.send(JobEvent::HistoryLoaded{project, {}, std::string(e.what())});
+                return;
+            }
+            sender.send(JobEvent::HistoryLoaded{project, std::move(entries)});
+        };
+        // Without a thread there is no history to show; ending the load keeps "Loading…" from
+        // staying forever.
+        start_worker(start_thread, std::move(work),
+                     [&](std::string error) { sender.send(JobEvent::HistoryLoaded{project, {}, std::move(error)}); });
+    });
 }
 
 bool history_of_current_project(const AppState& state) {
@@ -76,7 +89,7 @@ bool history_of_current_project(const AppState& state) {
 void apply_history_loaded(AppState& state, JobEvent::HistoryLoaded& event) {
     state.history_loading = false;
     if (!state.current_project || *state.current_project != event.project) return;
-    state.project_history = ProjectHistory{std::move(event.project), std::move(event.entries)};
+    state.project_history = ProjectHistory{std::move(event.project), std::move(event.entries), std::move(event.error)};
 }
 
 void load_history_when_needed(StateCell& cell, const EventSender& sender, bool history_expanded,

@@ -3,6 +3,7 @@
 // touched, newest first. Built on the history thread, shown by the Processed column.
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct ProcessedHistoryEntry {
 struct ProjectHistory {
     std::string project;
     std::vector<ProcessedHistoryEntry> entries;  // newest first
+    std::optional<std::string> error;            // why the project's folders could not be read
 
     bool operator==(const ProjectHistory&) const = default;
 };

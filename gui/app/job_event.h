@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/analysis/analysis.h"
+#include "core/memory/project_settings.h"
 #include "gui/app/history_entry.h"
 #include "gui/app/job.h"
 
@@ -49,6 +50,28 @@ struct RollbackDone {
 struct HistoryLoaded {
     std::string project;
     std::vector<ProcessedHistoryEntry> entries;
+    std::optional<std::string> error;  // the project's folders could not be read
+};
+
+// Sent by the database worker for a project change (start-up, switch, create, reset, rename,
+// delete): what the current project and its settings become.
+struct ProjectLoaded {
+    std::uint64_t ticket = 0;  // the change it answers; 0 for none (a step on another project)
+    bool changes_current = false;
+    std::optional<std::string> current;       // the current project after it, when it changes
+    std::optional<ProjectSettings> settings;  // the remembered settings to use, when they change
+    std::optional<std::vector<std::string>> projects;  // the project list after it
+    std::optional<std::string> error;
+};
+// Sent by the database worker: the project list for the project dialog.
+struct ProjectListLoaded {
+    std::vector<std::string> projects;
+    bool media_mismatch = false;
+    std::optional<std::string> error;
+};
+// Sent by the database worker when a write (a save, a remembered run) failed.
+struct DatabaseFailed {
+    std::string error;
 };
 
 }  // namespace job_events
@@ -60,9 +83,12 @@ struct JobEvent {
     using ProcessingDone = job_events::ProcessingDone;
     using RollbackDone = job_events::RollbackDone;
     using HistoryLoaded = job_events::HistoryLoaded;
+    using ProjectLoaded = job_events::ProjectLoaded;
+    using ProjectListLoaded = job_events::ProjectListLoaded;
+    using DatabaseFailed = job_events::DatabaseFailed;
 
     using Value = std::variant<AnalysisProgress, AnalysisDone, ProcessingProgress, ProcessingDone, RollbackDone,
-                               HistoryLoaded>;
+                               HistoryLoaded, ProjectLoaded, ProjectListLoaded, DatabaseFailed>;
 
     template <typename T>
         requires std::is_constructible_v<Value, T&&>

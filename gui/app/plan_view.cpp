@@ -5,8 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "core/memory/memory_store.h"
-#include "gui/app/settings_saves.h"
 #include "core/naming/plan.h"
 #include "core/naming/unicode_text.h"
 
@@ -201,14 +199,6 @@ std::string media_signature(const std::vector<MxfFile>& files) {
         append_utf8(out, static_cast<char32_t>(letters[i]));
     }
     return out;
-}
-
-bool default_media_mismatch(const std::vector<MxfFile>& files) {
-    auto store = open_project_memory();
-    if (!store) return false;
-    auto stored = store->media_signature("_default");
-    if (!stored || !*stored) return false;
-    return media_signature(files) != **stored;
 }
 
 }  // namespace vesk

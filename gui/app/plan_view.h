@@ -58,8 +58,4 @@ PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, c
 // of the video tracks, so the project memory can recognise the same media again.
 std::string media_signature(const std::vector<MxfFile>& files);
 
-// Whether the default project has processed media with a different signature before. No
-// database, no stored signature or a failed read count as no mismatch.
-bool default_media_mismatch(const std::vector<MxfFile>& files);
-
 }  // namespace vesk

@@ -15,6 +15,9 @@ void register_processed_actions(AppActions& table) {
     table.add("toggle_history", [](AppContext& ctx, const ui::Message&) {
         if (!ctx.view) return;
         ctx.view->write_processed([](ProcessedLocal& p) { p.history_collapsed = !p.history_collapsed; });
+        // A history that could not be read is read again when the section is opened again.
+        const auto& history = ctx.cell.read().project_history;
+        if (history && history->error) ctx.cell.write([](AppState& s) { s.project_history.reset(); });
         processed_effects(ctx);
     });
     table.add("toggle_processed_job", [](AppContext& ctx, const ui::Message& m) {

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
+
+#include <fmt/format.h>
 
 #include "core/error.h"
 #include "core/naming/unicode_text.h"
 #include "core/memory/memory_store.h"
-#include "gui/app/settings_saves.h"
 #include "core/rollback/execute_plan.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/projects.h"
@@ -63,17 +65,31 @@ void run_processing(const EventSender& sender, JobId job, const std::vector<Plan
     }
 }
 
-// The folder and the media signature of a finished run, remembered for the project.
+// The folder and the media signature of a finished run, remembered for the project on the
+// database worker.
 void remember_run(AppState& state, const Job& job, const ExecutionReport& report) {
     const std::string project = project_name(state);
+    std::optional<std::filesystem::path> folder;
     if (!job.folders.empty() && report.rollback_path.has_parent_path()) {
-        if (auto store = open_project_memory()) (void)store->record_folder(project, report.rollback_path.parent_path());
+        folder = report.rollback_path.parent_path();
         // The loaded history of the current project no longer holds every run.
         if (state.current_project && *state.current_project == project) state.project_history.reset();
     }
-    if (job.analysis) {
-        if (auto store = open_project_memory()) (void)store->set_media_signature(project, media_signature(job.analysis->files));
-    }
+    std::optional<std::string> signature;
+    if (job.analysis) signature = media_signature(job.analysis->files);
+    if (!folder && !signature) return;
+    ask_database(state, [project, folder = std::move(folder), signature = std::move(signature)](const EventSender& sender) {
+        std::string what = fmt::format("Could not remember the run for {}", project_label(project));
+        auto store = MemoryStore::open();
+        if (!store) {
+            sender.send(JobEvent::DatabaseFailed{database_failure(what, store.error())});
+            return;
+        }
+        Result<void> done;
+        if (folder) done = store->record_folder(project, *folder);
+        if (done && signature) done = store->set_media_signature(project, *signature);
+        if (!done) sender.send(JobEvent::DatabaseFailed{database_failure(what, done.error())});
+    });
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "gui/app/project_dialog.h"
 
+#include <fmt/format.h>
+
 #include "core/memory/memory_store.h"
-#include "gui/app/settings_saves.h"
 #include "gui/app/projects.h"
 #include "gui/app/state_cell.h"
 #include "gui/app/text_trim.h"
@@ -17,27 +18,58 @@ void with_dialog(StateCell& cell, F&& change) {
     cell.write([&](AppState& s) { change(s, *s.project_dialog); });
 }
 
+// The list after a change, into the answer; a list that cannot be read is said instead.
+void add_project_list(const MemoryStore& store, JobEvent::ProjectLoaded& answer) {
+    auto projects = store.list_projects();
+    if (projects) {
+        answer.projects = std::move(*projects);
+    } else if (!answer.error) {
+        answer.error = database_failure("Could not read the projects", projects.error());
+    }
+}
+
+// Runs change on a freshly opened store; a store that cannot be opened fails the answer.
+template <typename F>
+JobEvent::ProjectLoaded with_store(std::uint64_t ticket, std::string_view what, F&& change) {
+    JobEvent::ProjectLoaded answer{.ticket = ticket};
+    auto store = MemoryStore::open();
+    if (!store) {
+        answer.error = database_failure(what, store.error());
+        return answer;
+    }
+    change(*store, answer);
+    return answer;
+}
+
 }  // namespace
 
-std::vector<std::string> stored_project_list() {
-    auto store = open_project_memory();
-    if (!store) return {};
-    auto projects = store->list_projects();
-    return projects ? std::move(*projects) : std::vector<std::string>{};
+JobEvent::ProjectListLoaded read_project_list() {
+    JobEvent::ProjectListLoaded answer;
+    auto store = MemoryStore::open();
+    auto projects = store ? store->list_projects() : Result<std::vector<std::string>>(std::unexpected(store.error()));
+    if (projects) {
+        answer.projects = std::move(*projects);
+    } else {
+        answer.error = database_failure("Could not read the projects", projects.error());
+    }
+    return answer;
+}
+
+void refresh_project_list(AppState& state) {
+    if (!state.project_dialog) return;
+    state.project_dialog->loading = true;
+    ask_database(state, [](const EventSender& sender) { sender.send(read_project_list()); });
 }
 
 void open_project_dialog(StateCell& cell) {
-    ProjectDialog dialog;
-    dialog.projects = stored_project_list();
-    cell.write([&](AppState& s) { s.project_dialog = std::move(dialog); });
+    cell.write([&](AppState& s) {
+        s.project_dialog = ProjectDialog{};
+        refresh_project_list(s);
+    });
 }
 
 void close_project_dialog(StateCell& cell) {
     with_dialog(cell, [](AppState& s, ProjectDialog&) { s.project_dialog.reset(); });
-}
-
-void refresh_project_list(AppState& state) {
-    if (state.project_dialog) state.project_dialog->projects = stored_project_list();
 }
 
 void project_dialog_new_name(StateCell& cell, std::string text) {
@@ -62,14 +94,25 @@ void project_dialog_cancel_reset(StateCell& cell) {
 
 void project_dialog_confirm_reset(StateCell& cell, std::string name) {
     with_dialog(cell, [&](AppState& s, ProjectDialog& d) {
-        bool existed = false;
-        if (auto store = open_project_memory()) {
-            auto reset = store->reset(name);
-            existed = reset && *reset;
-        }
-        // The default project with no project current keeps the settings in use.
-        if (existed && s.current_project == name) apply_project_memory(s, name);
         d.resetting.reset();
+        // The default project with no project current keeps the settings in use.
+        bool current = s.current_project == name;
+        std::uint64_t ticket = current ? begin_project_change(s, s.current_project, false) : 0;
+        ask_database(s, [ticket, name, current, in_use = s.settings.to_project_settings()](const EventSender& sender) {
+            std::string what = fmt::format("Could not reset {}", project_label(name));
+            sender.send(with_store(ticket, what, [&](MemoryStore& store, JobEvent::ProjectLoaded& answer) {
+                auto reset = store.reset(name);
+                if (!reset) {
+                    answer.error = database_failure(what, reset.error());
+                    return;
+                }
+                if (!*reset || !current) return;
+                // The settings in use become the defaults the row now holds.
+                auto memory = project_memory(store, name, in_use);
+                if (memory) answer.settings = std::move(*memory);
+                else answer.error = database_failure(what, memory.error());
+            }));
+        });
     });
 }
 
@@ -85,18 +128,27 @@ void project_dialog_cancel_delete(StateCell& cell) {
 }
 
 void project_dialog_confirm_delete(StateCell& cell, std::string name) {
-    with_dialog(cell, [&](AppState& s, ProjectDialog&) {
-        bool deleted = false;
-        if (auto store = open_project_memory()) {
-            auto result = store->delete_project(name);
-            deleted = result && *result;
-        }
-        if (deleted) {
-            // The default project becomes current; the settings in use stay as they are.
-            if (s.current_project == name) set_current_project(s, std::nullopt);
-            refresh_project_list(s);
-        }
-        s.project_dialog->deleting.reset();
+    with_dialog(cell, [&](AppState& s, ProjectDialog& d) {
+        d.deleting.reset();
+        d.loading = true;
+        // Deleting the current project makes the default project current; its settings are
+        // not reapplied.
+        bool current = s.current_project == name;
+        std::uint64_t ticket = current ? begin_project_change(s, std::nullopt, false) : 0;
+        ask_database(s, [ticket, name, current](const EventSender& sender) {
+            std::string what = fmt::format("Could not delete {}", project_label(name));
+            sender.send(with_store(ticket, what, [&](MemoryStore& store, JobEvent::ProjectLoaded& answer) {
+                auto deleted = store.delete_project(name);
+                if (!deleted) {
+                    answer.error = database_failure(what, deleted.error());
+                } else if (*deleted && current) {
+                    answer.changes_current = true;
+                    if (auto last = store.set_last_project(std::nullopt); !last)
+                        answer.error = database_failure("Could not remember the default project", last.error());
+                }
+                add_project_list(store, answer);
+            }));
+        });
     });
 }
 
@@ -123,17 +175,29 @@ void project_dialog_confirm_rename(StateCell& cell) {
     // Nothing to do: the row stays in rename mode for another try.
     if (new_name.empty() || new_name == old_name) return;
     cell.write([&](AppState& s) {
-        bool renamed = false;
-        if (auto store = open_project_memory()) {
-            auto result = store->rename(old_name, new_name);
-            renamed = result && *result;
-        }
-        if (renamed) {
-            if (s.current_project == old_name) set_current_project(s, new_name);
-            refresh_project_list(s);
-        }
         s.project_dialog->renaming.reset();
         s.project_dialog->rename_value.clear();
+        s.project_dialog->loading = true;
+        // The current project keeps being current under its new name.
+        bool current = s.current_project == old_name;
+        std::uint64_t ticket = current ? begin_project_change(s, new_name, false) : 0;
+        ask_database(s, [ticket, old_name, new_name, current](const EventSender& sender) {
+            std::string what = fmt::format("Could not rename {}", project_label(old_name));
+            sender.send(with_store(ticket, what, [&](MemoryStore& store, JobEvent::ProjectLoaded& answer) {
+                // A name already taken leaves both projects as they are, without a word.
+                auto renamed = store.rename(old_name, new_name);
+                if (!renamed) {
+                    answer.error = database_failure(what, renamed.error());
+                } else if (*renamed && current) {
+                    answer.changes_current = true;
+                    answer.current = new_name;
+                    if (auto last = store.set_last_project(new_name); !last)
+                        answer.error = database_failure(
+                            fmt::format("Could not remember {} as the last project", new_name), last.error());
+                }
+                add_project_list(store, answer);
+            }));
+        });
     });
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // The project dialog: every project with its reset, rename and delete modes, and the line that
-// creates a new one. Every operation does nothing while the dialog is closed.
+// creates a new one. Every operation does nothing while the dialog is closed. The list and every
+// change to a project are asked of the database worker; the dialog shows the answer when it
+// comes.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "gui/app/job_event.h"
 
 namespace vesk {
 
@@ -19,12 +23,13 @@ struct ProjectDialog {
     std::optional<std::string> deleting;   // the row asking to confirm a delete
     std::optional<std::string> resetting;  // the row asking to confirm a reset
     bool media_mismatch = false;           // the note that the media differ from Default's
+    bool loading = false;                  // the list is being read
 
     bool operator==(const ProjectDialog&) const = default;
 };
 
-// The projects of the database; empty when it cannot be read.
-std::vector<std::string> stored_project_list();
+// On the database worker: the projects of the database, or why they cannot be read.
+JobEvent::ProjectListLoaded read_project_list();
 
 // Opens (or replaces) the dialog with the current project list and nothing in progress.
 void open_project_dialog(StateCell& cell);

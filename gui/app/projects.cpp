@@ -1,8 +1,11 @@
 #include "gui/app/projects.h"
 
-#include "core/memory/memory_store.h"
-#include "gui/app/settings_saves.h"
+#include <fmt/format.h>
+
+#include <utility>
+
 #include "gui/app/project_dialog.h"
+#include "gui/app/settings_saves.h"
 #include "gui/app/setup_dialog.h"
 #include "gui/app/text_trim.h"
 
@@ -10,27 +13,66 @@ namespace vesk {
 
 namespace {
 
-// Runs fn with a freshly opened store; a store that cannot be opened skips the step.
-template <typename F>
-void with_store(F&& fn) {
-    auto store = open_project_memory();
-    if (store) fn(*store);
+Result<bool> project_exists(const MemoryStore& store, std::string_view name) {
+    auto projects = VESK_TRY(store.list_projects());
+    for (const std::string& p : projects) {
+        if (p == name) return true;
+    }
+    auto folders = VESK_TRY(store.list_folders(name));
+    return !folders.empty();
 }
 
-// The stored row of a project; nothing when it has none or it cannot be read.
-std::optional<ProjectSettings> stored_settings(const MemoryStore& store, std::string_view name) {
-    auto row = store.get(name);
-    return row ? *row : std::nullopt;
-}
-
-bool project_exists(const MemoryStore& store, std::string_view name) {
-    if (auto projects = store.list_projects()) {
-        for (const std::string& p : *projects) {
-            if (p == name) return true;
+// The answer to start-up, on the worker: "_default"'s row over the built-in settings, then the
+// last project when it still exists.
+JobEvent::ProjectLoaded startup_answer(std::uint64_t ticket, ProjectSettings settings) {
+    JobEvent::ProjectLoaded answer{.ticket = ticket};
+    auto fail = [&](const Error& error) {
+        answer.error = database_failure("Could not load the remembered settings", error);
+        return std::move(answer);
+    };
+    auto store = MemoryStore::open();
+    if (!store) return fail(store.error());
+    auto defaults = store->get(kDefaultProject);
+    if (!defaults) return fail(defaults.error());
+    if (*defaults) settings = **defaults;
+    auto last = store->last_project();
+    if (!last) return fail(last.error());
+    if (*last) {
+        auto exists = project_exists(*store, **last);
+        if (!exists) return fail(exists.error());
+        if (*exists) {
+            auto memory = project_memory(*store, **last, settings);
+            if (!memory) return fail(memory.error());
+            settings = std::move(*memory);
+            answer.changes_current = true;
+            answer.current = **last;
         }
     }
-    auto folders = store.list_folders(name);
-    return folders && !folders->empty();
+    answer.settings = std::move(settings);
+    return answer;
+}
+
+// The answer to a switch, on the worker: the project's settings, remembered as the last
+// project; a new project's row is created from them.
+JobEvent::ProjectLoaded switch_answer(std::uint64_t ticket, const std::string& name, ProjectSettings in_use,
+                                      bool create_row) {
+    JobEvent::ProjectLoaded answer{.ticket = ticket};
+    auto fail = [&](const Error& error) {
+        answer.error = database_failure(fmt::format("Could not load the settings of {}", project_label(name)), error);
+        return std::move(answer);
+    };
+    auto store = MemoryStore::open();
+    if (!store) return fail(store.error());
+    auto memory = project_memory(*store, name, std::move(in_use));
+    if (!memory) return fail(memory.error());
+    if (create_row) {
+        if (auto saved = store->save(name, *memory); !saved) return fail(saved.error());
+    }
+    answer.settings = std::move(*memory);
+    if (auto last = store->set_last_project(name); !last)
+        answer.error = database_failure(fmt::format("Could not remember {} as the last project", project_label(name)),
+                                        last.error());
+    return answer;
 }
 
 }  // namespace
@@ -41,45 +83,110 @@ std::string project_name(const AppState& state) {
     return state.current_project ? *state.current_project : std::string(kDefaultProject);
 }
 
-void load_startup_project(AppState& state) {
-    with_store([&](MemoryStore& store) {
-        if (auto defaults = stored_settings(store, kDefaultProject)) state.settings.apply_memory(*defaults);
-        auto last = store.last_project();
-        if (!last || !*last) return;
-        if (!project_exists(store, **last)) return;
-        state.current_project = **last;
-    });
-    // Outside the first store: apply_project_memory opens its own, as every step does.
-    if (state.current_project) apply_project_memory(state, *state.current_project);
+std::string database_failure(std::string_view what, const Error& error) {
+    return fmt::format("{}: {}", what, error.display());
 }
 
-void apply_project_memory(AppState& state, std::string_view name) {
-    auto store = open_project_memory();
-    if (!store) return;
-    auto row = store->get(name);
-    if (row && *row) {
-        state.settings.apply_memory(**row);
-        return;
-    }
-    // A project without a row starts from the default project's naming, keeping the rest.
-    ProjectSettings base = stored_settings(*store, kDefaultProject).value_or(ProjectSettings::defaults());
-    state.settings.mode = base.mode;
-    state.settings.pattern = base.pattern;
-    state.settings.prefix = base.prefix;
-    state.settings.convention = base.convention;
+std::uint64_t begin_project_change(AppState& state, std::optional<std::string> project, bool loads_settings) {
+    std::uint64_t ticket = ++state.project_tickets;
+    state.project_change = ProjectChange{.ticket = ticket,
+                                         .project = std::move(project),
+                                         .before = state.settings.to_project_settings(),
+                                         .loads_settings = loads_settings};
+    return ticket;
 }
+
+void ask_database(AppState& state, DatabaseStep step) { state.database_steps.push_back(std::move(step)); }
+
+void post_database_steps(StateCell& cell, const EventSender& sender) {
+    if (cell.read().database_steps.empty()) return;
+    std::vector<DatabaseStep> steps = cell.write([](AppState& s) { return std::exchange(s.database_steps, {}); });
+    for (DatabaseStep& step : steps) {
+        settings_saves().post([step = std::move(step), sender] { step(sender); });
+    }
+}
+
+Result<ProjectSettings> project_memory(const MemoryStore& store, std::string_view name, ProjectSettings in_use) {
+    auto row = VESK_TRY(store.get(name));
+    if (row) return std::move(*row);
+    // A project without a row starts from the default project's naming, keeping the rest.
+    auto stored_default = VESK_TRY(store.get(kDefaultProject));
+    ProjectSettings base = stored_default.value_or(ProjectSettings::defaults());
+    in_use.mode = base.mode;
+    in_use.pattern = std::move(base.pattern);
+    in_use.prefix = std::move(base.prefix);
+    in_use.convention = std::move(base.convention);
+    return in_use;
+}
+
+ProjectSettings keep_edits(const ProjectSettings& loaded, const ProjectSettings& before, const ProjectSettings& now) {
+    ProjectSettings out = loaded;
+    auto keep = [](auto& field, const auto& was, const auto& is) {
+        if (is != was) field = is;
+    };
+    keep(out.mode, before.mode, now.mode);
+    keep(out.pattern, before.pattern, now.pattern);
+    keep(out.prefix, before.prefix, now.prefix);
+    keep(out.res_marker, before.res_marker, now.res_marker);
+    keep(out.in_place, before.in_place, now.in_place);
+    keep(out.operation, before.operation, now.operation);
+    keep(out.slash_mode, before.slash_mode, now.slash_mode);
+    keep(out.slash_separator, before.slash_separator, now.slash_separator);
+    keep(out.slash_remembered, before.slash_remembered, now.slash_remembered);
+    keep(out.convention, before.convention, now.convention);
+    keep(out.audio_labels, before.audio_labels, now.audio_labels);
+    keep(out.audio_camera_keys, before.audio_camera_keys, now.audio_camera_keys);
+    keep(out.use_audio_labels, before.use_audio_labels, now.use_audio_labels);
+    return out;
+}
+
+void load_startup_project(AppState& state) {
+    std::uint64_t ticket = begin_project_change(state, std::nullopt, true);
+    ask_database(state, [ticket, in_use = state.settings.to_project_settings()](const EventSender& sender) {
+        sender.send(startup_answer(ticket, in_use));
+    });
+}
+
+namespace {
+
+void load_project(AppState& state, std::string name, bool create_row) {
+    std::uint64_t ticket = begin_project_change(state, name, true);
+    ask_database(state, [ticket, name = std::move(name), in_use = state.settings.to_project_settings(),
+                          create_row](const EventSender& sender) {
+        sender.send(switch_answer(ticket, name, in_use, create_row));
+    });
+}
+
+// The project's settings failed to load and the user chooses it again.
+bool retrying(const AppState& state, const std::optional<std::string>& name) {
+    return name && state.project_change && state.project_change->error && state.project_change->project == name;
+}
+
+}  // namespace
 
 void set_current_project(AppState& state, std::optional<std::string> name) {
-    if (same_project(state.current_project, name)) return;
+    if (same_project(state.current_project, name) && !retrying(state, name)) return;
     state.current_project = name;
     state.project_history.reset();
-    if (name) apply_project_memory(state, *name);
-    with_store([&](MemoryStore& store) {
-        (void)store.set_last_project(name ? std::optional<std::string_view>(*name) : std::nullopt);
+    if (name) {
+        load_project(state, std::move(*name), false);
+        return;
+    }
+    // The default project keeps the settings in use: nothing to load, and a pending load of
+    // another project is answered too late to matter.
+    state.project_change.reset();
+    ask_database(state, [](const EventSender& sender) {
+        auto store = MemoryStore::open();
+        Result<void> forgotten = store ? store->set_last_project(std::nullopt) : Result<void>(std::unexpected(store.error()));
+        if (!forgotten)
+            sender.send(JobEvent::DatabaseFailed{database_failure("Could not remember the default project", forgotten.error())});
     });
 }
 
-void persist_settings(const AppState& state) { persist_settings_as(state, project_name(state)); }
+void persist_settings(const AppState& state) {
+    if (state.project_change) return;
+    persist_settings_as(state, project_name(state));
+}
 
 void persist_settings_as(const AppState& state, std::string_view name) {
     settings_saves().save(std::string(name), state.settings.to_project_settings());
@@ -99,23 +206,94 @@ void create_project(StateCell& cell) {
     if (name.empty()) return;
     cell.write([&](AppState& s) {
         s.project_dialog.reset();
-        set_current_project(s, name);
-        persist_settings_as(s, name);
+        if (same_project(s.current_project, name) && !s.project_change) {
+            persist_settings_as(s, name);
+        } else {
+            s.current_project = name;
+            s.project_history.reset();
+            // The row is created from the settings the project starts with, on the worker.
+            load_project(s, name, true);
+        }
         offer_setup_dialog(s, name);
     });
 }
 
-void offer_project_prompt(AppState& state, const std::function<bool()>& media_mismatch) {
+void offer_project_prompt(AppState& state, const std::function<std::string()>& signature) {
     if (!state.prompt_project) return;
     if (state.slash_dialog || state.rollback_dialog || state.essence_dialog || state.wizard_dialog ||
         state.learn_dialog || state.project_dialog) {
         return;
     }
-    ProjectDialog dialog;
-    dialog.projects = stored_project_list();
-    dialog.media_mismatch = media_mismatch && media_mismatch();
-    state.project_dialog = std::move(dialog);
+    state.project_dialog = ProjectDialog{.loading = true};
     state.prompt_project = false;
+    ask_database(state, [media = signature ? signature() : std::string()](const EventSender& sender) {
+        JobEvent::ProjectListLoaded answer = read_project_list();
+        if (!answer.error && !media.empty()) {
+            auto store = MemoryStore::open();
+            auto stored = store ? store->media_signature(kDefaultProject)
+                                : Result<std::optional<std::string>>(std::unexpected(store.error()));
+            if (!stored)
+                answer.error = database_failure("Could not read what Default processed before", stored.error());
+            else
+                answer.media_mismatch = *stored && **stored != media;
+        }
+        sender.send(std::move(answer));
+    });
+}
+
+void apply_project_loaded(AppState& state, JobEvent::ProjectLoaded& event) {
+    if (event.projects && state.project_dialog) {
+        state.project_dialog->projects = std::move(*event.projects);
+        state.project_dialog->loading = false;
+    }
+    if (event.ticket == 0) {
+        if (event.error) state.database_error = std::move(event.error);
+        return;
+    }
+    // A newer change (or a switch to the default project) took its place.
+    if (!state.project_change || state.project_change->ticket != event.ticket) return;
+    ProjectChange change = std::move(*state.project_change);
+    if (event.error && change.loads_settings && !event.settings) {
+        // The settings in use are not the project's: they stay unsaved until it loads.
+        change.error = std::move(event.error);
+        state.project_change = std::move(change);
+        return;
+    }
+    state.project_change.reset();
+    if (event.changes_current && !same_project(state.current_project, event.current)) {
+        state.current_project = std::move(event.current);
+        state.project_history.reset();
+    }
+    const ProjectSettings& loaded = event.settings ? *event.settings : change.before;
+    if (event.settings) state.settings.apply_memory(keep_edits(*event.settings, change.before, state.settings));
+    state.database_error = std::move(event.error);
+    // What was edited while the answer came was not saved yet.
+    if (state.settings.to_project_settings() != loaded) persist_settings(state);
+}
+
+void apply_project_list_loaded(AppState& state, JobEvent::ProjectListLoaded& event) {
+    if (event.error) state.database_error = event.error;
+    if (!state.project_dialog) return;
+    ProjectDialog& dialog = *state.project_dialog;
+    dialog.loading = false;
+    dialog.projects = std::move(event.projects);
+    dialog.media_mismatch = event.media_mismatch;
+    if (!event.error) state.database_error.reset();
+}
+
+void apply_database_failed(AppState& state, JobEvent::DatabaseFailed& event) {
+    state.database_error = std::move(event.error);
+}
+
+std::optional<std::string> project_status(const AppState& state) {
+    if (state.project_change) {
+        if (state.project_change->error)
+            return fmt::format("{}. Changes are not saved to {} until its settings load: choose it again to retry.",
+                               *state.project_change->error, project_label(state.project_change->project));
+        if (state.project_change->loads_settings) return std::string("Loading project settings…");
+        return std::string("Saving project…");
+    }
+    return state.database_error;
 }
 
 }  // namespace vesk

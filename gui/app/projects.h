@@ -1,16 +1,21 @@
 #pragma once
 // The current project: which show's settings are in use, loading them, and saving every change
-// back at once. The project database is opened for each step and closed again; when it cannot
-// be used the step is skipped without a word (the application keeps working on the settings it
-// has).
+// back at once. The project database is read and written on its worker (settings_saves.h): a
+// step that changes the current project or its settings records a ProjectChange, asks for a
+// database step, and the answer (ProjectLoaded) is applied by the reducer. A database that
+// cannot be used is said in the window (project_status); the settings in use stay as they are.
 //
 //   cell.write([&](AppState& s) { s.settings.prefix = text; persist_settings(s); });
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/memory/memory_store.h"
 #include "gui/app/app_state.h"
+#include "gui/app/event_channel.h"
+#include "gui/app/job_event.h"
 #include "gui/app/state_cell.h"
 
 namespace vesk {
@@ -21,20 +26,17 @@ inline constexpr std::string_view kDefaultProject = "_default";
 std::string project_name(const AppState& state);
 
 // Start-up: the default project's stored settings, then the last project, when it still
-// exists (a row, or at least one recorded folder), becomes current with its settings.
+// exists (a row, or at least one recorded folder), becomes current with its settings. Asked of
+// the database; the answer applies them.
 void load_startup_project(AppState& state);
 
 // Makes the name current (absent: the default project): drops the loaded history, loads the
 // named project's settings and remembers it as the last project. The project that is already
-// current is left alone (its settings are not reloaded).
+// current is left alone (its settings are not reloaded), unless loading them failed.
 void set_current_project(AppState& state, std::optional<std::string> name);
 
-// The project's stored settings replace the ones in use. A project without a row takes only
-// mode, pattern, prefix and convention from "_default" (or the built-in defaults); everything
-// else in use stays.
-void apply_project_memory(AppState& state, std::string_view name);
-
-// Saves the settings in use to the current project ("_default" when none is current).
+// Saves the settings in use to the current project ("_default" when none is current). Nothing
+// is saved while a change of project is answered: the change saves what was edited meanwhile.
 void persist_settings(const AppState& state);
 void persist_settings_as(const AppState& state, std::string_view name);
 
@@ -46,12 +48,43 @@ void switch_project(StateCell& cell, std::string name);
 void create_project(StateCell& cell);
 
 // After a finished analysis: when the prompt is pending and no dialog is open, opens the
-// project dialog (noting when the media differ from what the default project processed) and
-// clears the prompt. media_mismatch is asked only then: whether the analysed media differ from
-// what the default project processed before.
-void offer_project_prompt(AppState& state, const std::function<bool()>& media_mismatch);
+// project dialog (its list and the note that the media differ from what the default project
+// processed come from the database) and clears the prompt. signature is asked only then.
+void offer_project_prompt(AppState& state, const std::function<std::string()>& signature);
 
 // Both absent, or both present and byte-equal.
 bool same_project(const std::optional<std::string>& a, const std::optional<std::string>& b);
+
+// ---- the database steps and their answers ----
+
+// Records a change of the current project (or of its settings) and returns its ticket; an
+// answer with another ticket is late and changes nothing.
+std::uint64_t begin_project_change(AppState& state, std::optional<std::string> project, bool loads_settings);
+
+// Asks for a step on the database worker; the event handler posts it after the write.
+void ask_database(AppState& state, DatabaseStep step);
+
+// Hands every step the state asks for to the database worker, answering through sender.
+void post_database_steps(StateCell& cell, const EventSender& sender);
+
+// On the worker: the settings to use for the project, from the settings in use. A project
+// without a row takes only mode, pattern, prefix and convention from "_default" (or the
+// built-in defaults); everything else stays.
+Result<ProjectSettings> project_memory(const MemoryStore& store, std::string_view name, ProjectSettings in_use);
+
+// Field by field: the value changed from `before` to `now` by the user, else the loaded one.
+ProjectSettings keep_edits(const ProjectSettings& loaded, const ProjectSettings& before, const ProjectSettings& now);
+
+// The reducer's rules for the database worker's answers.
+void apply_project_loaded(AppState& state, JobEvent::ProjectLoaded& event);
+void apply_project_list_loaded(AppState& state, JobEvent::ProjectListLoaded& event);
+void apply_database_failed(AppState& state, JobEvent::DatabaseFailed& event);
+
+// What the header says about the project database: its settings loading, or the last
+// failure; nothing when all is well.
+std::optional<std::string> project_status(const AppState& state);
+
+// "Could not load the settings of Show: Project memory database error: database is locked"
+std::string database_failure(std::string_view what, const Error& error);
 
 }  // namespace vesk

@@ -50,7 +50,7 @@ void analysis_done(AppState& state, JobEvent::AnalysisDone& e) {
     // Step 6: the wizard, in the variables mode, for names nothing understands.
     open_wizard_after_analysis(state, job->id);
     // Step 7: the project prompt, once no other dialog is in the way.
-    offer_project_prompt(state, [&] { return default_media_mismatch(job->analysis->files); });
+    offer_project_prompt(state, [&] { return media_signature(job->analysis->files); });
 }
 
 }  // namespace
@@ -67,6 +67,9 @@ void apply_event(AppState& state, JobEvent event) {
             else if constexpr (std::is_same_v<T, JobEvent::ProcessingDone>) apply_processing_done(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::RollbackDone>) apply_rollback_done(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::HistoryLoaded>) apply_history_loaded(state, e);
+            else if constexpr (std::is_same_v<T, JobEvent::ProjectLoaded>) apply_project_loaded(state, e);
+            else if constexpr (std::is_same_v<T, JobEvent::ProjectListLoaded>) apply_project_list_loaded(state, e);
+            else if constexpr (std::is_same_v<T, JobEvent::DatabaseFailed>) apply_database_failed(state, e);
         },
         event.value);
 }

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "core/memory/memory_store.h"
-#include "gui/app/settings_saves.h"
 #include "core/rollback/history_file.h"
 #include "core/rollback/path_text.h"
 #include "core/rollback/undo.h"
@@ -173,10 +172,20 @@ void offer_rollback_dialog(AppState& state, JobId job, std::vector<RollbackFolde
     Job* added = state.find_job(job);
     if (!added || views.empty()) return;
     added->state = JobState::RollbackFound{};
-    if (auto store = open_project_memory()) {
-        std::string project = project_name(state);
-        for (const auto& folder : added->folders) (void)store->record_folder(project, folder);
-    }
+    ask_database(state, [project = project_name(state), folders = added->folders](const EventSender& sender) {
+        std::string what = fmt::format("Could not remember the folders for {}", project_label(project));
+        auto store = MemoryStore::open();
+        if (!store) {
+            sender.send(JobEvent::DatabaseFailed{database_failure(what, store.error())});
+            return;
+        }
+        for (const auto& folder : folders) {
+            if (auto recorded = store->record_folder(project, folder); !recorded) {
+                sender.send(JobEvent::DatabaseFailed{database_failure(what, recorded.error())});
+                return;
+            }
+        }
+    });
     if (!state.rollback_dialog) {
         state.rollback_dialog = RollbackDialog{std::move(views), {}, job};
     } else {

@@ -1,34 +1,77 @@
 #include "gui/app/settings_saves.h"
 
+#include <exception>
 #include <utility>
 
 namespace vesk {
 
 namespace {
 
-bool write(const std::string& project, const ProjectSettings& settings) {
+// The error text of a save that could not be written; nothing when it was.
+std::optional<std::string> write(const std::string& project, const ProjectSettings& settings) {
     auto store = MemoryStore::open();
-    return store && store->save(project, settings).has_value();
+    if (!store) return store.error().display();
+    if (auto saved = store->save(project, settings); !saved) return saved.error().display();
+    return std::nullopt;
 }
 
 }  // namespace
 
 void SettingsSaves::save(const std::string& project, const ProjectSettings& settings) {
+    enqueue(Entry{.project = project, .settings = settings});
+}
+
+void SettingsSaves::post(std::function<void()> step) { enqueue(Entry{.step = std::move(step)}); }
+
+void SettingsSaves::enqueue(Entry entry) {
     std::unique_lock lock(mutex_);
+    entry.ticket = ++posted_;
     if (!worker_.joinable()) {
         lock.unlock();
-        (void)write(project, settings);
+        run_entry(entry);
         lock.lock();
-        ++writes_;
         return;
     }
-    pending_[project] = settings;
+    if (entry.project) {
+        // A save replaces the waiting save of its project when only other saves were posted
+        // after it (saves of different projects do not depend on each other's order). It moves
+        // to the end, so tickets stay in queue order.
+        for (auto it = pending_.rbegin(); it != pending_.rend() && it->project; ++it) {
+            if (*it->project == *entry.project) {
+                pending_.erase(std::next(it).base());
+                break;
+            }
+        }
+    }
+    pending_.push_back(std::move(entry));
     wake_.notify_one();
+}
+
+void SettingsSaves::run_entry(Entry& entry) {
+    if (entry.step) {
+        try {
+            entry.step();
+        } catch (const std::exception&) {
+            // A step reports its own failures as messages; an exception (out of memory) must not
+            // end the worker and leave every later step waiting.
+        }
+        return;
+    }
+    std::optional<std::string> error = write(*entry.project, entry.settings);
+    std::function<void(const std::string&, const std::string&)> report;
+    {
+        std::lock_guard lock(mutex_);
+        ++writes_;
+        if (error) report = report_failure_;
+    }
+    if (report) report(*entry.project, *error);
 }
 
 void SettingsSaves::flush() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [&] { return pending_.empty() && !writing_; });
+    if (!worker_.joinable() || std::this_thread::get_id() == worker_.get_id()) return;
+    std::uint64_t ticket = posted_;
+    done_.wait(lock, [&] { return finished_ >= ticket || !worker_.joinable(); });
 }
 
 void SettingsSaves::start_worker() {
@@ -48,6 +91,7 @@ void SettingsSaves::stop() {
     worker_.join();
     std::lock_guard lock(mutex_);
     worker_ = std::thread();
+    done_.notify_all();
 }
 
 unsigned long SettingsSaves::writes() const {
@@ -55,22 +99,26 @@ unsigned long SettingsSaves::writes() const {
     return writes_;
 }
 
+void SettingsSaves::on_save_failure(std::function<void(const std::string&, const std::string&)> report) {
+    std::lock_guard lock(mutex_);
+    report_failure_ = std::move(report);
+}
+
 void SettingsSaves::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
-        if (pending_.empty()) break;  // stopping, and nothing is left to write
-        // Everything waiting goes in one turn; saves made meanwhile replace what they supersede.
-        std::map<std::string, ProjectSettings> batch = std::exchange(pending_, {});
-        writing_ = true;
+        if (pending_.empty()) break;  // stopping, and nothing is left to run
+        Entry entry = std::move(pending_.front());
+        pending_.pop_front();
         lock.unlock();
-        for (const auto& [project, settings] : batch) (void)write(project, settings);
+        run_entry(entry);
         lock.lock();
-        writes_ += batch.size();
-        writing_ = false;
-        if (pending_.empty()) idle_.notify_all();
+        finished_ = entry.ticket;
+        done_.notify_all();
     }
-    idle_.notify_all();
+    finished_ = posted_;
+    done_.notify_all();
 }
 
 SettingsSaves& settings_saves() {

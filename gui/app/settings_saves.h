@@ -1,15 +1,22 @@
 #pragma once
-// Saving a project's naming settings. Every keystroke in a settings field saves; in the window
-// the saves go to a worker thread that writes only the newest settings of each project, so that
-// neither a slow disk nor a database held by another process (each open may wait out SQLite's
-// busy timeout) stops the typing. Until a host starts the worker, a save writes at once, which
-// is what tests and headless callers want.
+// The window's project-database work, one step after another on a worker thread: settings
+// saves (every keystroke in a settings field saves; only the newest settings of each project
+// are written) and the reads and writes of projects, history and processed runs. Neither a slow
+// disk nor a database held by another process (each open may wait out SQLite's busy timeout)
+// stops the window: it posts the step and gets the answer as a message. Steps run in the order
+// they were posted, so a read posted after a save sees it. Until a host starts the worker, a
+// save or a step runs at once on the caller's thread, which is what tests and headless callers
+// want.
 //
-//   settings_saves().save("Show A", settings);   // returns at once once the worker runs
-//   auto store = open_project_memory();          // sees every save made before it
+//   settings_saves().save("Show A", settings);             // returns at once once the worker runs
+//   settings_saves().post([=] { auto store = MemoryStore::open(); ... sender.send(...); });
+//   auto store = open_project_memory();                    // sees every step posted before it
 #include <condition_variable>
-#include <map>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,35 +32,50 @@ public:
     ~SettingsSaves() { stop(); }
 
     void save(const std::string& project, const ProjectSettings& settings);
-    // Returns once every save made so far is written (or failed to be).
+    // Runs step after everything posted or saved before it. The step opens its own store.
+    void post(std::function<void()> step);
+    // Returns once every save and step posted so far has run (at once on the worker itself).
     void flush();
 
     void start_worker();
-    // Writes what is waiting and ends the worker; later saves write at once again.
+    // Runs what is waiting and ends the worker; later saves and steps run at once again.
     void stop();
 
     // How many project rows were written (for tests of the coalescing).
     unsigned long writes() const;
+    // Runs on the worker with the text of every save that could not be written.
+    void on_save_failure(std::function<void(const std::string& project, const std::string& error)> report);
 
 private:
+    struct Entry {
+        std::uint64_t ticket = 0;
+        std::optional<std::string> project;  // a save of this project's settings
+        ProjectSettings settings;
+        std::function<void()> step;  // or a step
+    };
+
     void run();
+    void run_entry(Entry& entry);
+    void enqueue(Entry entry);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::map<std::string, ProjectSettings> pending_;
-    bool writing_ = false;
+    std::condition_variable done_;
+    std::deque<Entry> pending_;
+    std::uint64_t posted_ = 0;    // tickets handed out
+    std::uint64_t finished_ = 0;  // every entry up to this ticket has run
     bool stopping_ = false;
     unsigned long writes_ = 0;
+    std::function<void(const std::string&, const std::string&)> report_failure_;
     std::thread worker_;
 };
 
-// The saves of this process (user-interface thread and hosts).
+// The saves and steps of this process (user-interface thread and hosts).
 SettingsSaves& settings_saves();
 
-// The project database as the window's code opens it: after every pending settings save, so a
-// read never sees older settings than were saved, and a delete or rename is never undone by a
-// save that was still waiting.
+// The project database as code off the window's thread opens it: after every pending save and
+// step, so a read never sees older settings than were saved, and a delete or rename is never
+// undone by a save that was still waiting.
 Result<MemoryStore> open_project_memory();
 
 }  // namespace vesk

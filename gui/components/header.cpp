@@ -1,6 +1,7 @@
 #include "gui/components/header.h"
 
 #include "gui/assets/assets.h"
+#include "gui/app/projects.h"
 #include "gui/components/icons.h"
 
 namespace vesk::components {
@@ -17,7 +18,7 @@ bool wizard_enabled(const AppState& state) { return learn_enabled(state) && stat
 namespace {
 
 ui::Node brand_row(const AppState& state) {
-    return el("div")
+    ui::Node row = el("div")
         .cls("brand-row")
         .add(el("span").cls("brand-quorel").text("Quorel"))
         .add(el("span").cls("brand-separator").text("|"))
@@ -29,6 +30,9 @@ ui::Node brand_row(const AppState& state) {
                  .on("click", "open_project_dialog")
                  .text(project_label(state.current_project))
                  .add(icon("expand_more", 13).cls("project-caret")));
+    // The project database answering late or failing is said beside the project's name.
+    if (auto status = project_status(state)) row.add(el("span").cls("project-status").attr("role", "status").title(*status).text(*status));
+    return row;
 }
 
 ui::Node header_button(const char* title, const char* icon_name, const char* label, const char* action,

@@ -203,6 +203,8 @@ ui::Node history_section(const AppState& state, bool collapsed) {
     ui::Node list = el("div").cls("history-list");
     if (state.history_loading) {
         list.add(el("div").cls("summary-line").text("Loading…"));
+    } else if (loaded && state.project_history->error) {
+        list.add(el("div").cls("summary-line history-error").text(*state.project_history->error));
     } else if (!loaded || state.project_history->entries.empty()) {
         list.add(el("div").cls("summary-line").text("No processed runs for this project."));
     } else {

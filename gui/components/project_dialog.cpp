@@ -110,7 +110,9 @@ ui::Node project_dialog_view(const AppState& state) {
             "These files look different from what Default has processed before. Create a new project to keep its "
             "naming settings separate."));
     }
+    if (state.database_error) modal.add(el("div").cls("modal-note project-error").text(*state.database_error));
     ui::Node list = el("div").cls("project-list");
+    if (dialog.loading) list.add(el("div").cls("summary-line").text("Loading projects…"));
     for (const std::string& name : dialog.projects) list.add(project_row(state, dialog, name));
     modal.add(std::move(list));
     modal.add(el("div")

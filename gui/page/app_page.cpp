@@ -1,11 +1,14 @@
 #include "gui/page/app_page.h"
 #include "gui/page/create_page.h"
 
+#include <fmt/format.h>
+
 #include "gui/app/actions.h"
 #include "gui/app/finished_notice.h"
 #include "gui/app/processed_actions.h"
 #include "gui/app/projects.h"
 #include "gui/app/reducer.h"
+#include "gui/app/settings_saves.h"
 #include "gui/app/state_cell.h"
 #include "gui/assets/assets.h"
 #include "gui/components/root.h"
@@ -46,6 +49,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
     RegionCache sent;
     bool page_ready = false;
     bool render_pending = false;
+    bool steps_posting = false;
     unsigned long patches = 0;
     unsigned long renders = 0;
 
@@ -62,8 +66,31 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
                 if (auto core = weak.lock()) core->render_when_idle();
             });
         });
-        cell.on_change([this] { request_render(); });
+        cell.on_change([this] {
+            request_render();
+            post_steps_soon();
+        });
         view.on_change([this] { request_render(); });
+        // A settings save that cannot be written is said in the window.
+        settings_saves().on_save_failure([sender = receiver->sender()](const std::string& project, const std::string& error) {
+            sender.send(JobEvent::DatabaseFailed{
+                fmt::format("Could not save the settings of {}: {}", project_label(project), error)});
+        });
+        // The start-up steps asked for the remembered project.
+        react();
+    }
+
+    // A write outside an event handler (a folder chooser's answer) may ask for database steps
+    // too: they are posted on the loop's next turn.
+    void post_steps_soon() {
+        if (steps_posting || cell.read().database_steps.empty()) return;
+        steps_posting = true;
+        host.post([weak = weak_from_this()] {
+            if (auto core = weak.lock()) {
+                core->steps_posting = false;
+                post_database_steps(core->cell, core->receiver->sender());
+            }
+        });
     }
 
     // The event loop's turn: every queued event, one write each, in arrival order.
@@ -82,11 +109,12 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         react();
     }
 
-    // The effects that follow from what the state now says (the history load, when its section
-    // is open and the project's history is not there yet): run after every event and message,
-    // never from render, which only renders.
+    // The effects that follow from what the state now says (the database steps the writes asked
+    // for; the history load, when its section is open and the project's history is not there
+    // yet): run after every event and message, never from render, which only renders.
     void react() {
         AppContext ctx = context();
+        post_database_steps(ctx.cell, ctx.sender);
         processed_effects(ctx);
     }
 

@@ -260,35 +260,6 @@ TEST(MediaSignature, SortedDistinctNamesThenCameraLetters) {
     for (const Case& c : cases) EXPECT_EQ(media_signature(c.files), c.signature) << c.name;
 }
 
-class DefaultMediaMismatch : public ::testing::Test {
-protected:
-    void SetUp() override { setenv("VESK_MEMORY_DB", (tmp / "vesk.db").c_str(), 1); }
-    void TearDown() override { unsetenv("VESK_MEMORY_DB"); }
-    TempDir tmp;
-    std::vector<MxfFile> files = {make_file("/m/a.mxf", "A001")};
-};
-
-TEST_F(DefaultMediaMismatch, OnlyADifferentStoredSignatureIsAMismatch) {
-    EXPECT_FALSE(default_media_mismatch(files));  // nothing stored
-    {
-        auto store = MemoryStore::open();
-        ASSERT_TRUE(store);
-        ASSERT_TRUE(store->set_media_signature("_default", "A001|A"));
-    }
-    EXPECT_FALSE(default_media_mismatch(files));
-    {
-        auto store = MemoryStore::open();
-        ASSERT_TRUE(store->set_media_signature("_default", "B002|B"));
-        ASSERT_TRUE(store->set_media_signature("Show", "A001|A"));  // another project's does not count
-    }
-    EXPECT_TRUE(default_media_mismatch(files));
-}
-
-TEST_F(DefaultMediaMismatch, AnUnusableDatabaseIsNoMismatch) {
-    fs::create_directories(tmp / "vesk.db");  // a folder where the file should be
-    EXPECT_FALSE(default_media_mismatch(files));
-}
-
 // ---- the Analysis column's memo ---------------------------------------------------------
 
 class Memo : public ::testing::Test {

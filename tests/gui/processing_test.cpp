@@ -12,6 +12,7 @@
 #include "core/rollback/journal_lock.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/reducer.h"
+#include "tests/gui/database_steps.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {
@@ -64,6 +65,7 @@ protected:
             apply_event(s, std::move(e));
             if (const Job* job = s.find_job(3)) chips.push_back(job->state.chip().label);
         }
+        test::settle(s);  // what the reducer asked of the database
         return chips;
     }
 

@@ -12,11 +12,13 @@
 #include "gui/app/reducer.h"
 #include "gui/components/project_dialog.h"
 #include "gui/ui/render.h"
+#include "tests/gui/database_steps.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {
 namespace {
 
+using test::settle;
 using test::TempDir;
 
 ProjectSettings with_prefix(std::string prefix, Operation operation = Operation::Copy) {
@@ -33,6 +35,8 @@ int count_titles(const std::string& html, std::string_view title) {
     return n;
 }
 
+std::string dialog_html(const AppState& s);
+
 class Projects : public ::testing::Test {
 protected:
     void SetUp() override { ::setenv("VESK_MEMORY_DB", db_path().c_str(), 1); }
@@ -43,7 +47,10 @@ protected:
     std::optional<std::string> last_project() const { return store().last_project().value(); }
     std::optional<ProjectSettings> row(std::string_view name) const { return store().get(name).value(); }
 
-    void open_dialog() { open_project_dialog(cell); }
+    void open_dialog() {
+        open_project_dialog(cell);
+        settle(cell);
+    }
     const ProjectDialog& dialog() const { return *cell.read().project_dialog; }
 
     TempDir dir;
@@ -78,6 +85,7 @@ TEST_F(Projects, StartUpAppliesDefaultThenTheLastProjectWhenItStillExists) {
         }
         AppState state = initial_state();
         load_startup_project(state);
+        settle(state);
         EXPECT_EQ(state.current_project, c.current) << c.name;
         EXPECT_EQ(state.settings.prefix, c.prefix) << c.name;
         // A project without a row takes only the naming from "_default"; the operation stays
@@ -86,22 +94,34 @@ TEST_F(Projects, StartUpAppliesDefaultThenTheLastProjectWhenItStillExists) {
     }
 }
 
-TEST_F(Projects, UnusableDatabaseFallsBackSilently) {
+TEST_F(Projects, UnusableDatabaseIsSaidAndTheSettingsInUseStay) {
     // A folder where the database file should be: nothing can open it.
     std::filesystem::create_directories(db_path());
     AppState state = initial_state();
     state.settings.prefix = "kept";
     load_startup_project(state);
+    settle(state);
     EXPECT_FALSE(state.current_project);
     EXPECT_EQ(state.settings.prefix, "kept");
+    auto status = project_status(state);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->starts_with("Could not load the remembered settings: Project memory database error: "))
+        << *status;
 
-    persist_settings(state);  // no effect, no error
     open_dialog();
     EXPECT_TRUE(dialog().projects.empty());
+    EXPECT_FALSE(dialog().loading);
+    ASSERT_TRUE(cell.read().database_error);
+    EXPECT_TRUE(cell.read().database_error->starts_with("Could not read the projects: ")) << *cell.read().database_error;
+    EXPECT_NE(dialog_html(cell.read()).find(*cell.read().database_error), std::string::npos);
 
     set_current_project(state, "Show");
+    settle(state);
     EXPECT_EQ(state.current_project, "Show");
     EXPECT_EQ(state.settings.prefix, "kept");
+    status = project_status(state);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->starts_with("Could not load the settings of Show: ")) << *status;
 }
 
 TEST_F(Projects, SwitchingLoadsTheProjectDropsHistoryAndFollowsTheLastProjectKey) {
@@ -111,6 +131,7 @@ TEST_F(Projects, SwitchingLoadsTheProjectDropsHistoryAndFollowsTheLastProjectKey
     state.project_history = ProjectHistory{"_default", {}};
 
     set_current_project(state, "Show");
+    settle(state);
     EXPECT_EQ(state.current_project, "Show");
     EXPECT_EQ(state.settings.prefix, "S");
     EXPECT_EQ(state.settings.operation, Operation::Move);
@@ -122,14 +143,66 @@ TEST_F(Projects, SwitchingLoadsTheProjectDropsHistoryAndFollowsTheLastProjectKey
     state.settings.prefix = "edited";
     state.project_history = ProjectHistory{"Show", {}};
     set_current_project(state, "Show");
+    EXPECT_TRUE(state.database_steps.empty());
     EXPECT_EQ(state.settings.prefix, "edited");
     EXPECT_TRUE(state.project_history);
 
     // Back to the default project: the settings in use stay, the key goes.
     set_current_project(state, std::nullopt);
+    settle(state);
     EXPECT_FALSE(state.current_project);
     EXPECT_EQ(state.settings.prefix, "edited");
     EXPECT_FALSE(last_project());
+}
+
+// The settings of a project arrive after the switch. The rule for what the user changes in
+// between: a setting changed meanwhile keeps the user's value (the pattern box is not
+// overwritten under the typing), every other one takes the project's stored value, and the
+// result is saved to the project once it is known; nothing is saved before.
+TEST_F(Projects, SettingsChangedWhileTheProjectLoadsKeepTheUsersValueAndAreSavedAfter) {
+    ProjectSettings show = with_prefix("S", Operation::Move);
+    show.pattern = "{date}";
+    show.mode = NamingMode::Variables;
+    ASSERT_TRUE(store().save("Show", show));
+    AppState state = initial_state();
+    set_current_project(state, "Show");
+    ASSERT_EQ(project_status(state), "Loading project settings…");
+
+    state.settings.pattern = "{camera}_{tr";
+    persist_settings(state);  // held: it would write the previous project's settings over Show's
+    state.settings.pattern = "{camera}_{track}";
+    persist_settings(state);
+    EXPECT_EQ(row("Show")->pattern, "{date}");
+    EXPECT_FALSE(row("_default"));
+
+    settle(state);
+    EXPECT_FALSE(project_status(state));
+    EXPECT_EQ(state.settings.pattern, "{camera}_{track}");  // the user's
+    EXPECT_EQ(state.settings.prefix, "S");                   // the project's
+    EXPECT_EQ(state.settings.operation, Operation::Move);
+    EXPECT_EQ(state.settings.mode, NamingMode::Variables);
+    ProjectSettings saved = show;
+    saved.pattern = "{camera}_{track}";
+    EXPECT_EQ(row("Show"), saved);
+    EXPECT_FALSE(row("_default"));
+}
+
+TEST_F(Projects, OnlyTheAnswerToTheNewestSwitchApplies) {
+    ASSERT_TRUE(store().save("A", with_prefix("A")));
+    ASSERT_TRUE(store().save("B", with_prefix("B")));
+    AppState state = initial_state();
+    set_current_project(state, "A");
+    set_current_project(state, "B");
+    std::vector<DatabaseStep> steps = std::exchange(state.database_steps, {});
+    ASSERT_EQ(steps.size(), 2u);
+    // Answered in the other order, as a slow first answer would be: A's comes last and is late.
+    EventReceiver answers([] {});
+    steps[1](answers.sender());
+    steps[0](answers.sender());
+    for (JobEvent& e : answers.take_all()) apply_event(state, std::move(e));
+    EXPECT_EQ(state.current_project, "B");
+    EXPECT_EQ(state.settings.prefix, "B");
+    EXPECT_FALSE(state.project_change);
 }
 
 TEST_F(Projects, ProjectWithoutRowTakesOnlyTheNamingFromDefault) {
@@ -149,7 +222,8 @@ TEST_F(Projects, ProjectWithoutRowTakesOnlyTheNamingFromDefault) {
         state.settings.in_place = false;
         state.settings.prefix = "old";
         state.settings.audio_labels = {{"A", {{"1", "Boom"}}}};
-        apply_project_memory(state, "Fresh");
+        set_current_project(state, "Fresh");
+        settle(state);
         EXPECT_EQ(state.settings.mode, default_row ? NamingMode::Variables : NamingMode::PackageName);
         EXPECT_EQ(state.settings.pattern, default_row ? "{camera}" : Settings{}.pattern);
         EXPECT_EQ(state.settings.prefix, default_row ? "D" : "");
@@ -184,6 +258,7 @@ TEST_F(Projects, CreatingTrimsTheNameKeepsTheOperationAndTakesDefaultsNaming) {
     open_dialog();
     project_dialog_new_name(cell, " \t Show B\u00a0 ");
     create_project(cell);
+    settle(cell);
     const AppState& s = cell.read();
     EXPECT_FALSE(s.project_dialog);
     EXPECT_EQ(s.current_project, "Show B");
@@ -212,7 +287,10 @@ TEST_F(Projects, CreatingWithABlankNameOrAClosedDialogDoesNothing) {
 TEST_F(Projects, RenamingTheCurrentProject) {
     ASSERT_TRUE(store().save("Show", with_prefix("S")));
     ASSERT_TRUE(store().save("Taken", with_prefix("T")));
-    cell.write([](AppState& s) { set_current_project(s, "Show"); });
+    cell.write([](AppState& s) {
+        set_current_project(s, "Show");
+        settle(s);
+    });
     open_dialog();
 
     // Its own name: the row stays in rename mode.
@@ -220,11 +298,13 @@ TEST_F(Projects, RenamingTheCurrentProject) {
     EXPECT_EQ(dialog().rename_value, "Show");
     project_dialog_rename_value(cell, " Show ");
     project_dialog_confirm_rename(cell);
+    settle(cell);
     EXPECT_EQ(dialog().renaming, "Show");
 
     // A taken name: rename mode ends, nothing changes.
     project_dialog_rename_value(cell, "Taken");
     project_dialog_confirm_rename(cell);
+    settle(cell);
     EXPECT_FALSE(dialog().renaming);
     EXPECT_EQ(dialog().rename_value, "");
     EXPECT_EQ(cell.read().current_project, "Show");
@@ -234,6 +314,7 @@ TEST_F(Projects, RenamingTheCurrentProject) {
     project_dialog_start_rename(cell, "Show");
     project_dialog_rename_value(cell, "Show 2");
     project_dialog_confirm_rename(cell);
+    settle(cell);
     EXPECT_EQ(cell.read().current_project, "Show 2");
     EXPECT_EQ(last_project(), "Show 2");
     EXPECT_EQ(dialog().projects, (std::vector<std::string>{"Show 2", "Taken"}));
@@ -244,10 +325,14 @@ TEST_F(Projects, RenamingTheCurrentProject) {
 TEST_F(Projects, DeletingTheCurrentProjectMakesDefaultCurrentAndKeepsTheSettings) {
     ASSERT_TRUE(store().save("_default", with_prefix("D")));
     ASSERT_TRUE(store().save("Show", with_prefix("S")));
-    cell.write([](AppState& s) { set_current_project(s, "Show"); });
+    cell.write([](AppState& s) {
+        set_current_project(s, "Show");
+        settle(s);
+    });
     open_dialog();
     project_dialog_start_delete(cell, "Show");
     project_dialog_confirm_delete(cell, "Show");
+    settle(cell);
     EXPECT_FALSE(cell.read().current_project);
     EXPECT_EQ(cell.read().settings.prefix, "S");
     EXPECT_FALSE(last_project());
@@ -259,26 +344,33 @@ TEST_F(Projects, DeletingTheCurrentProjectMakesDefaultCurrentAndKeepsTheSettings
 TEST_F(Projects, ResettingTheCurrentProjectResetsTheSettingsInUseAnotherOnlyItsRow) {
     ASSERT_TRUE(store().save("Show", with_prefix("S", Operation::Move)));
     ASSERT_TRUE(store().save("Other", with_prefix("O")));
-    cell.write([](AppState& s) { set_current_project(s, "Show"); });
+    cell.write([](AppState& s) {
+        set_current_project(s, "Show");
+        settle(s);
+    });
     open_dialog();
 
     project_dialog_start_reset(cell, "Other");
     project_dialog_confirm_reset(cell, "Other");
+    settle(cell);
     EXPECT_EQ(row("Other"), ProjectSettings::defaults());
     EXPECT_EQ(cell.read().settings.prefix, "S");
     EXPECT_FALSE(dialog().resetting);
 
     project_dialog_start_reset(cell, "Show");
     project_dialog_confirm_reset(cell, "Show");
+    settle(cell);
     EXPECT_EQ(cell.read().settings.to_project_settings(), ProjectSettings::defaults());
 
     // The default project's row with no project current: the row only.
     ASSERT_TRUE(store().save("_default", with_prefix("D")));
     cell.write([](AppState& s) {
         set_current_project(s, std::nullopt);
+        settle(s);
         s.settings.prefix = "in use";
     });
     project_dialog_confirm_reset(cell, "_default");
+    settle(cell);
     EXPECT_EQ(row("_default"), ProjectSettings::defaults());
     EXPECT_EQ(cell.read().settings.prefix, "in use");
 }
@@ -308,6 +400,7 @@ TEST_F(Projects, RowModesExcludeEachOtherAsTheRowsShowThem) {
     project_dialog_confirm_rename(cell);
     close_project_dialog(cell);
     EXPECT_EQ(cell.version(), version);
+    EXPECT_TRUE(cell.read().database_steps.empty());
     EXPECT_FALSE(cell.read().project_dialog);
 }
 
@@ -316,6 +409,7 @@ TEST_F(Projects, SwitchingFromTheDialogClosesIt) {
     open_dialog();
     EXPECT_EQ(dialog().projects, std::vector<std::string>{"Show"});
     switch_project(cell, "_default");
+    settle(cell);
     EXPECT_FALSE(cell.read().project_dialog);
     // The default row makes "_default" current by name.
     EXPECT_EQ(cell.read().current_project, "_default");
@@ -400,6 +494,7 @@ TEST_F(Projects, FinishedAnalysisOpensThePromptWithTheMediaNote) {
     struct Case {
         const char* name;
         std::optional<std::string> stored_signature;
+        std::optional<std::string> other_project_signature;  // stored for "Show", not Default
         bool rollback_dialog_open;
         bool opens;
         bool mismatch;
@@ -407,10 +502,11 @@ TEST_F(Projects, FinishedAnalysisOpensThePromptWithTheMediaNote) {
     Analysis analysis;
     analysis.files = {clip_file("A001")};
     const Case cases[] = {
-        {"nothing processed before", std::nullopt, false, true, false},
-        {"same media as before", "", false, true, false},
-        {"other media than before", "B002|", false, true, true},
-        {"another dialog is open", std::nullopt, true, false, false},
+        {"nothing processed before", std::nullopt, std::nullopt, false, true, false},
+        {"same media as before", "", std::nullopt, false, true, false},
+        {"other media than before", "B002|", std::nullopt, false, true, true},
+        {"another project's media do not count", "", "B002|", false, true, false},
+        {"another dialog is open", std::nullopt, std::nullopt, true, false, false},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(db_path());
@@ -418,6 +514,9 @@ TEST_F(Projects, FinishedAnalysisOpensThePromptWithTheMediaNote) {
         if (c.stored_signature) {
             std::string signature = c.stored_signature->empty() ? media_signature(analysis.files) : *c.stored_signature;
             ASSERT_TRUE(store().set_media_signature("_default", signature));
+        }
+        if (c.other_project_signature) {
+            ASSERT_TRUE(store().set_media_signature("Show", *c.other_project_signature));
         }
         AppState s = initial_state();
         Job job;
@@ -428,6 +527,11 @@ TEST_F(Projects, FinishedAnalysisOpensThePromptWithTheMediaNote) {
         if (c.rollback_dialog_open) s.rollback_dialog = RollbackDialog{};
         apply_event(s, JobEvent::AnalysisDone{0, analysis});
         EXPECT_EQ(s.project_dialog.has_value(), c.opens) << c.name;
+        // The dialog opens at once; its list and the note follow from the database.
+        if (s.project_dialog) {
+            EXPECT_TRUE(s.project_dialog->loading) << c.name;
+        }
+        settle(s);
         EXPECT_EQ(s.prompt_project, !c.opens) << c.name;
         if (!s.project_dialog) continue;
         EXPECT_EQ(s.project_dialog->projects, std::vector<std::string>{"Show"}) << c.name;

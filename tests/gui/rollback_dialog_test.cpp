@@ -12,6 +12,7 @@
 #include "gui/app/rollback_run.h"
 #include "gui/components/rollback_dialog.h"
 #include "gui/ui/render.h"
+#include "tests/gui/database_steps.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {
@@ -101,6 +102,7 @@ TEST_F(RollbackDialogs, ThreeRunsGiveThreePointsNewestFirstOldestPreselected) {
     EXPECT_EQ(view.points[1].undoable_count, 2u);
 
     // Recorded for the project in use, so that its History finds them.
+    test::settle(cell);
     auto folders = MemoryStore::open()->list_folders("_default");
     ASSERT_TRUE(folders);
     EXPECT_EQ(*folders, std::vector<fs::path>{folder});
