@@ -70,7 +70,8 @@ void load_project_history(EventSender sender, std::string project, const ThreadS
                 entries = build_history_entries(folders);
             } catch (const std::exception& e) {
                 // Out of memory or a file-system surprise: the load still ends, and says why.
-                sender.send(JobEvent::HistoryLoaded{project, {}, std::string(e.what())});
+                sender.send(JobEvent::HistoryLoaded{
+                    project, {}, fmt::format("Could not read the history of {}: {}", project_label(project), e.what())});
                 return;
             }
             sender.send(JobEvent::HistoryLoaded{project, std::move(entries)});

@@ -1,7 +1,9 @@
 #pragma once
 // The Processed column's History: every run recorded in the current project's folders, loaded
-// on a thread of its own when the section is first expanded and kept until a run or rollback
-// of the project finishes or the project changes.
+// when the section is first expanded (the folders from the database worker, their rollback
+// files on a thread of their own) and kept until a run or rollback of the project finishes or
+// the project changes. A history that could not be read says why, and is read again when the
+// section is opened again.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,8 +21,8 @@ namespace vesk {
 // folder and run order). Folders whose history cannot be read are skipped.
 std::vector<ProcessedHistoryEntry> build_history_entries(const std::vector<std::filesystem::path>& folders);
 
-// Starts the thread that reads the project's folders from the database, builds the entries and
-// posts HistoryLoaded. A database that cannot be read gives no folders.
+// Asks the database worker for the project's folders, then starts the thread that builds the
+// entries, and posts HistoryLoaded; a database that cannot be read gives the failure's text.
 void load_project_history(EventSender sender, std::string project,
                           const ThreadStarter& start_thread = detached_thread_starter());
 
