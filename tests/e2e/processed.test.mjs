@@ -49,7 +49,8 @@ async function createProjectInPrompt(page, name) {
   await modal.waitFor({ timeout: 10000 });
   await modal.getByPlaceholder('New project name…').fill(name);
   await modal.getByRole('button', { name: 'Create', exact: true }).click();
-  await page.waitForFunction((n) => document.querySelector('.project-display')?.textContent.startsWith(n), name);
+  await page.waitForFunction((n) => document.querySelector('.project-display')?.textContent.startsWith(n) &&
+    !document.querySelector('.project-status'), name);
   // The new project's setup offer comes in the same render; it is not what this test is about.
   const skip = page.locator('.modal-overlay .setup-modal').getByRole('button', { name: 'Skip', exact: true });
   if (await skip.count()) await skip.click();

@@ -84,9 +84,11 @@ async function createProject(page, name) {
   await page.waitForFunction(() => document.querySelectorAll('.modal-overlay').length === 0);
 }
 
+// The header names the project at once; its settings follow from the database, and the note
+// beside the name says so until they are in use.
 async function waitForHeader(page, label) {
-  await page.waitForFunction((l) => document.querySelector('.project-display')?.firstChild?.textContent === l, label,
-    { timeout: 5000 });
+  await page.waitForFunction((l) => document.querySelector('.project-display')?.firstChild?.textContent === l &&
+    !document.querySelector('.project-status'), label, { timeout: 5000 });
 }
 
 async function resMarker(page) {
