@@ -13,7 +13,7 @@ namespace vesk {
 namespace {
 
 // The folder part of a path's text (what parent_path() would give), without building a path.
-std::string_view parent_text(const std::filesystem::path& path) {
+std::string_view parent_text(const CompactPath& path) {
     std::string_view text = path.native();
     const auto slash = text.rfind('/');
     if (slash == std::string_view::npos) return {};

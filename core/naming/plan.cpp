@@ -140,14 +140,14 @@ std::vector<Conflict> check_items(const Items& items, FolderListings* kept, std:
             conflicts.push_back(std::move(*too_long));
         }
         if (probe.exists(target) && items.target_path(i) != items.file_path(i)) {
-            conflicts.push_back(Conflict{ConflictKind::TargetExists, i, items.target_path(i)});
+            conflicts.push_back(Conflict{ConflictKind::TargetExists, i, items.target_path(i).path()});
             if (marked) (*marked)[i] = 1;
         }
         std::string_view key = path_key(target, storage);
         if (key.data() == storage.data()) key = keys.emplace_back(storage);
         const auto [seen, added] = first.try_emplace(key, i);
         if (!added) {
-            conflicts.push_back(Conflict{ConflictKind::DuplicateTarget, i, items.target_path(i)});
+            conflicts.push_back(Conflict{ConflictKind::DuplicateTarget, i, items.target_path(i).path()});
             if (marked) (*marked)[i] = (*marked)[seen->second] = 1;
         }
     }
@@ -158,8 +158,8 @@ struct PlanItems {
     const std::vector<PlanItem>& plan;
     std::size_t size() const { return plan.size(); }
     const std::string& target(std::size_t i) const { return plan[i].target.native(); }
-    const std::filesystem::path& target_path(std::size_t i) const { return plan[i].target; }
-    const std::filesystem::path& file_path(std::size_t i) const { return plan[i].file->path; }
+    const CompactPath& target_path(std::size_t i) const { return plan[i].target; }
+    const CompactPath& file_path(std::size_t i) const { return plan[i].file->path; }
 };
 
 struct TargetTexts {
@@ -167,8 +167,8 @@ struct TargetTexts {
     const std::vector<std::string>& targets;
     std::size_t size() const { return targets.size(); }
     const std::string& target(std::size_t i) const { return targets[i]; }
-    std::filesystem::path target_path(std::size_t i) const { return targets[i]; }
-    const std::filesystem::path& file_path(std::size_t i) const { return files[i]->path; }
+    CompactPath target_path(std::size_t i) const { return targets[i]; }
+    const CompactPath& file_path(std::size_t i) const { return files[i]->path; }
 };
 
 // Each file's name and target, in order, handed to `add`; on the first failure nothing more.
@@ -193,7 +193,7 @@ Result<void> append_group_plan(std::vector<PlanItem>& plan, const FileGroup& gro
                                const std::optional<std::filesystem::path>& destination, bool in_place) {
     const std::size_t before = plan.size();
     auto done = for_each_target(group, engine, destination, in_place, [&](const FileRecord& file, std::string target) {
-        plan.push_back(PlanItem{file, std::filesystem::path(std::move(target))});
+        plan.push_back(PlanItem{file, CompactPath(std::move(target))});
     });
     if (!done) plan.erase(plan.begin() + static_cast<std::ptrdiff_t>(before), plan.end());  // no partial plan
     return done;

@@ -12,14 +12,14 @@ namespace vesk {
 
 namespace {
 
-// Paths compared as paths: component by component, so "/m//a.mxf" and "/m/a.mxf" are one.
-std::string path_key(const std::filesystem::path& path) {
+// Paths compared as paths: component by component, so "/m//a.mxf" and "/m/a.mxf" are one (a
+// run of '/' separates components just as one does; everything else compares as it stands).
+std::string path_key(const CompactPath& path) {
+    const std::string& text = path.native();
     std::string key;
-    key.reserve(path.native().size() + 8);
-    for (const auto& part : path) {
-        key += part.native();
-        key += '\0';
-    }
+    key.reserve(text.size());
+    for (char c : text)
+        if (c != '/' || key.empty() || key.back() != '/') key.push_back(c);
     return key;
 }
 

@@ -92,6 +92,19 @@ protected:
     fs::path dir = tmp.path();
 };
 
+// One folder spelled two ways ("/m/" and "/m//") still gives both files the same target.
+TEST_F(PlanViewOnDisk, TargetsSpelledWithARunOfSlashesAreOneTarget) {
+    touch("b.mxf");
+    Analysis analysis;
+    analysis.files = {make_file(touch("a.mxf"), "A"), make_file(fs::path(dir.native() + "//b.mxf"), "B")};
+    Settings s = plain_settings();
+    s.mode = NamingMode::Variables;
+    s.pattern = "clip_{track}";
+    PlanView view = compute_plan_view(analysis, s, {}, true);
+    EXPECT_EQ(flags(view), (std::vector<bool>{true, true}));
+    EXPECT_EQ(view.conflicts, (std::vector<std::string>{"duplicate target: " + dir.native() + "//clip_V01.mxf"}));
+}
+
 TEST_F(PlanViewOnDisk, TwoPackagesWithOneNewNameAreBothFlaggedAndReportedOnce) {
     Analysis analysis;
     analysis.files = {make_file(touch("a.mxf"), "A"), make_file(touch("b.mxf"), "B")};

@@ -39,7 +39,7 @@ protected:
             f.path = card / ("CLIPV01." + std::to_string(10000000 + i) + ".mxf");
             f.file_name = f.path.filename().string();
             f.metadata.package_name = "CLIP" + std::to_string(i);
-            test::write_file(f.path, "essence");
+            test::write_file(f.path.path(), "essence");
             plan.push_back(PlanItem{f, card / ("CLIP" + std::to_string(i) + "_V01.mxf")});
         }
         return plan;
@@ -133,7 +133,7 @@ TEST_F(Processing, AFailedRunFailsTheJobAndKeepsTheEarlierReport) {
     EXPECT_EQ(s.jobs[0].state.chip().label, "Failed");
     ASSERT_TRUE(s.jobs[0].report);
     EXPECT_EQ(s.jobs[0].report->rollback_path, earlier.rollback_path);
-    EXPECT_TRUE(fs::exists(plan[0].file->path));  // nothing touched
+    EXPECT_TRUE(fs::exists(plan[0].file->path.path()));  // nothing touched
     EXPECT_TRUE(folders_of("_default").empty());
 }
 
@@ -150,7 +150,7 @@ TEST_F(Processing, AFolderWhoseJournalIsInUseFailsTheJobWithTheReason) {
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->text, "IO error: another run is using " + (card / "rollback.vesk").string() +
                                 "; try again when it has finished");
-    EXPECT_TRUE(fs::exists(plan[0].file->path));
+    EXPECT_TRUE(fs::exists(plan[0].file->path.path()));
     EXPECT_FALSE(fs::exists(card / "rollback.vesk"));
 }
 
@@ -188,7 +188,7 @@ TEST_F(Processing, AThreadThatCannotStartFailsTheJobWithTheSystemText) {
     start_processing(rx.sender(), 3, plan, Operation::Move, card, refuse);
     apply_all(s);
     EXPECT_EQ(s.jobs[0].state, JobState(JobState::Failed{"Resource temporarily unavailable (os error 11)"}));
-    EXPECT_TRUE(fs::exists(plan[0].file->path));
+    EXPECT_TRUE(fs::exists(plan[0].file->path.path()));
 }
 
 TEST_F(Processing, AnUnusableDatabaseStillEndsTheRunDone) {

@@ -28,10 +28,18 @@ namespace {
 
 bool exact_as_text(const std::filesystem::path& path) { return is_utf8(path.native()); }
 
-void write_bytes(JsonWriter& w, const std::filesystem::path& path) {
+void write_bytes(JsonWriter& w, std::string_view text) {
     w.begin_array();
-    for (const unsigned char byte : path.native()) w.value(std::uint64_t{byte});
+    for (const unsigned char byte : text) w.value(std::uint64_t{byte});
     w.end_array();
+}
+
+void write_path_text(JsonWriter& w, std::string_view key, std::string_view text) {
+    w.key(key);
+    w.value(text);  // the writer replaces bytes that are not UTF-8
+    if (is_utf8(text)) return;
+    w.key(std::string(key) + "_bytes");
+    write_bytes(w, text);
 }
 
 Json bytes_json(const std::filesystem::path& path) {
@@ -43,11 +51,11 @@ Json bytes_json(const std::filesystem::path& path) {
 }  // namespace
 
 void write_path(JsonWriter& w, std::string_view key, const std::filesystem::path& path) {
-    w.key(key);
-    w.value(path.native());  // the writer replaces bytes that are not UTF-8
-    if (exact_as_text(path)) return;
-    w.key(std::string(key) + "_bytes");
-    write_bytes(w, path);
+    write_path_text(w, key, path.native());
+}
+
+void write_path(JsonWriter& w, std::string_view key, const CompactPath& path) {
+    write_path_text(w, key, path.native());
 }
 
 void put_path(Json& object, const std::string& key, const std::filesystem::path& path) {
@@ -65,16 +73,16 @@ void write_paths_of(JsonWriter& w, std::string_view key, const List& items, cons
     for (const auto& item : items) w.value(path_of(item).native());
     w.end_array();
     bool all_exact = true;
-    for (const auto& item : items) all_exact = all_exact && exact_as_text(path_of(item));
+    for (const auto& item : items) all_exact = all_exact && is_utf8(path_of(item).native());
     if (all_exact) return;
     w.key(std::string(key) + "_bytes");
     w.begin_array();
     for (const auto& item : items) {
-        const std::filesystem::path& path = path_of(item);
-        if (exact_as_text(path))
+        const std::string& text = path_of(item).native();
+        if (is_utf8(text))
             w.null();
         else
-            write_bytes(w, path);
+            write_bytes(w, text);
     }
     w.end_array();
 }
@@ -189,7 +197,7 @@ void write_group(JsonWriter& w, const FileGroup& group) {
     w.value(group.package_name);
     w.key("resolution");
     w.value(group.resolution.display());
-    write_paths_of(w, "files", group.files, [](const FileRecord& file) -> const std::filesystem::path& { return file->path; });
+    write_paths_of(w, "files", group.files, [](const FileRecord& file) -> const CompactPath& { return file->path; });
     w.end_object();
 }
 

@@ -47,6 +47,7 @@ void begin_document(JsonWriter& w);
 
 // key: the path's text; when that is not exact, also key_bytes: the array of its bytes.
 void write_path(JsonWriter& w, std::string_view key, const std::filesystem::path& path);
+void write_path(JsonWriter& w, std::string_view key, const CompactPath& path);
 void put_path(Json& object, const std::string& key, const std::filesystem::path& path);
 // key: the paths' texts; when any is not exact, also key_bytes (a byte array or null per path).
 void write_paths(JsonWriter& w, std::string_view key, const std::vector<std::filesystem::path>& paths);

@@ -231,8 +231,8 @@ TEST(CheckConflicts, NamesAndPathsLongerThanTheSystemTakes) {
     const std::string long_name = (*plan)[1].target.native();
     EXPECT_EQ(check_conflicts(*plan),
               std::vector<std::string>{"target name too long (256 bytes, at most 255): " + long_name});
-    test::write_file((*plan)[0].target, "x");
-    EXPECT_TRUE(fs::exists((*plan)[0].target));
+    test::write_file((*plan)[0].target.path(), "x");
+    EXPECT_TRUE(fs::exists((*plan)[0].target.path()));
     EXPECT_EQ(::open((*plan)[1].target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600), -1);
     EXPECT_EQ(errno, ENAMETOOLONG);
 
