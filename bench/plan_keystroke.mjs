@@ -4,7 +4,7 @@
 //  - keystrokes in the Pattern input: the time from the keydown until every proposed name in
 //    view follows it, split into the time until the patch arrives (the application's side and the
 //    socket) and the page's own time for it (parse and morph, then layout, then the next frame);
-//  - a jump to the last row of the list;
+//  - a jump to the last row of the list, and a quick scroll through a part of it;
 //  - the renderer's memory after each step;
 //  - a Process run of the job (renames in place), watching the page while progress streams in.
 // Used by plan_keystroke.sh; prints one JSON object.
@@ -157,6 +157,50 @@ function scrollToLastRow() {
   });
 }
 
+// Scrolls down by `step` px every frame for `frames` frames, as a brisk wheel or a dragged
+// scroll bar does, then waits for the view to be filled. A frame is blank where the view shows
+// no card at its top, middle or bottom (the rows there have not arrived yet).
+function scrollThrough(step, frames) {
+  const list = document.querySelector('#analysis .rename-list');
+  let box = null;
+  for (let e = list.parentElement; e && !box; e = e.parentElement) {
+    const overflow = getComputedStyle(e).overflowY;
+    if (overflow === 'auto' || overflow === 'scroll') box = e;
+  }
+  box = box ?? document.scrollingElement;
+  const view = box.getBoundingClientRect();
+  const x = view.left + view.width / 2;
+  // A row or a card's heading at y, or at the end of the 10 px gap between two cards (a card
+  // is as tall as all its rows, also where they have not arrived).
+  const covered = (y) => [y, y + 12].some((v) => document.elementFromPoint(x, v)?.closest('.rename-row, .group-header, .essence-warning'));
+  const filled = () => [view.top + 4, view.top + view.height / 2, view.bottom - 16].every(covered);
+  return new Promise((resolve) => {
+    let blank = 0;
+    let done = 0;
+    let last = performance.now();
+    let maxGap = 0;
+    const start = last;
+    const frame = (now) => {
+      maxGap = Math.max(maxGap, now - last);
+      last = now;
+      if (done > 0 && !filled()) blank += 1;
+      if (done < frames) {
+        box.scrollTop += step;
+        done += 1;
+        requestAnimationFrame(frame);
+        return;
+      }
+      const ended = performance.now();
+      const settle = () => {
+        if (!filled()) return requestAnimationFrame(settle);
+        resolve({ frames, blank, maxFrameGapMs: maxGap, ms: ended - start, filledAfterMs: performance.now() - ended });
+      };
+      settle();
+    };
+    requestAnimationFrame(frame);
+  });
+}
+
 function scrollToTop() {
   const list = document.querySelector('#analysis .rename-list');
   for (let e = list.parentElement; e; e = e.parentElement) {
@@ -249,6 +293,14 @@ try {
   memory.scrolled = { ...(await engine.memory()), ...(await engine.run(pageShape)) };
   await engine.run(scrollToTop);
   await engine.waitFor(firstRowsShown);
+  // Scrolling through the list: 300 frames at 100 px each (6,000 px a second at 60 frames, a
+  // brisk wheel), then 100 frames at 1,000 px (a dragged scroll bar).
+  const scrollRuns = [];
+  for (const [step, frames] of [[100, 300], [1000, 100]]) {
+    scrollRuns.push({ step, ...(await engine.run(scrollThrough, step, frames)) });
+    await engine.run(scrollToTop);
+    await engine.waitFor(firstRowsShown);
+  }
 
   // Process: the page's main thread while the run's progress arrives.
   await engine.run(startWatch);
@@ -259,7 +311,7 @@ try {
   if (engine.errors.length) throw new Error(`page errors: ${engine.errors.join('; ')}`);
   console.log(JSON.stringify({
     engine: engine.name, files, readyMs, dropWatch, single, keysWatch,
-    burst: { keys: burst.length, ...burstResult }, scroll, scrollWatch, run, memory,
+    burst: { keys: burst.length, ...burstResult }, scroll, scrollWatch, scrollRuns, run, memory,
   }));
 } finally {
   await engine.close();

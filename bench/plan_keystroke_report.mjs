@@ -18,6 +18,9 @@ for (const r of results) {
   console.log(`  during the keys: ${watchLine(r.keysWatch)}`);
   console.log(`burst of ${r.burst.keys} keys at 40 ms: names settled ${ms(r.burst.morphed)} after the last key (patch arrived after ${ms(r.burst.arrived)})`);
   console.log(`jump to the last row: shown after ${ms(r.scroll.shown)}, next frame ${ms(r.scroll.frame)}; ${watchLine(r.scrollWatch)}`);
+  for (const sr of r.scrollRuns) {
+    console.log(`scrolling ${sr.frames} frames at ${sr.step} px: ${ms(sr.ms)}, ${sr.blank} frames with part of the view blank, largest gap between frames ${ms(sr.maxFrameGapMs)}; view filled ${ms(sr.filledAfterMs)} after the last step`);
+  }
   console.log(`process run (${r.files} renames in place): ${ms(r.run.ms)}; page patches ${r.run.patches}, time in receive ${ms(r.run.receiveMs)} (slowest ${ms(r.run.maxReceiveMs)}); ${watchLine(r.run.watch)}`);
   const m = r.memory;
   const line = (label, v) => `${label} RSS ${mib(v.rssMiB)} PSS ${mib(v.pssMiB)}${v.jsHeapMiB ? ` JS heap ${mib(v.jsHeapMiB)}` : ''}${v.elements ? ` (${v.elements} elements)` : ''}`;
