@@ -2,6 +2,10 @@
 // the package groups and the incomplete packages. Exit status 1 when a folder does not exist or
 // is not a folder ({"format", "error", "path"}, nothing analysed) or when any file failed (the
 // document still lists everything).
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 
@@ -21,6 +25,31 @@ template <typename... Parts>
 void leave_to_exit(Parts&&... parts) {
     static const auto* const kept = new std::tuple<std::decay_t<Parts>...>(std::move(parts)...);
     (void)kept;
+}
+
+// Part `part` of file_parts.size() of the files' entries, as a JSON array.
+void write_files_part(const std::vector<FileRecord>& files, std::size_t part, std::vector<std::string>& file_parts) {
+    const std::size_t count = file_parts.size();
+    const std::size_t first = files.size() * part / count, end = files.size() * (part + 1) / count;
+    std::string& out = file_parts[part];
+    out.reserve((end - first) * 1024);
+    JsonWriter w(out);
+    w.begin_array();
+    for (std::size_t i = first; i < end; ++i) write_mxf_file(w, *files[i]);
+    w.end_array();
+}
+
+// The document: its start up to the files' array, the elements of every part in order, the rest.
+void print_document(const std::string& head, const std::vector<std::string>& file_parts, const std::string& rest) {
+    std::fwrite(head.data(), 1, head.size(), stdout);
+    bool first = true;
+    for (const auto& part : file_parts) {
+        if (part.size() <= 2) continue;  // "[]"
+        if (!first) std::fputc(',', stdout);
+        std::fwrite(part.data() + 1, 1, part.size() - 2, stdout);
+        first = false;
+    }
+    print_json_text(rest);
 }
 
 // Every caller in the application classifies with this threshold (megabits per second).
@@ -49,17 +78,28 @@ int run_analyze(const std::vector<std::string>& args) {
         analysis = analyze_records(folders, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); });
     }
 
-    auto groups = group_files(analysis.files, threshold_mbps);
-    auto gaps = missing_essences(groups, analysis.files);
+    // The files' entries, the largest part of the document, are written on other threads
+    // while the groups are made.
+    std::vector<std::string> file_parts(std::clamp<std::size_t>(analysis.files.size() / 4096, 1, 4));
+    std::vector<FileGroup> groups;
+    std::vector<EssenceGap> gaps;
+    {
+        std::vector<std::jthread> writers;
+        for (std::size_t part = 0; part < file_parts.size(); ++part)
+            writers.emplace_back([&, part] { write_files_part(analysis.files, part, file_parts); });
+        groups = group_files(analysis.files, threshold_mbps);
+        gaps = missing_essences(groups, analysis.files);
+    }
 
     // Streamed rather than built as a tree: a job can hold thousands of files.
     std::string out;
-    out.reserve(analysis.files.size() * 1024);  // about what a file's entry and its group take
     JsonWriter w(out);
     begin_document(w);
     w.key("files");
     w.begin_array();
-    for (const auto& file : analysis.files) write_mxf_file(w, *file);
+    const std::string head = out;  // the entries of the files go after this
+    out.clear();
+    out.reserve(groups.size() * 256 + analysis.files.size() * 128);
     w.end_array();
     w.key("failures");
     w.begin_array();
@@ -74,7 +114,7 @@ int run_analyze(const std::vector<std::string>& args) {
     for (const auto& gap : gaps) write_gap(w, gap);
     w.end_array();
     w.end_object();
-    print_json_text(out);
+    print_document(head, file_parts, out);
     const int status = analysis.failures.empty() ? exit_success : exit_failure;
     leave_to_exit(std::move(analysis), std::move(groups), std::move(gaps));
     return status;

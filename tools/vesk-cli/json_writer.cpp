@@ -2,11 +2,37 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "core/utf8.h"
 #include "core/rollback/path_text.h"
 
 namespace vesk::cli {
+
+namespace {
+
+// How many bytes at the start of text are printable ASCII other than '"' and '\\', eight at a
+// time: the bytes JSON takes as they are and UTF-8 needs no check for.
+std::size_t plain_ascii_prefix(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const auto has_zero_byte = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t special = (word & highs) | ((word - 0x20 * ones) & ~word & highs) |
+                                      has_zero_byte(word ^ ('"' * ones)) | has_zero_byte(word ^ ('\\' * ones));
+        if (special) break;
+    }
+    for (; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+    }
+    return i;
+}
+
+}  // namespace
 
 void JsonWriter::separate() {
     if (after_key_) {
@@ -82,13 +108,7 @@ void JsonWriter::value(const std::vector<std::string>& texts) {
 void JsonWriter::append_string(std::string_view text) {
     // Most texts (keys, names, identifiers) are printable ASCII without a quote or a backslash:
     // one pass to see that, one append.
-    std::size_t ascii = 0;
-    while (ascii < text.size()) {
-        const auto c = static_cast<unsigned char>(text[ascii]);
-        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
-        ++ascii;
-    }
-    if (ascii == text.size()) {
+    if (plain_ascii_prefix(text) == text.size()) {
         out_ += '"';
         out_.append(text);
         out_ += '"';
