@@ -80,7 +80,7 @@ void load_project_history(EventSender sender, std::string project, const ThreadS
         // staying forever.
         start_worker(start_thread, std::move(work),
                      [&](std::string error) { sender.send(JobEvent::HistoryLoaded{project, {}, std::move(error)}); });
-    });
+    }, SettingsSaves::Step::OnlyReads);
 }
 
 bool history_of_current_project(const AppState& state) {

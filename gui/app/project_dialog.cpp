@@ -58,7 +58,7 @@ JobEvent::ProjectListLoaded read_project_list() {
 void refresh_project_list(AppState& state) {
     if (!state.project_dialog) return;
     state.project_dialog->loading = true;
-    ask_database(state, [](const EventSender& sender) { sender.send(read_project_list()); });
+    ask_database_to_read(state, [](const EventSender& sender) { sender.send(read_project_list()); });
 }
 
 void open_project_dialog(StateCell& cell) {

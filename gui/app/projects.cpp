@@ -96,13 +96,20 @@ std::uint64_t begin_project_change(AppState& state, std::optional<std::string> p
     return ticket;
 }
 
-void ask_database(AppState& state, DatabaseStep step) { state.database_steps.push_back(std::move(step)); }
+void ask_database(AppState& state, std::function<void(const EventSender&)> step) {
+    state.database_steps.push_back({std::move(step), false});
+}
+
+void ask_database_to_read(AppState& state, std::function<void(const EventSender&)> step) {
+    state.database_steps.push_back({std::move(step), true});
+}
 
 void post_database_steps(StateCell& cell, const EventSender& sender) {
     if (cell.read().database_steps.empty()) return;
     std::vector<DatabaseStep> steps = cell.write([](AppState& s) { return std::exchange(s.database_steps, {}); });
     for (DatabaseStep& step : steps) {
-        settings_saves().post([step = std::move(step), sender] { step(sender); });
+        settings_saves().post([run = std::move(step.run), sender] { run(sender); },
+                              step.only_reads ? SettingsSaves::Step::OnlyReads : SettingsSaves::Step::Writes);
     }
 }
 
@@ -226,7 +233,7 @@ void offer_project_prompt(AppState& state, const std::function<std::string()>& s
     }
     state.project_dialog = ProjectDialog{.loading = true};
     state.prompt_project = false;
-    ask_database(state, [media = signature ? signature() : std::string()](const EventSender& sender) {
+    ask_database_to_read(state, [media = signature ? signature() : std::string()](const EventSender& sender) {
         JobEvent::ProjectListLoaded answer = read_project_list();
         if (!answer.error && !media.empty()) {
             auto store = MemoryStore::open();
@@ -263,6 +270,10 @@ void apply_project_loaded(AppState& state, JobEvent::ProjectLoaded& event) {
     if (event.changes_current && !same_project(state.current_project, event.current)) {
         state.current_project = std::move(event.current);
         state.project_history.reset();
+        // Jobs added while the remembered project was loading were added in it, not in the
+        // default project: nothing to prompt for.
+        const bool startup = !change.project && change.loads_settings;
+        if (startup && state.current_project) state.prompt_project = false;
     }
     const ProjectSettings& loaded = event.settings ? *event.settings : change.before;
     if (event.settings) state.settings.apply_memory(keep_edits(*event.settings, change.before, state.settings));

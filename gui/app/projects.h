@@ -62,7 +62,9 @@ bool same_project(const std::optional<std::string>& a, const std::optional<std::
 std::uint64_t begin_project_change(AppState& state, std::optional<std::string> project, bool loads_settings);
 
 // Asks for a step on the database worker; the event handler posts it after the write.
-void ask_database(AppState& state, DatabaseStep step);
+void ask_database(AppState& state, std::function<void(const EventSender&)> step);
+// The same for a step that only reads what the window shows.
+void ask_database_to_read(AppState& state, std::function<void(const EventSender&)> step);
 
 // Hands every step the state asks for to the database worker, answering through sender.
 void post_database_steps(StateCell& cell, const EventSender& sender);

@@ -32,6 +32,9 @@ struct ProjectChange {
 
 // A database step the window asks for while changing its state: it runs on the database
 // worker and answers through the sender. Posted by the event handlers after the write.
-using DatabaseStep = std::function<void(const EventSender& sender)>;
+struct DatabaseStep {
+    std::function<void(const EventSender& sender)> run;
+    bool only_reads = false;  // nothing is lost when it never runs (the window is gone)
+};
 
 }  // namespace vesk

@@ -21,7 +21,9 @@ void SettingsSaves::save(const std::string& project, const ProjectSettings& sett
     enqueue(Entry{.project = project, .settings = settings});
 }
 
-void SettingsSaves::post(std::function<void()> step) { enqueue(Entry{.step = std::move(step)}); }
+void SettingsSaves::post(std::function<void()> step, Step kind) {
+    enqueue(Entry{.step = std::move(step), .only_reads = kind == Step::OnlyReads});
+}
 
 void SettingsSaves::enqueue(Entry entry) {
     std::unique_lock lock(mutex_);
@@ -111,8 +113,9 @@ void SettingsSaves::run() {
         if (pending_.empty()) break;  // stopping, and nothing is left to run
         Entry entry = std::move(pending_.front());
         pending_.pop_front();
+        bool skip = stopping_ && entry.only_reads;
         lock.unlock();
-        run_entry(entry);
+        if (!skip) run_entry(entry);
         lock.lock();
         finished_ = entry.ticket;
         done_.notify_all();

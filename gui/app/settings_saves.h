@@ -32,13 +32,17 @@ public:
     ~SettingsSaves() { stop(); }
 
     void save(const std::string& project, const ProjectSettings& settings);
-    // Runs step after everything posted or saved before it. The step opens its own store.
-    void post(std::function<void()> step);
+    // Runs step after everything posted or saved before it. The step opens its own store. A
+    // step that only reads for the window is not needed once the window is gone: stop() drops
+    // it rather than wait out a held database for it.
+    enum class Step { Writes, OnlyReads };
+    void post(std::function<void()> step, Step kind = Step::Writes);
     // Returns once every save and step posted so far has run (at once on the worker itself).
     void flush();
 
     void start_worker();
-    // Runs what is waiting and ends the worker; later saves and steps run at once again.
+    // Runs the saves and writing steps that are waiting and ends the worker; later saves and
+    // steps run at once again.
     void stop();
 
     // How many project rows were written (for tests of the coalescing).
@@ -52,6 +56,7 @@ private:
         std::optional<std::string> project;  // a save of this project's settings
         ProjectSettings settings;
         std::function<void()> step;  // or a step
+        bool only_reads = false;
     };
 
     void run();

@@ -20,7 +20,7 @@ inline void settle(AppState& state) {
     EventReceiver answers([] {});
     for (;;) {
         std::vector<DatabaseStep> steps = std::exchange(state.database_steps, {});
-        for (DatabaseStep& step : steps) settings_saves().post([&] { step(answers.sender()); });
+        for (DatabaseStep& step : steps) settings_saves().post([&] { step.run(answers.sender()); });
         auto events = answers.take_all();
         if (steps.empty() && events.empty()) return;
         for (JobEvent& event : events) apply_event(state, std::move(event));

@@ -197,8 +197,8 @@ TEST_F(Projects, OnlyTheAnswerToTheNewestSwitchApplies) {
     ASSERT_EQ(steps.size(), 2u);
     // Answered in the other order, as a slow first answer would be: A's comes last and is late.
     EventReceiver answers([] {});
-    steps[1](answers.sender());
-    steps[0](answers.sender());
+    steps[1].run(answers.sender());
+    steps[0].run(answers.sender());
     for (JobEvent& e : answers.take_all()) apply_event(state, std::move(e));
     EXPECT_EQ(state.current_project, "B");
     EXPECT_EQ(state.settings.prefix, "B");
@@ -488,6 +488,24 @@ TEST_F(Projects, JobsAddedInTheDefaultProjectArmThePrompt) {
     });
     add_job(cell, rx.sender(), {dir / "none"}, no_thread);
     EXPECT_FALSE(cell.read().prompt_project);
+}
+
+TEST_F(Projects, AJobAddedWhileTheRememberedProjectLoadsIsNotPromptedFor) {
+    for (bool remembered : {true, false}) {
+        std::filesystem::remove(db_path());
+        if (remembered) {
+            ASSERT_TRUE(store().save("Show", with_prefix("S")));
+            ASSERT_TRUE(store().set_last_project("Show"));
+        }
+        StateCell starting{initial_state()};
+        starting.write([](AppState& s) { load_startup_project(s); });
+        // A folder from the command line, added before the database answered.
+        EventReceiver rx([] {});
+        add_job(starting, rx.sender(), {dir / "none"}, [](std::function<void()>) {});
+        settle(starting);
+        EXPECT_EQ(starting.read().current_project.has_value(), remembered);
+        EXPECT_EQ(starting.read().prompt_project, !remembered);
+    }
 }
 
 TEST_F(Projects, FinishedAnalysisOpensThePromptWithTheMediaNote) {
