@@ -6,7 +6,9 @@
 #     round: analyze with the default pool of readers against one reader at a time
 #     (bench_read_headers_bench; target: at least 3x faster), and the warm figures in-process.
 # The files are distinct copies (not links), so that dropping one file's pages drops only its own.
-#   bench/read_headers.sh BUILD [FILES] [ROUNDS]
+# With BEFORE=OTHER_BUILD (a build of an earlier commit) its vesk-cli and in-process benchmark
+# run in the same rounds, side by side, so that both see the same load.
+#   [BEFORE=OTHER_BUILD] bench/read_headers.sh BUILD [FILES] [ROUNDS]
 set -euo pipefail
 build=$(cd "${1:?usage: read_headers.sh BUILD [FILES] [ROUNDS]}" && pwd)
 count=${2:-20000}
@@ -15,7 +17,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 cli="$build/vesk-cli"
 floor="$build/bench/bench_read_floor"
 micro="$build/bench/bench_read_headers_bench"
-for tool in "$cli" "$floor"; do
+before=${BEFORE:+$(cd "$BEFORE" && pwd)}
+for tool in "$cli" "$floor" ${before:+"$before/vesk-cli"}; do
   [ -x "$tool" ] || { echo "missing $tool (build the project first)" >&2; exit 1; }
 done
 work=$(mktemp -d "$build/bench-read-headers.XXXXXX")
@@ -56,34 +59,52 @@ now() { date +%s.%N; }
 calc() { awk "BEGIN { print ($1) }"; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 cat "${files[@]}" >/dev/null  # warm the page cache
-best_vesk=999999 best_floor=999999
+best_vesk=999999 best_floor=999999 best_before=999999
 for ((i = 0; i < rounds; i++)); do
   t0=$(now); "$cli" analyze "$media" >/dev/null 2>&1; t1=$(now)
   best_vesk=$(calc "($t1 - $t0) < $best_vesk ? ($t1 - $t0) : $best_vesk")
   t0=$(now); "$floor" -b 8192 "${files[@]}" 2>/dev/null; t1=$(now)
   best_floor=$(calc "($t1 - $t0) < $best_floor ? ($t1 - $t0) : $best_floor")
+  if [ -n "$before" ]; then
+    t0=$(now); "$before/vesk-cli" analyze "$media" >/dev/null 2>&1; t1=$(now)
+    best_before=$(calc "($t1 - $t0) < $best_before ? ($t1 - $t0) : $best_before")
+  fi
 done
 printf '%-52s %10s ms\n' "vesk-cli analyze, warm, whole process" "$(ms "$best_vesk")"
+[ -z "$before" ] || printf '%-52s %10s ms\n' "the same with BEFORE's vesk-cli" "$(ms "$best_before")"
 printf '%-52s %10s ms\n' "read floor (open, read 8 KiB, close), warm" "$(ms "$best_floor")"
 echo "vesk-cli analyze: $(ratio "$best_vesk" "$best_floor")x the floor (target: within 2x)"
+[ -z "$before" ] || echo "BEFORE's vesk-cli analyze: $(ratio "$best_before" "$best_floor")x the floor"
 
 evict() {
   python3 -c 'import os, sys
 for p in sys.argv[1:]:
     fd = os.open(p, os.O_RDONLY); os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED); os.close(fd)' "${files[@]}"
 }
-best_cold=999999
+best_cold=999999 best_cold_before=999999
 for ((i = 0; i < rounds; i++)); do
   evict
   t0=$(now); "$cli" analyze "$media" >/dev/null 2>&1; t1=$(now)
   best_cold=$(calc "($t1 - $t0) < $best_cold ? ($t1 - $t0) : $best_cold")
+  if [ -n "$before" ]; then
+    evict
+    t0=$(now); "$before/vesk-cli" analyze "$media" >/dev/null 2>&1; t1=$(now)
+    best_cold_before=$(calc "($t1 - $t0) < $best_cold_before ? ($t1 - $t0) : $best_cold_before")
+  fi
 done
 printf '%-52s %10s ms\n' "vesk-cli analyze, cold (pages dropped), whole process" "$(ms "$best_cold")"
+[ -z "$before" ] || printf '%-52s %10s ms\n' "the same with BEFORE's vesk-cli" "$(ms "$best_cold_before")"
 echo
 
 if [ -x "$micro" ]; then
   VESK_BENCH_MEDIA="$media" "$micro"
+  if [ -n "$before" ] && [ -x "$before/bench/bench_read_headers_bench" ]; then
+    echo "BEFORE:"
+    VESK_BENCH_MEDIA="$media" "$before/bench/bench_read_headers_bench"
+  fi
 else
   echo "cold-cache figures need $micro (Google Benchmark)"
 fi
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

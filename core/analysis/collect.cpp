@@ -156,6 +156,9 @@ public:
 
 private:
     void descend(int fd, std::string& path, const Folder& folder, const struct stat& st, std::vector<Found>& found) {
+        // A folder that may be listed but not searched shows names whose files cannot be
+        // reached: nothing in it is collected, as nothing in an unreadable one is.
+        if (::faccessat(fd, ".", X_OK, AT_EACCESS) != 0) return;
         route_.emplace_back(st.st_dev, st.st_ino);
         // A child's path: the folder's, one trailing slash dropped, then "/" and the name.
         const std::size_t base = !path.empty() && path.back() == '/' ? path.size() - 1 : path.size();

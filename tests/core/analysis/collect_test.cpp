@@ -134,10 +134,14 @@ TEST(CollectMxfFiles, UnreadableFolderIsSkippedSilently) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     TempDir dir;
     touch(dir / "locked/hidden.mxf");
+    touch(dir / "listable/unreachable.mxf");
+    touch(dir / "listable/sub/deeper.mxf");
     touch(dir / "open/seen.mxf");
     fs::permissions(dir / "locked", fs::perms::none);
+    fs::permissions(dir / "listable", fs::perms::owner_read);  // names can be read, files not reached
     EXPECT_EQ(relative(collect_mxf_files(dir.path()), dir.path()), std::vector<std::string>{"open/seen.mxf"});
     fs::permissions(dir / "locked", fs::perms::owner_all);
+    fs::permissions(dir / "listable", fs::perms::owner_all);
 }
 
 }  // namespace
