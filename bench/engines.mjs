@@ -195,7 +195,11 @@ async function webkit(url) {
       }
     },
     keys: (list) => session.pressKeys(list),
-    screenshot: () => session.screenshot(),
+    // WebKitWebDriver's screenshot never answers while compositing is off.
+    async screenshot() {
+      if (env.WEBKIT_DISABLE_COMPOSITING_MODE) throw new Error('screenshots need VESK_BENCH_WEBKIT_COMPOSITING=1');
+      return session.screenshot();
+    },
     async memory() {
       const web = descendants(driver.child.pid).filter((p) => p.comm.startsWith('WebKitWebProces'));
       return { ...largest(web), jsHeapMiB: null };
