@@ -73,6 +73,8 @@ struct ProjectListLoaded {
 struct DatabaseFailed {
     std::string error;
 };
+// Sent by the database worker when a settings save was written after one that failed.
+struct DatabaseRecovered {};
 
 }  // namespace job_events
 
@@ -86,9 +88,11 @@ struct JobEvent {
     using ProjectLoaded = job_events::ProjectLoaded;
     using ProjectListLoaded = job_events::ProjectListLoaded;
     using DatabaseFailed = job_events::DatabaseFailed;
+    using DatabaseRecovered = job_events::DatabaseRecovered;
 
     using Value = std::variant<AnalysisProgress, AnalysisDone, ProcessingProgress, ProcessingDone, RollbackDone,
-                               HistoryLoaded, ProjectLoaded, ProjectListLoaded, DatabaseFailed>;
+                               HistoryLoaded, ProjectLoaded, ProjectListLoaded, DatabaseFailed,
+                               DatabaseRecovered>;
 
     template <typename T>
         requires std::is_constructible_v<Value, T&&>

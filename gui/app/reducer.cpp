@@ -70,6 +70,7 @@ void apply_event(AppState& state, JobEvent event) {
             else if constexpr (std::is_same_v<T, JobEvent::ProjectLoaded>) apply_project_loaded(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::ProjectListLoaded>) apply_project_list_loaded(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::DatabaseFailed>) apply_database_failed(state, e);
+            else if constexpr (std::is_same_v<T, JobEvent::DatabaseRecovered>) state.database_error.reset();
         },
         event.value);
 }

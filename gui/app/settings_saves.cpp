@@ -60,13 +60,14 @@ void SettingsSaves::run_entry(Entry& entry) {
         return;
     }
     std::optional<std::string> error = write(*entry.project, entry.settings);
-    std::function<void(const std::string&, const std::string&)> report;
+    SaveReport report;
     {
         std::lock_guard lock(mutex_);
         ++writes_;
-        if (error) report = report_failure_;
+        if (error || saves_failing_) report = report_;
+        saves_failing_ = error.has_value();
     }
-    if (report) report(*entry.project, *error);
+    if (report) report(*entry.project, error);
 }
 
 void SettingsSaves::flush() {
@@ -101,9 +102,9 @@ unsigned long SettingsSaves::writes() const {
     return writes_;
 }
 
-void SettingsSaves::on_save_failure(std::function<void(const std::string&, const std::string&)> report) {
+void SettingsSaves::on_save_outcome(SaveReport report) {
     std::lock_guard lock(mutex_);
-    report_failure_ = std::move(report);
+    report_ = std::move(report);
 }
 
 void SettingsSaves::run() {

@@ -47,8 +47,10 @@ public:
 
     // How many project rows were written (for tests of the coalescing).
     unsigned long writes() const;
-    // Runs on the worker with the text of every save that could not be written.
-    void on_save_failure(std::function<void(const std::string& project, const std::string& error)> report);
+    // Runs on the worker with the text of every save that could not be written, and with
+    // nothing for the first save written after one that failed.
+    using SaveReport = std::function<void(const std::string& project, const std::optional<std::string>& error)>;
+    void on_save_outcome(SaveReport report);
 
 private:
     struct Entry {
@@ -71,7 +73,8 @@ private:
     std::uint64_t finished_ = 0;  // every entry up to this ticket has run
     bool stopping_ = false;
     unsigned long writes_ = 0;
-    std::function<void(const std::string&, const std::string&)> report_failure_;
+    SaveReport report_;
+    bool saves_failing_ = false;
     std::thread worker_;
 };
 

@@ -71,10 +71,15 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
             post_steps_soon();
         });
         view.on_change([this] { request_render(); });
-        // A settings save that cannot be written is said in the window.
-        settings_saves().on_save_failure([sender = receiver->sender()](const std::string& project, const std::string& error) {
+        // A settings save that cannot be written is said in the window until one is written.
+        settings_saves().on_save_outcome([sender = receiver->sender()](const std::string& project,
+                                                                       const std::optional<std::string>& error) {
+            if (!error) {
+                sender.send(JobEvent::DatabaseRecovered{});
+                return;
+            }
             sender.send(JobEvent::DatabaseFailed{
-                fmt::format("Could not save the settings of {}: {}", project_label(project), error)});
+                fmt::format("Could not save the settings of {}: {}", project_label(project), *error)});
         });
         // The start-up steps asked for the remembered project.
         react();

@@ -304,7 +304,8 @@ TEST_F(DatabaseFaults, ASwitchInTheWindowReturnsAndItsSettingsArriveLater) {
     EXPECT_FALSE(project_status(page.state()));
 }
 
-// A settings change saves behind the typing; a save the held database refuses is said.
+// A settings change saves behind the typing; a save the held database refuses is said until a
+// later one is written.
 TEST_F(DatabaseFaults, ASaveThatCannotBeWrittenIsSaidInTheWindow) {
     remember_a_show();
     std::optional<OtherProcessLock> lock;
@@ -320,6 +321,13 @@ TEST_F(DatabaseFaults, ASaveThatCannotBeWrittenIsSaidInTheWindow) {
     ASSERT_TRUE(host.run_until([&] { return page.state().database_error.has_value(); }));
     EXPECT_EQ(page.state().database_error, "Could not save the settings of Default: " + kLocked);
     EXPECT_EQ(project_status(page.state()), page.state().database_error);
+
+    // Once the other process lets go, the next save is written and the note goes.
+    lock.reset();
+    page.on_message(R"({"event":"input","action":"set_prefix","value":"EP102"})");
+    ASSERT_TRUE(host.run_until([&] { return !page.state().database_error; }));
+    settings_saves().flush();
+    EXPECT_EQ(store().get("_default").value()->prefix, "EP102");
 }
 
 // Saves and reads keep their order on the worker: a switch back to a project reads what was
