@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -34,12 +35,35 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 std::uint64_t kFiles = 5'000;  // --files=N
 
+// A scratch card folder on tmpfs (/dev/shm when present) holding an empty file under each
+// analysed file's name, as the media folder of a real job does; removed at exit.
+struct CardFolder {
+    fs::path path;
+    CardFolder() {
+        fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string templ = (base / "vesk-view-bench-XXXXXX").string();
+        if (!mkdtemp(templ.data())) std::perror("mkdtemp");
+        path = fs::path(templ) / "CARD";
+        fs::create_directories(path);
+    }
+    ~CardFolder() {
+        std::error_code ec;
+        fs::remove_all(path.parent_path(), ec);
+    }
+};
+
+const fs::path& card_folder() {
+    static const CardFolder folder;
+    return folder.path;
+}
+
 // kFiles files of 8 packages (a video and two audio tracks per clip), each with its own
-// identifier, in a folder that does not exist (the conflict check's look at the disk still
-// happens for every target).
+// identifier, in a card folder that holds them (the conflict check reads it as it would a
+// real one).
 vesk::Analysis make_analysis() {
     vesk::Analysis analysis;
-    const fs::path folder = fs::temp_directory_path() / "vesk-bench-nonexistent" / "CARD";
+    const fs::path& folder = card_folder();
+    static bool made = false;
     for (std::uint64_t i = 0; i < kFiles; ++i) {
         vesk::MxfFile f;
         const int track = int(i % 3);
@@ -55,8 +79,13 @@ vesk::Analysis make_analysis() {
         f.track.track_type = track == 0 ? vesk::TrackType::Video : vesk::TrackType::Audio;
         f.track.track_number = std::uint8_t(number);
         f.track.uuid = id;
+        if (!made) std::ofstream(f.path.native()).flush();
         analysis.files.push_back(std::move(f));
     }
+    // A folder changed moments ago is read again on every check; a card's folder has been
+    // sitting there for a while.
+    if (!made) std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    made = true;
     return analysis;
 }
 

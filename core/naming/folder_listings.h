@@ -30,7 +30,7 @@ public:
 
     // `settle`: how long after its last change a folder must have been read for the listing to
     // be used again.
-    explicit FolderListings(std::chrono::nanoseconds settle = std::chrono::seconds(5)) : settle_(settle) {}
+    explicit FolderListings(std::chrono::nanoseconds settle = std::chrono::seconds(3)) : settle_(settle) {}
 
     // The entries of `folder`, or nullptr when stat() must answer for each target: the folder
     // cannot be read, its entries cannot be looked up (no search permission: stat() would fail

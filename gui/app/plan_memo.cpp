@@ -24,8 +24,13 @@ const PlanView* PlanMemo::view(const AppState& state) {
     if (grouped_for_ != analysis_key) {
         grouped_ = group_analysis(*job->analysis);
         grouped_for_ = analysis_key;
+        rows_made_ = false;
+        listings_ = FolderListings();
     }
-    view_ = compute_plan_view(*job->analysis, grouped_, state.settings, job->slash_choices, now.check);
+    // Only the names, conflicts and row flags depend on the settings: they are written into the
+    // rows the analysis gave, not into a new copy of every row.
+    if (!rows_made_) view_ = plan_view_rows(*job->analysis, grouped_);
+    rows_made_ = fill_plan_view(view_, grouped_, state.settings, job->slash_choices, now.check, &listings_);
     inputs_ = std::move(now);
     ++computations_;
     return &view_;

@@ -39,9 +39,13 @@ private:
     static Inputs inputs_of(const Job& job, const Settings& settings);
 
     std::optional<Inputs> inputs_;
-    // The groups of the analysis of grouped_for (job, analysis version).
+    // The groups of the analysis of grouped_for (job, analysis version), and what the view
+    // keeps of it between changes of the settings: its rows (unless the last plan failed) and
+    // the conflict check's folder listings.
     std::optional<std::pair<JobId, std::uint64_t>> grouped_for_;
     GroupedAnalysis grouped_;
+    bool rows_made_ = false;
+    FolderListings listings_;
     PlanView view_;
     unsigned long computations_ = 0;
 };

@@ -7,21 +7,11 @@
 
 #include "core/naming/plan.h"
 #include "core/naming/unicode_text.h"
+#include "core/utf8.h"
 
 namespace vesk {
 
 namespace {
-
-// Paths compared as paths: component by component, so "/m//a.mxf" and "/m/a.mxf" are one (a
-// run of '/' separates components just as one does; everything else compares as it stands).
-std::string path_key(const CompactPath& path) {
-    const std::string& text = path.native();
-    std::string key;
-    key.reserve(text.size());
-    for (char c : text)
-        if (c != '/' || key.empty() || key.back() != '/') key.push_back(c);
-    return key;
-}
 
 std::string resolution_class(Resolution resolution) {
     switch (resolution) {
@@ -71,20 +61,33 @@ std::expected<NamingEngine, std::string> make_naming_engine(const Settings& sett
     return std::move(*engine);
 }
 
+GroupEngines::GroupEngines(const Settings& settings, const SlashChoices& slash_choices)
+    : settings_(settings), slash_choices_(slash_choices) {}
+
+std::expected<const NamingEngine*, std::string> GroupEngines::for_group(const FileGroup& group) {
+    SlashChoice choice{settings_.slash_mode, settings_.slash_separator};
+    if (auto chosen = slash_choices_.find(group.package_name); chosen != slash_choices_.end()) choice = chosen->second;
+    // Engines only differ in their '/' rule, so groups with the same rule share one.
+    for (const auto& [rule, engine] : engines_)
+        if (rule.mode == choice.mode && rule.separator == choice.separator) return &engine;
+    Settings copy = settings_;
+    copy.slash_mode = choice.mode;
+    copy.slash_separator = choice.separator;
+    auto engine = make_naming_engine(copy);
+    if (!engine) return std::unexpected(std::move(engine.error()));
+    engines_.emplace_back(std::move(choice), std::move(*engine));
+    return &engines_.back().second;
+}
+
 std::expected<std::vector<PlanItem>, std::string> plan_for_groups(const std::vector<FileGroup>& groups,
                                                                   const Settings& settings,
                                                                   const SlashChoices& slash_choices) {
     std::vector<PlanItem> plan;
+    GroupEngines engines(settings, slash_choices);
     for (const FileGroup& group : groups) {
-        // A fresh engine per group, so one package's '/' choice never leaks into another's.
-        Settings copy = settings;
-        if (auto choice = slash_choices.find(group.package_name); choice != slash_choices.end()) {
-            copy.slash_mode = choice->second.mode;
-            copy.slash_separator = choice->second.separator;
-        }
-        auto engine = make_naming_engine(copy);
+        auto engine = engines.for_group(group);
         if (!engine) return std::unexpected(std::move(engine.error()));
-        auto appended = append_group_plan(plan, group, *engine, settings.destination, settings.in_place);
+        auto appended = append_group_plan(plan, group, **engine, settings.destination, settings.in_place);
         if (!appended) return std::unexpected(appended.error().display());
     }
     return plan;
@@ -112,61 +115,23 @@ PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, c
 
 PlanView compute_plan_view(const Analysis& analysis, const GroupedAnalysis& grouped, const Settings& settings,
                            const SlashChoices& slash_choices, bool check) {
-    const std::vector<FileGroup>& groups = grouped.groups;
-    const std::vector<EssenceGap>& gaps = grouped.gaps;
+    PlanView view = plan_view_rows(analysis, grouped);
+    fill_plan_view(view, grouped, settings, slash_choices, check, nullptr);
+    return view;
+}
+
+PlanView plan_view_rows(const Analysis& analysis, const GroupedAnalysis& grouped) {
     PlanView view;
     view.errors.reserve(analysis.failures.size());
     for (const auto& [path, text] : analysis.failures)
         view.errors.push_back(fmt::format("{}: {}", to_valid_utf8(path.native()), text));
-
-    // Without a destination yet, the names are shown as they will read there; that a folder is
-    // still to be chosen is the Process button's reason, not a naming conflict. Conflicts on
-    // disk are only known once the destination is.
-    Settings planned = settings;
-    if (!planned.in_place && !planned.destination) {
-        planned.in_place = true;
-        check = false;
-    }
-    auto plan = plan_for_groups(groups, planned, slash_choices);
-    if (!plan) {
-        view.conflicts.push_back(std::move(plan.error()));
-        return view;
-    }
-    // The check has already looked at the disk (with one folder listing where that is cheaper
-    // than a query per target), so the rows take its typed answers instead of asking again.
-    std::vector<char> taken(plan->size(), 0);
-    if (check) {
-        const std::vector<Conflict> found = find_conflicts(*plan);
-        for (const Conflict& conflict : found)
-            if (conflict.kind == ConflictKind::TargetExists) taken[conflict.item] = 1;
-        view.conflicts = conflict_texts(found);
-    }
-
-    std::unordered_map<std::string, std::size_t> sharing;
-    if (check) {
-        sharing.reserve(plan->size());
-        for (const PlanItem& item : *plan) ++sharing[path_key(item.target)];
-    }
-    auto row_conflict = [&](std::size_t index) {
-        if (!check) return false;
-        return sharing[path_key((*plan)[index].target)] >= 2 || taken[index] != 0;
-    };
-
-    std::size_t next = 0;  // the plan holds the groups' files group after group, file after file
-    view.groups.reserve(groups.size());
-    for (const FileGroup& group : groups) {
+    view.groups.reserve(grouped.groups.size());
+    for (const FileGroup& group : grouped.groups) {
         GroupView g;
         g.items.reserve(group.files.size());
-        for (std::size_t i = 0; i < group.files.size() && next < plan->size(); ++i, ++next) {
-            const PlanItem& item = (*plan)[next];
-            g.items.push_back(PlanItemView{
-                .track = item.file->track.track_identifier(),
-                .original_name = group.files[i]->file_name,
-                .new_name = to_valid_utf8(item.target.filename().native()),
-                .conflict = row_conflict(next),
-            });
-        }
-        g.missing = missing_text(group, gaps);
+        for (const FileRecord& file : group.files)
+            g.items.push_back(PlanItemView{.track = file->track.track_identifier(), .original_name = file->file_name});
+        g.missing = missing_text(group, grouped.gaps);
         g.package_name = group.package_name;
         g.resolution = std::string(group.resolution.display());
         g.resolution_class = resolution_class(group.resolution);
@@ -175,6 +140,60 @@ PlanView compute_plan_view(const Analysis& analysis, const GroupedAnalysis& grou
         view.groups.push_back(std::move(g));
     }
     return view;
+}
+
+bool fill_plan_view(PlanView& view, const GroupedAnalysis& grouped, const Settings& settings,
+                    const SlashChoices& slash_choices, bool check, FolderListings* listings) {
+    const std::vector<FileGroup>& groups = grouped.groups;
+    view.conflicts.clear();
+    // Without a destination yet, the names are shown as they will read there; that a folder is
+    // still to be chosen is the Process button's reason, not a naming conflict. Conflicts on
+    // disk are only known once the destination is.
+    const bool in_place = settings.in_place || !settings.destination;
+    if (!settings.in_place && !settings.destination) check = false;
+
+    std::size_t count = 0;
+    for (const FileGroup& group : groups) count += group.files.size();
+    std::vector<std::string> targets;
+    targets.reserve(count);
+    GroupEngines engines(settings, slash_choices);
+    for (const FileGroup& group : groups) {
+        auto engine = engines.for_group(group);
+        std::optional<std::string> failure;
+        if (!engine) failure = std::move(engine.error());
+        else if (auto appended = append_group_targets(targets, group, **engine, settings.destination, in_place); !appended)
+            failure = appended.error().display();
+        if (failure) {
+            view.groups.clear();
+            view.conflicts.push_back(std::move(*failure));
+            return false;
+        }
+    }
+    // The check has already looked at the disk (with one folder listing where that is cheaper
+    // than a query per target), so the rows take its typed answers instead of asking again.
+    std::vector<char> marked;
+    if (check) {
+        std::vector<const MxfFile*> files;
+        files.reserve(count);
+        for (const FileGroup& group : groups)
+            for (const FileRecord& file : group.files) files.push_back(&*file);
+        TargetCheck checked = check_targets(files, targets, listings);
+        view.conflicts = conflict_texts(checked.conflicts);
+        marked = std::move(checked.marked);
+    }
+
+    std::size_t next = 0;  // the targets follow the groups' files group after group, file after file
+    for (GroupView& g : view.groups) {
+        for (PlanItemView& row : g.items) {
+            const std::string& target = targets[next];
+            const std::string_view name = std::string_view(target).substr(target.rfind('/') + 1);
+            if (is_utf8(name)) row.new_name.assign(name);
+            else row.new_name = to_valid_utf8(name);
+            row.conflict = check && marked[next] != 0;
+            ++next;
+        }
+    }
+    return true;
 }
 
 std::string media_signature(const std::vector<MxfFile>& files) {

@@ -3,12 +3,14 @@
 // Analysis column shows. Pure computations on copies, except that the conflict check and the
 // per-row conflict flags look at the disk.
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <string>
 #include <vector>
 
 #include "core/analysis/analysis.h"
 #include "core/analysis/file_group.h"
+#include "core/naming/folder_listings.h"
 #include "core/naming/naming_engine.h"
 #include "core/naming/plan_item.h"
 #include "gui/app/settings.h"
@@ -23,8 +25,22 @@ inline constexpr std::uint64_t kGroupingThresholdMbps = 100;
 // The engine for the settings, or the error's display text ("Invalid naming pattern: …").
 std::expected<NamingEngine, std::string> make_naming_engine(const Settings& settings);
 
-// One engine per group (its slash choice applied to a copy of the settings), the groups' plans
-// appended in order. The first failure is returned as its display text.
+// The engine of each group: the settings with the group's '/' choice, if it has one, applied.
+// Groups with the same '/' rule share one engine, made when the first of them asks.
+class GroupEngines {
+public:
+    GroupEngines(const Settings& settings, const SlashChoices& slash_choices);
+    // The failure as its display text ("Invalid naming pattern: …").
+    std::expected<const NamingEngine*, std::string> for_group(const FileGroup& group);
+
+private:
+    const Settings& settings_;
+    const SlashChoices& slash_choices_;
+    std::deque<std::pair<SlashChoice, NamingEngine>> engines_;
+};
+
+// Each group's plan with its engine, appended in order. The first failure is returned as its
+// display text.
 std::expected<std::vector<PlanItem>, std::string> plan_for_groups(const std::vector<FileGroup>& groups,
                                                                   const Settings& settings,
                                                                   const SlashChoices& slash_choices);
@@ -53,6 +69,15 @@ PlanView compute_plan_view(const Analysis& analysis, const GroupedAnalysis& grou
                            const SlashChoices& slash_choices, bool check);
 PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, const SlashChoices& slash_choices,
                            bool check);
+
+// The same in two steps, for a view kept between changes of the settings: the rows as the
+// analysis alone gives them (cards, tracks, current names, errors), then the new names,
+// conflict texts and row flags the settings give, written into those rows. When the plan
+// fails the view's groups are removed (the rows must be made again) and false is returned.
+// `listings` may keep the check's folder listings for the next fill.
+PlanView plan_view_rows(const Analysis& analysis, const GroupedAnalysis& grouped);
+bool fill_plan_view(PlanView& view, const GroupedAnalysis& grouped, const Settings& settings,
+                    const SlashChoices& slash_choices, bool check, FolderListings* listings);
 
 // "A001,B002|A,B": the sorted distinct package names, then the sorted distinct camera letters
 // of the video tracks, so the project memory can recognise the same media again.
