@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "tests/core/naming/naming_test_support.h"
 #include "tests/support/test_support.h"
@@ -247,6 +250,66 @@ TEST(CheckConflicts, NamesAndPathsLongerThanTheSystemTakes) {
     EXPECT_EQ(check_conflicts(paths),
               std::vector<std::string>{"target path too long (" + std::to_string(paths[1].target.native().size()) +
                                        " bytes, at most 4095): " + paths[1].target.native()});
+}
+
+
+// Listings kept between checks: a folder that changed in between is read again, whether the
+// first listing was taken moments after an earlier change (the times may not tell) or long
+// after it; an unchanged, settled folder is not.
+TEST(CheckConflicts, KeptListingsStillSeeWhatChangedBetweenChecks) {
+    struct Change {
+        std::string label;
+        std::function<void(const fs::path&)> make;
+        std::vector<std::string> names;  // the targets something else is at afterwards
+    };
+    const std::vector<Change> changes = {
+        {"created", [](const fs::path& d) { test::write_file(d / "new3.mxf", "x"); }, {"new0.mxf", "new3.mxf"}},
+        {"removed", [](const fs::path& d) { fs::remove(d / "new0.mxf"); }, {}},
+        {"renamed onto a target", [](const fs::path& d) { fs::rename(d / "new0.mxf", d / "new7.mxf"); }, {"new7.mxf"}},
+        {"made a dangling link", [](const fs::path& d) {
+             fs::remove(d / "new0.mxf");
+             fs::create_symlink(d / "nowhere", d / "new0.mxf");
+         }, {}},
+        {"nothing", [](const fs::path&) {}, {"new0.mxf"}},
+    };
+    using namespace std::chrono_literals;
+    for (const bool settled : {false, true}) {
+        for (const Change& change : changes) {
+            test::TempDir dir;
+            test::write_file(dir / "new0.mxf", "x");
+            std::vector<PlanItem> plan;
+            for (int i = 0; i < 40; ++i)  // enough targets for the folder to be listed
+                plan.push_back(item(dir / ("src" + std::to_string(i)), dir / ("new" + std::to_string(i) + ".mxf")));
+            FolderListings listings(settled ? 100ms : 3s);
+            if (settled) std::this_thread::sleep_for(150ms);
+            ASSERT_EQ(conflict_texts(find_conflicts(plan, &listings)),
+                      std::vector<std::string>{"target exists: " + (dir / "new0.mxf").string()});
+            change.make(dir.path());
+            std::vector<std::string> expected;
+            for (const auto& name : change.names) expected.push_back("target exists: " + (dir / name).string());
+            EXPECT_EQ(conflict_texts(find_conflicts(plan, &listings)), expected) << change.label << ", settled " << settled;
+            EXPECT_EQ(listings.reads(), settled && change.label == "nothing" ? 1u : 2u) << change.label;
+        }
+    }
+}
+
+// The check of targets given as texts finds what the check of plan items finds, and marks every
+// item whose target another item shares or something else is at.
+TEST(CheckConflicts, TargetTextsGiveTheSameConflictsAndMarkTheirItems) {
+    test::TempDir dir;
+    test::write_file(dir / "taken.mxf", "x");
+    const std::vector<PlanItem> plan = {item(dir / "a.mxf", dir / "free.mxf"), item(dir / "b.mxf", dir / "taken.mxf"),
+                                        item(dir / "c.mxf", fs::path(dir.path().string() + "//free.mxf")),
+                                        item(dir / "d.mxf", dir / "other.mxf"), item(dir / "taken.mxf", dir / "taken.mxf")};
+    std::vector<const MxfFile*> files;
+    std::vector<std::string> targets;
+    for (const PlanItem& i : plan) {
+        files.push_back(&*i.file);
+        targets.push_back(i.target.native());
+    }
+    const TargetCheck checked = check_targets(files, targets);
+    EXPECT_EQ(checked.conflicts, find_conflicts(plan));
+    EXPECT_EQ(checked.marked, (std::vector<char>{1, 1, 1, 0, 1}));
 }
 
 }  // namespace
