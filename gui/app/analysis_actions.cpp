@@ -42,7 +42,7 @@ void process_selected_job(AppContext& context) {
         if (!settings.destination) return;
         folder = *settings.destination;
     }
-    auto checked = build_job_plan(job->analysis->files, settings, job->slash_choices);
+    auto checked = build_job_plan(job->analysis.grouped().groups, settings, job->slash_choices);
     if (!checked || !checked->conflicts.empty() || checked->plan.empty()) return;
 
     const JobId id = job->id;

@@ -12,6 +12,7 @@
 #include "core/analysis/analysis.h"
 #include "core/error.h"
 #include "core/rollback/path_text.h"
+#include "gui/app/grouped_analysis.h"
 
 namespace vesk {
 
@@ -43,7 +44,8 @@ void run_analysis(const EventSender& sender, JobId job, const std::vector<std::f
         Analysis result = analyze(folders, [&](std::uint64_t done, std::uint64_t total) {
             sender.send(JobEvent::AnalysisProgress{job, done, total});
         });
-        sender.send(JobEvent::AnalysisDone{job, std::move(result)});
+        auto grouped = std::make_shared<const GroupedAnalysis>(group_analysis(result));
+        sender.send(JobEvent::AnalysisDone{job, std::move(result), std::move(grouped)});
     } catch (const std::exception& e) {
         // The driver does not fail as a whole; an exception here (out of memory, a file system
         // surprise) must still end the job instead of ending the program.

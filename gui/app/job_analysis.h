@@ -1,16 +1,20 @@
 #pragma once
 // A job's last successful analysis, with a version that changes whenever the analysis is
-// replaced, cleared or reached for writing. What is computed from it (the plan view) is then
-// known to be current by comparing a number, not tens of thousands of file records.
+// replaced, cleared or reached for writing, and its grouping. What is computed from it (the plan
+// view) is then known to be current by comparing a number, not tens of thousands of file
+// records, and the groups are made once per analysis, not by each view that needs them.
 //
-//   job.analysis = std::move(result);        // a new version
-//   const Analysis& a = *job.analysis;       // reading keeps the version
+//   job.analysis = JobAnalysis(std::move(result), grouped);  // a new version, grouped already
+//   const Analysis& a = *job.analysis;                        // reading keeps the version
+//   const GroupedAnalysis& g = job.analysis.grouped();        // grouped on first use otherwise
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "core/analysis/analysis.h"
+#include "gui/app/grouped_analysis.h"
 
 namespace vesk {
 
@@ -19,10 +23,13 @@ public:
     JobAnalysis() = default;
     JobAnalysis(std::nullopt_t) {}
     JobAnalysis(Analysis analysis) : value_(std::move(analysis)), version_(next_version()) {}
+    // `grouped` must be group_analysis of `analysis` (the worker that read it groups it too).
+    JobAnalysis(Analysis analysis, std::shared_ptr<const GroupedAnalysis> grouped)
+        : value_(std::move(analysis)), version_(next_version()), grouped_(std::move(grouped)) {}
 
     JobAnalysis& operator=(Analysis analysis) {
         value_ = std::move(analysis);
-        version_ = next_version();
+        changed();
         return *this;
     }
     JobAnalysis& operator=(std::nullopt_t) {
@@ -31,7 +38,7 @@ public:
     }
     void reset() {
         value_.reset();
-        version_ = next_version();
+        changed();
     }
 
     bool has_value() const { return value_.has_value(); }
@@ -41,16 +48,24 @@ public:
     const Analysis* operator->() const { return &*value_; }
     // Write access counts as a change: whoever holds it may change the files.
     Analysis& operator*() {
-        version_ = next_version();
+        changed();
         return *value_;
     }
     Analysis* operator->() {
-        version_ = next_version();
+        changed();
         return &*value_;
     }
 
     // Differs between any two analyses a job has held, in this process.
     std::uint64_t version() const { return version_; }
+
+    // The analysis's groups and gaps (requires an analysis); shared, so a view may keep them
+    // while the job moves on to another analysis.
+    const GroupedAnalysis& grouped() const { return *shared_grouped(); }
+    std::shared_ptr<const GroupedAnalysis> shared_grouped() const {
+        if (!grouped_) grouped_ = std::make_shared<const GroupedAnalysis>(group_analysis(*value_));
+        return grouped_;
+    }
 
     bool operator==(const JobAnalysis& other) const { return value_ == other.value_; }
 
@@ -59,9 +74,15 @@ private:
         static std::atomic<std::uint64_t> counter{0};
         return ++counter;
     }
+    void changed() {
+        version_ = next_version();
+        grouped_.reset();
+    }
 
     std::optional<Analysis> value_;
     std::uint64_t version_ = 0;
+    // Made on first use unless given; the window's thread is the only one that asks.
+    mutable std::shared_ptr<const GroupedAnalysis> grouped_;
 };
 
 }  // namespace vesk

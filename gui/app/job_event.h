@@ -2,6 +2,7 @@
 // What background threads tell the user-interface thread. Each message carries owned data only.
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -26,6 +27,9 @@ struct AnalysisProgress {
 struct AnalysisDone {
     JobId job = 0;
     std::expected<Analysis, std::string> result;
+    // The result's grouping, made by the worker so the window's thread need not; when absent
+    // the job groups the result on first use.
+    std::shared_ptr<const GroupedAnalysis> grouped;
 };
 // Sent once per plan item after its file operation, and while a large file is copied.
 struct ProcessingProgress {

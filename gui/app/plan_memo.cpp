@@ -22,15 +22,15 @@ const PlanView* PlanMemo::view(const AppState& state) {
     if (inputs_ && now == *inputs_) return &view_;
     const std::pair<JobId, std::uint64_t> analysis_key{now.job, now.analysis_version};
     if (grouped_for_ != analysis_key) {
-        grouped_ = group_analysis(*job->analysis);
+        grouped_ = job->analysis.shared_grouped();
         grouped_for_ = analysis_key;
         rows_made_ = false;
         listings_ = FolderListings();
     }
     // Only the names, conflicts and row flags depend on the settings: they are written into the
     // rows the analysis gave, not into a new copy of every row.
-    if (!rows_made_) view_ = plan_view_rows(*job->analysis, grouped_);
-    rows_made_ = fill_plan_view(view_, grouped_, state.settings, job->slash_choices, now.check, &listings_);
+    if (!rows_made_) view_ = plan_view_rows(*job->analysis, *grouped_);
+    rows_made_ = fill_plan_view(view_, *grouped_, state.settings, job->slash_choices, now.check, &listings_);
     inputs_ = std::move(now);
     ++computations_;
     return &view_;

@@ -7,6 +7,7 @@
 //   const PlanView* view = analysis_plan_memo().view(state);   // nullptr: nothing to show
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -43,7 +44,7 @@ private:
     // keeps of it between changes of the settings: its rows (unless the last plan failed) and
     // the conflict check's folder listings.
     std::optional<std::pair<JobId, std::uint64_t>> grouped_for_;
-    GroupedAnalysis grouped_;
+    std::shared_ptr<const GroupedAnalysis> grouped_;
     bool rows_made_ = false;
     FolderListings listings_;
     PlanView view_;

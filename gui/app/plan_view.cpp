@@ -95,17 +95,15 @@ std::expected<std::vector<PlanItem>, std::string> plan_for_groups(const std::vec
 
 std::expected<JobPlan, std::string> build_job_plan(const std::vector<MxfFile>& files, const Settings& settings,
                                                    const SlashChoices& slash_choices) {
-    auto groups = group_files(files, kGroupingThresholdMbps);
+    return build_job_plan(group_files(files, kGroupingThresholdMbps), settings, slash_choices);
+}
+
+std::expected<JobPlan, std::string> build_job_plan(const std::vector<FileGroup>& groups, const Settings& settings,
+                                                   const SlashChoices& slash_choices) {
     auto plan = plan_for_groups(groups, settings, slash_choices);
     if (!plan) return std::unexpected(std::move(plan.error()));
     std::vector<std::string> conflicts = check_conflicts(*plan);
     return JobPlan{std::move(*plan), std::move(conflicts)};
-}
-
-GroupedAnalysis group_analysis(const Analysis& analysis) {
-    GroupedAnalysis grouped{group_files(analysis.files, kGroupingThresholdMbps), {}};
-    grouped.gaps = missing_essences(grouped.groups, analysis.files);
-    return grouped;
 }
 
 PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, const SlashChoices& slash_choices,
@@ -197,7 +195,10 @@ bool fill_plan_view(PlanView& view, const GroupedAnalysis& grouped, const Settin
 }
 
 std::string media_signature(const std::vector<MxfFile>& files) {
-    auto groups = group_files(files, kGroupingThresholdMbps);
+    return media_signature(group_files(files, kGroupingThresholdMbps));
+}
+
+std::string media_signature(const std::vector<FileGroup>& groups) {
     std::vector<std::string> names;
     std::vector<unsigned> letters;
     for (const FileGroup& group : groups) {

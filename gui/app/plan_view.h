@@ -13,14 +13,12 @@
 #include "core/naming/folder_listings.h"
 #include "core/naming/naming_engine.h"
 #include "core/naming/plan_item.h"
+#include "gui/app/grouped_analysis.h"
 #include "gui/app/settings.h"
 #include "gui/app/slash_choice.h"
 #include "gui/app/view_records.h"
 
 namespace vesk {
-
-// The bit-rate threshold (megabits per second) every grouping of the application uses.
-inline constexpr std::uint64_t kGroupingThresholdMbps = 100;
 
 // The engine for the settings, or the error's display text ("Invalid naming pattern: …").
 std::expected<NamingEngine, std::string> make_naming_engine(const Settings& settings);
@@ -53,15 +51,9 @@ struct JobPlan {
 // What Process runs: the files grouped, planned and checked against each other and the disk.
 std::expected<JobPlan, std::string> build_job_plan(const std::vector<MxfFile>& files, const Settings& settings,
                                                    const SlashChoices& slash_choices);
-
-// An analysis's groups and their missing essences: what the settings do not change, so the
-// Analysis column computes them once per analysis rather than on every keystroke.
-struct GroupedAnalysis {
-    std::vector<FileGroup> groups;
-    std::vector<EssenceGap> gaps;
-};
-
-GroupedAnalysis group_analysis(const Analysis& analysis);
+// The same from the files grouped already (the job's analysis keeps its grouping).
+std::expected<JobPlan, std::string> build_job_plan(const std::vector<FileGroup>& groups, const Settings& settings,
+                                                   const SlashChoices& slash_choices);
 
 // The Analysis column's records. With check off nothing on disk is looked at: no conflict
 // texts and no row flags.
@@ -82,5 +74,6 @@ bool fill_plan_view(PlanView& view, const GroupedAnalysis& grouped, const Settin
 // "A001,B002|A,B": the sorted distinct package names, then the sorted distinct camera letters
 // of the video tracks, so the project memory can recognise the same media again.
 std::string media_signature(const std::vector<MxfFile>& files);
+std::string media_signature(const std::vector<FileGroup>& groups);
 
 }  // namespace vesk

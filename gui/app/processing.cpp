@@ -76,7 +76,7 @@ void remember_run(AppState& state, const Job& job, const ExecutionReport& report
         if (state.current_project && *state.current_project == project) state.project_history.reset();
     }
     std::optional<std::string> signature;
-    if (job.analysis) signature = media_signature(job.analysis->files);
+    if (job.analysis) signature = media_signature(job.analysis.grouped().groups);
     if (!folder && !signature) return;
     ask_database(state, [project, folder = std::move(folder), signature = std::move(signature)](const EventSender& sender) {
         std::string what = fmt::format("Could not remember the run for {}", project_label(project));

@@ -1,5 +1,8 @@
 #include "gui/app/reducer.h"
 
+#include <memory>
+#include <utility>
+
 #include "core/analysis/file_group.h"
 #include "gui/app/essence_dialog.h"
 #include "gui/app/history.h"
@@ -14,17 +17,13 @@ namespace vesk {
 
 namespace {
 
-// Matches the threshold the rest of the application groups with.
-constexpr std::uint64_t kHiResThresholdMbps = 100;
-
 void analysis_progress(AppState& state, const JobEvent::AnalysisProgress& e) {
     if (Job* job = state.find_job(e.job)) job->state = JobState::Analyzing{e.done, e.total};
 }
 
-std::vector<EssenceGapView> essence_gap_views(const Analysis& analysis) {
-    auto groups = group_files(analysis.files, kHiResThresholdMbps);
+std::vector<EssenceGapView> essence_gap_views(const std::vector<EssenceGap>& gaps) {
     std::vector<EssenceGapView> views;
-    for (const EssenceGap& gap : missing_essences(groups, analysis.files)) views.push_back(EssenceGapView::from(gap));
+    for (const EssenceGap& gap : gaps) views.push_back(EssenceGapView::from(gap));
     return views;
 }
 
@@ -40,8 +39,10 @@ void analysis_done(AppState& state, JobEvent::AnalysisDone& e) {
     // opened here, in that order, by the screens that own them.
     // Step 1: the '/' names, looked for only in the package-name mode.
     std::vector<std::string> slash_names = slash_names_for_analysis(state.settings, e.result->files);
-    job->essence_gaps = essence_gap_views(*e.result);
-    job->analysis = std::move(*e.result);
+    std::shared_ptr<const GroupedAnalysis> grouped =
+        e.grouped ? std::move(e.grouped) : std::make_shared<const GroupedAnalysis>(group_analysis(*e.result));
+    job->essence_gaps = essence_gap_views(grouped->gaps);
+    job->analysis = JobAnalysis(std::move(*e.result), std::move(grouped));
     job->state = JobState::Ready{};
     // Step 4: the '/' dialog, unless the show remembers its choice.
     open_slash_after_analysis(state, job->id, std::move(slash_names));
@@ -50,7 +51,7 @@ void analysis_done(AppState& state, JobEvent::AnalysisDone& e) {
     // Step 6: the wizard, in the variables mode, for names nothing understands.
     open_wizard_after_analysis(state, job->id);
     // Step 7: the project prompt, once no other dialog is in the way.
-    offer_project_prompt(state, [&] { return media_signature(job->analysis->files); });
+    offer_project_prompt(state, [&] { return media_signature(std::as_const(job->analysis).grouped().groups); });
 }
 
 }  // namespace

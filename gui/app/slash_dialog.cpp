@@ -45,6 +45,12 @@ std::vector<std::string> slash_package_names(const std::vector<MxfFile>& files) 
 
 SlashDialog make_slash_dialog(JobId job, const std::vector<MxfFile>& files, const Settings& settings,
                               std::vector<std::string> names, std::optional<SlashChoice> previous) {
+    return make_slash_dialog(job, group_files(files, kGroupingThresholdMbps), settings, std::move(names),
+                             std::move(previous));
+}
+
+SlashDialog make_slash_dialog(JobId job, const std::vector<FileGroup>& groups, const Settings& settings,
+                              std::vector<std::string> names, std::optional<SlashChoice> previous) {
     SlashDialog dialog;
     dialog.job = job;
     if (!names.empty()) {
@@ -53,15 +59,19 @@ SlashDialog make_slash_dialog(JobId job, const std::vector<MxfFile>& files, cons
     }
     dialog.names = std::move(names);
     dialog.choice = previous ? std::move(*previous) : SlashChoice{settings.slash_mode, settings.slash_separator};
-    dialog.left_preview = slash_preview(files, settings, dialog.name, SlashMode::Left);
-    dialog.right_preview = slash_preview(files, settings, dialog.name, SlashMode::Right);
-    dialog.combine_preview = slash_preview(files, settings, dialog.name, SlashMode::Combine);
+    dialog.left_preview = slash_preview(groups, settings, dialog.name, SlashMode::Left);
+    dialog.right_preview = slash_preview(groups, settings, dialog.name, SlashMode::Right);
+    dialog.combine_preview = slash_preview(groups, settings, dialog.name, SlashMode::Combine);
     return dialog;
 }
 
 std::string slash_preview(const std::vector<MxfFile>& files, const Settings& settings, std::string_view name,
                           SlashMode mode) {
-    auto groups = group_files(files, kGroupingThresholdMbps);
+    return slash_preview(group_files(files, kGroupingThresholdMbps), settings, name, mode);
+}
+
+std::string slash_preview(const std::vector<FileGroup>& groups, const Settings& settings, std::string_view name,
+                          SlashMode mode) {
     auto group = std::ranges::find(groups, name, &FileGroup::package_name);
     if (group == groups.end() || group->files.empty()) return {};
     Settings trial = settings;
@@ -84,7 +94,7 @@ void slash_dialog_ok(AppState& state) {
     const Job* job = state.find_job(dialog.job);
     if (dialog.names.empty() || !job || !job->analysis) return;
     state.slash_dialog =
-        make_slash_dialog(dialog.job, job->analysis->files, state.settings, std::move(dialog.names), dialog.choice);
+        make_slash_dialog(dialog.job, job->analysis.grouped().groups, state.settings, std::move(dialog.names), dialog.choice);
 }
 
 void slash_dialog_apply_all(AppState& state) { close_applying_to_all(state); }
@@ -110,7 +120,8 @@ void open_slash_after_analysis(AppState& state, JobId id, std::vector<std::strin
         state.slash_dialog.reset();
         return;
     }
-    state.slash_dialog = make_slash_dialog(id, job->analysis->files, state.settings, std::move(names), std::nullopt);
+    state.slash_dialog =
+        make_slash_dialog(id, job->analysis.grouped().groups, state.settings, std::move(names), std::nullopt);
 }
 
 }  // namespace vesk

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analysis/file_group.h"
+
 #include "core/mxf/mxf_file.h"
 #include "gui/app/job.h"
 #include "gui/app/settings.h"
@@ -37,11 +39,16 @@ std::vector<std::string> slash_package_names(const std::vector<MxfFile>& files);
 
 // The dialog for the first of `names` (which must not be empty), the rest queued. It starts on
 // the previous choice when there is one, else on the settings' '/' rule.
+SlashDialog make_slash_dialog(JobId job, const std::vector<FileGroup>& groups, const Settings& settings,
+                              std::vector<std::string> names, std::optional<SlashChoice> previous);
+// The same from files not yet grouped.
 SlashDialog make_slash_dialog(JobId job, const std::vector<MxfFile>& files, const Settings& settings,
                               std::vector<std::string> names, std::optional<SlashChoice> previous);
 
 // The file name the first file of the package `name` gets with the '/' mode; empty when no file
 // carries that package name, the name itself when no file name can be built.
+std::string slash_preview(const std::vector<FileGroup>& groups, const Settings& settings, std::string_view name,
+                          SlashMode mode);
 std::string slash_preview(const std::vector<MxfFile>& files, const Settings& settings, std::string_view name,
                           SlashMode mode);
 

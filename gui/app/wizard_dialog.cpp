@@ -62,6 +62,12 @@ const std::vector<MxfFile>* analysed_files(const AppState& state, JobId id) {
     return job && job->analysis ? &job->analysis->files : nullptr;
 }
 
+// The groups of the job's analysis, likewise.
+const std::vector<FileGroup>* analysed_groups(const AppState& state, JobId id) {
+    const Job* job = state.find_job(id);
+    return job && job->analysis ? &job->analysis.grouped().groups : nullptr;
+}
+
 // The learn dialog follows a finished wizard when the setup dialog asked for both.
 void continue_with_learning(AppState& state) { open_learn_dialog(state); }
 
@@ -86,10 +92,10 @@ std::string angle_label(std::uint8_t track_number) {
 }
 
 // One angle per camera letter of the job's video tracks, sorted by label, the first selected.
-std::vector<WizardAngle> camera_angles(const std::vector<MxfFile>& files, const Settings& settings) {
+std::vector<WizardAngle> camera_angles(const std::vector<FileGroup>& groups, const Settings& settings) {
     NameResolver resolve(settings);
     std::vector<WizardAngle> angles;
-    for (const FileGroup& group : group_files(files, kGroupingThresholdMbps)) {
+    for (const FileGroup& group : groups) {
         const MxfFile* video = group.video_file();
         if (!video || video->track.track_number == 0) continue;
         std::string label = angle_label(video->track.track_number);
@@ -117,12 +123,12 @@ bool unreadable(const std::string& name, const Settings& settings) {
 // The next naming step for the job's names, keeping the learn chain; closed when the job has
 // gone or lost its analysis.
 bool open_naming_step(AppState& state, JobId job, std::vector<std::string> names, bool then_learn) {
-    const std::vector<MxfFile>* files = analysed_files(state, job);
-    if (!files) {
+    const std::vector<FileGroup>* groups = analysed_groups(state, job);
+    if (!groups) {
         state.wizard_dialog.reset();
         return true;
     }
-    WizardDialog next = make_wizard_dialog(job, *files, state.settings, std::move(names));
+    WizardDialog next = make_wizard_dialog(job, *groups, state.settings, std::move(names));
     next.then_learn = then_learn;
     state.wizard_dialog = std::move(next);
     return false;
@@ -135,6 +141,11 @@ std::string resolved_name(const Settings& settings, std::string_view package_nam
 }
 
 WizardDialog make_wizard_dialog(JobId job, const std::vector<MxfFile>& files, const Settings& settings,
+                                std::vector<std::string> names) {
+    return make_wizard_dialog(job, group_files(files, kGroupingThresholdMbps), settings, std::move(names));
+}
+
+WizardDialog make_wizard_dialog(JobId job, const std::vector<FileGroup>& groups, const Settings& settings,
                                 std::vector<std::string> names) {
     WizardDialog dialog;
     dialog.job = job;
@@ -153,14 +164,18 @@ WizardDialog make_wizard_dialog(JobId job, const std::vector<MxfFile>& files, co
         SegmentRole role = use_known ? known->segments[i] : SegmentRole::guess(texts[i], i);
         dialog.segments.push_back(WizardSegment{.text = std::move(texts[i]), .role = role});
     }
-    dialog.preview = wizard_preview(files, settings, dialog.sample, dialog.segments);
+    dialog.preview = wizard_preview(groups, settings, dialog.sample, dialog.segments);
     return dialog;
 }
 
 std::string wizard_preview(const std::vector<MxfFile>& files, const Settings& settings, std::string_view sample,
                            const std::vector<WizardSegment>& segments) {
+    return wizard_preview(group_files(files, kGroupingThresholdMbps), settings, sample, segments);
+}
+
+std::string wizard_preview(const std::vector<FileGroup>& groups, const Settings& settings, std::string_view sample,
+                           const std::vector<WizardSegment>& segments) {
     NameResolver resolve(settings);
-    auto groups = group_files(files, kGroupingThresholdMbps);
     auto group = std::ranges::find_if(
         groups, [&](const FileGroup& g) { return !g.files.empty() && resolve(g.package_name) == sample; });
     if (group == groups.end()) return {};
@@ -195,9 +210,10 @@ void open_wizard(AppState& state) {
         state.wizard_dialog.reset();
         return;
     }
-    std::vector<WizardAngle> angles = camera_angles(files, state.settings);
+    const std::vector<FileGroup>& groups = job->analysis.grouped().groups;
+    std::vector<WizardAngle> angles = camera_angles(groups, state.settings);
     if (angles.size() < 2) {
-        state.wizard_dialog = make_wizard_dialog(job->id, files, state.settings, std::move(candidates));
+        state.wizard_dialog = make_wizard_dialog(job->id, groups, state.settings, std::move(candidates));
         return;
     }
     WizardDialog dialog;
@@ -211,8 +227,8 @@ void wizard_cycle_role(AppState& state, std::size_t index) {
     if (!state.wizard_dialog || index >= state.wizard_dialog->segments.size()) return;
     WizardDialog& dialog = *state.wizard_dialog;
     dialog.segments[index].role = SegmentRole::next(dialog.segments[index].role);
-    if (const std::vector<MxfFile>* files = analysed_files(state, dialog.job)) {
-        dialog.preview = wizard_preview(*files, state.settings, dialog.sample, dialog.segments);
+    if (const std::vector<FileGroup>* groups = analysed_groups(state, dialog.job)) {
+        dialog.preview = wizard_preview(*groups, state.settings, dialog.sample, dialog.segments);
     }
 }
 
@@ -270,7 +286,8 @@ void open_wizard_after_analysis(AppState& state, JobId id) {
         if (!seen.insert(name).second) continue;
         if (unreadable(name, state.settings)) candidates.push_back(std::move(name));
     }
-    if (!candidates.empty()) state.wizard_dialog = make_wizard_dialog(id, *files, state.settings, std::move(candidates));
+    if (!candidates.empty())
+        state.wizard_dialog = make_wizard_dialog(id, *analysed_groups(state, id), state.settings, std::move(candidates));
 }
 
 }  // namespace vesk

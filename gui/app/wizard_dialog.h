@@ -15,6 +15,7 @@
 
 #include "core/mxf/mxf_file.h"
 #include "core/naming/name_convention.h"
+#include "core/analysis/file_group.h"
 #include "gui/app/job.h"
 #include "gui/app/settings.h"
 
@@ -58,11 +59,16 @@ std::string resolved_name(const Settings& settings, std::string_view package_nam
 
 // The naming step for the first of `names` (which must not be empty); the rest stay queued.
 // Roles come from the settings' convention when it fits the sample, otherwise they are guessed.
+WizardDialog make_wizard_dialog(JobId job, const std::vector<FileGroup>& groups, const Settings& settings,
+                                std::vector<std::string> names);
+// The same from files not yet grouped.
 WizardDialog make_wizard_dialog(JobId job, const std::vector<MxfFile>& files, const Settings& settings,
                                 std::vector<std::string> names);
 
 // The name the sample package's first file would get with these roles; empty when no package
 // of the files resolves to the sample, the sample itself when no name can be built.
+std::string wizard_preview(const std::vector<FileGroup>& groups, const Settings& settings, std::string_view sample,
+                           const std::vector<WizardSegment>& segments);
 std::string wizard_preview(const std::vector<MxfFile>& files, const Settings& settings, std::string_view sample,
                            const std::vector<WizardSegment>& segments);
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "core/memory/memory_store.h"
 #include "gui/app/plan_memo.h"
@@ -355,6 +358,81 @@ TEST_F(Memo, NothingToShowWithoutASelectedAnalysedJob) {
     state.selected = 0;
     state.jobs[0].analysis.reset();
     EXPECT_EQ(memo.view(state), nullptr);
+}
+
+
+// The memo writes each change of the settings into the rows it keeps; after every change the
+// view is the one computed afresh, also after a plan that failed (no rows) and one that works
+// again.
+TEST(MemoRows, EveryViewIsTheOneComputedAfresh) {
+    TempDir dir;
+    test::write_file(dir / "B_V01.mxf", "x");
+    AppState state;
+    Job job;
+    job.id = 0;
+    job.state = JobState::Ready{};
+    job.analysis = Analysis{};
+    job.analysis->files = {make_file(dir / "a.mxf", "A"), make_file(dir / "b.mxf", "B"),
+                           make_file(dir / "c.mxf", "A / C", TrackType::Audio, 2)};
+    for (int i = 0; i < 40; ++i)  // enough files in one folder for the check to list it
+        job.analysis->files.push_back(make_file(dir / ("x" + std::to_string(i) + ".mxf"), "X" + std::to_string(i)));
+    job.analysis->files.push_back(make_file("/", "Root"));  // no folder of its own: in place fails
+    job.analysis->failures = {{dir / "bad.mxf", "Not an MXF file"}};
+    state.jobs.push_back(std::move(job));
+    state.selected = 0;
+    state.settings.in_place = false;
+    state.settings.destination = dir.path();
+
+    const std::pair<const char*, std::function<void(AppState&)>> changes[] = {
+        {"first view", [](AppState&) {}},
+        {"variables mode", [](AppState& s) { s.settings.mode = NamingMode::Variables; s.settings.pattern = "{camera}"; }},
+        {"a pattern giving every file one name", [](AppState& s) { s.settings.pattern = "same"; }},
+        {"in place: the plan fails", [](AppState& s) { s.settings.in_place = true; }},
+        {"a keystroke while it fails", [](AppState& s) { s.settings.pattern = "same2"; }},
+        {"into the destination again", [](AppState& s) { s.settings.in_place = false; }},
+        {"package names", [](AppState& s) { s.settings.mode = NamingMode::PackageName; }},
+        {"a slash choice", [](AppState& s) { s.jobs[0].slash_choices["A / C"] = {SlashMode::Right, "+"}; }},
+        {"no marker", [](AppState& s) { s.settings.res_marker = false; }},
+        {"the check off", [](AppState& s) { s.jobs[0].state = JobState::Processing{0, 1}; }},
+        {"the check on", [](AppState& s) { s.jobs[0].state = JobState::Ready{}; }},
+        {"no destination yet", [](AppState& s) { s.settings.destination.reset(); }},
+    };
+    PlanMemo memo;
+    for (const auto& [name, change] : changes) {
+        change(state);
+        const Job& j = state.jobs[0];
+        ASSERT_NE(memo.view(state), nullptr) << name;
+        EXPECT_EQ(*memo.view(state), compute_plan_view(*j.analysis, state.settings, j.slash_choices,
+                                                       j.state.is<JobState::Ready>()))
+            << name;
+    }
+}
+
+// The job groups each analysis once: the grouping handed over with the analysis is the one
+// every view reads, and a change of the files is a new grouping.
+TEST(JobGrouping, TheAnalysisIsGroupedOnceAndAgainOnlyWhenItChanges) {
+    Analysis analysis;
+    analysis.files = {make_file("/m/a.mxf", "A"), make_file("/m/b.mxf", "B", TrackType::Audio, 1)};
+    auto grouped = std::make_shared<const GroupedAnalysis>(group_analysis(analysis));
+    AppState state;
+    Job job;
+    job.id = 3;
+    job.state = JobState::Analyzing{0, 2};
+    state.jobs.push_back(std::move(job));
+    apply_event(state, JobEvent::AnalysisDone{3, analysis, grouped});
+    JobAnalysis& held = state.jobs[0].analysis;
+    EXPECT_EQ(held.shared_grouped(), grouped);
+
+    held->files.push_back(make_file("/m/c.mxf", "C"));
+    ASSERT_NE(held.shared_grouped(), grouped);
+    ASSERT_EQ(held.grouped().groups.size(), 3u);
+    EXPECT_EQ(held.grouped().groups[2].package_name, "C");
+
+    // Without a grouping from the worker the job groups the analysis itself, once.
+    apply_event(state, JobEvent::AnalysisDone{3, analysis});
+    const auto first = std::as_const(state.jobs[0].analysis).shared_grouped();
+    EXPECT_EQ(first->groups.size(), 2u);
+    EXPECT_EQ(std::as_const(state.jobs[0].analysis).shared_grouped(), first);
 }
 
 }  // namespace

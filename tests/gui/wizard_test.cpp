@@ -145,7 +145,7 @@ TEST(WizardPreview, EmptyWhenNoPackageResolvesToTheSample) {
     WizardDialog d = make_wizard_dialog(0, files, s, {"SHOW_0314_CAMA"});
     EXPECT_EQ(d.preview, "SHOW_V01.mxf");  // "CAMA" is guessed Ignore
     EXPECT_EQ(wizard_preview(files, s, "A / SHOW_0314_CAMA", d.segments), "");
-    EXPECT_EQ(wizard_preview({}, s, "SHOW_0314_CAMA", d.segments), "");
+    EXPECT_EQ(wizard_preview(std::vector<MxfFile>{}, s, "SHOW_0314_CAMA", d.segments), "");
 }
 
 TEST_F(Wizard, NamesWithoutDelimiterOpenNothingAndCloseAnOpenWizard) {
