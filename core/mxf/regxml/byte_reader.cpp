@@ -87,24 +87,30 @@ Result<std::size_t> FileReader::pread_some(void* into, std::size_t n) {
     }
 }
 
+std::size_t FileReader::refill_size() const {
+    if (expected_end_ <= offset_) return first_chunk_;
+    return static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(expected_end_ - offset_, first_chunk_, std::max(first_chunk_, kMaxRefill)));
+}
+
 Result<std::size_t> FileReader::read(void* into, std::size_t n) {
     auto* dst = static_cast<unsigned char*>(into);
     std::size_t done = 0;
     while (done < n) {
         if (pos_ == len_) {
-            // A request larger than the next refill goes straight to its destination.
-            if (n - done >= next_refill_) {
+            const std::size_t refill = refill_size();
+            // A request at least as large as a refill goes straight to its destination.
+            if (n - done >= refill) {
                 const std::size_t got = VESK_TRY(pread_some(dst + done, n - done));
                 if (got == 0) break;
                 done += got;
                 continue;
             }
-            if (buffer_.size() < next_refill_) buffer_.resize(next_refill_);
-            const std::size_t got = VESK_TRY(pread_some(buffer_.data(), next_refill_));
+            if (buffer_.size() < refill) buffer_.resize(refill);
+            const std::size_t got = VESK_TRY(pread_some(buffer_.data(), refill));
             if (got == 0) break;
             pos_ = 0;
             len_ = got;
-            next_refill_ = first_chunk_;
         }
         const std::size_t take = std::min(n - done, len_ - pos_);
         std::memcpy(dst + done, buffer_.data() + pos_, take);
@@ -129,9 +135,9 @@ Result<void> FileReader::skip(std::uint64_t n) {
 }
 
 void FileReader::expect(std::uint64_t n) {
-    const std::uint64_t buffered = len_ - pos_;
-    if (n <= buffered) return;
-    next_refill_ = static_cast<std::size_t>(std::clamp<std::uint64_t>(n - buffered, first_chunk_, std::max(first_chunk_, kMaxRefill)));
+    const std::uint64_t position = offset_ - (len_ - pos_);
+    expected_end_ = n > std::numeric_limits<std::uint64_t>::max() - position ? std::numeric_limits<std::uint64_t>::max()
+                                                                              : position + n;
 }
 
 Result<std::size_t> MemoryReader::read(void* into, std::size_t n) {

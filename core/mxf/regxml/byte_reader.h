@@ -39,30 +39,35 @@ private:
 
 // Reads a regular file by offset, without moving the descriptor's position: the first refill
 // fetches `first_chunk` bytes in one call, which covers a whole header partition of most files;
-// after expect(n), the next refill fetches what was announced (up to kMaxRefill) instead, so a
-// larger header costs one more call, not one per 8 KiB. Skips only move the offset. The buffer
-// is the caller's, so that a thread reading many files reuses one. Does not own the descriptor.
+// after expect(n), refills fetch what was announced in pieces of up to kMaxRefill instead, so a
+// larger header costs a call or two more, not one per 8 KiB. Skips only move the offset. The
+// buffer is the caller's, so that a thread reading many files reuses one. Does not own the
+// descriptor.
 class FileReader final : public ByteReader {
 public:
     static constexpr std::size_t kFirstChunk = 16384;
-    static constexpr std::size_t kMaxRefill = 1 << 20;
+    // Headers often end in fill reserved for later edits, which a reader skips: fetching an
+    // announced header in pieces of at most this much wastes little of a cold disk's time on it.
+    static constexpr std::size_t kMaxRefill = 65536;
 
     FileReader(int fd, std::string& buffer, std::size_t first_chunk = kFirstChunk)
-        : fd_(fd), buffer_(buffer), first_chunk_(std::max<std::size_t>(first_chunk, 1)), next_refill_(first_chunk_) {}
+        : fd_(fd), buffer_(buffer), first_chunk_(std::max<std::size_t>(first_chunk, 1)) {}
     Result<std::size_t> read(void* into, std::size_t n) override;
     Result<void> skip(std::uint64_t n) override;
     void expect(std::uint64_t n) override;
 
 private:
     Result<std::size_t> pread_some(void* into, std::size_t n);
+    // How much the next refill fetches.
+    std::size_t refill_size() const;
 
     int fd_;
     std::string& buffer_;
+    std::size_t first_chunk_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
-    std::uint64_t offset_ = 0;  // of the first byte after the buffered ones
-    std::size_t first_chunk_;
-    std::size_t next_refill_;
+    std::uint64_t offset_ = 0;        // of the first byte after the buffered ones
+    std::uint64_t expected_end_ = 0;  // where the announced bytes end
 };
 
 // Reads from memory (tests, fuzzing).

@@ -106,6 +106,9 @@ std::vector<Variant> variants() {
     Header fill = original;
     fill.insert(fill.after_primer(), klv(kFillKey, std::string(100000, '\0')));
     out.push_back({"fill inside the header", fill.bytes});
+    Header reserve = original;
+    reserve.insert(reserve.pack_end() + reserve.header_byte_count(), klv(kFillKey, std::string(1 << 20, '\0')));
+    out.push_back({"room reserved with fill at the end of the header", reserve.bytes});
     Header early_fill = original;
     early_fill.insert(early_fill.pack_end(), klv(kFillKey, std::string(20000, '\0')));
     out.push_back({"fill right after the partition pack", early_fill.bytes});
