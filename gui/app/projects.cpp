@@ -299,7 +299,7 @@ void apply_database_failed(AppState& state, JobEvent::DatabaseFailed& event) {
 std::optional<std::string> project_status(const AppState& state) {
     if (state.project_change) {
         if (state.project_change->error)
-            return fmt::format("{}. Changes are not saved to {} until its settings load: choose it again to retry.",
+            return fmt::format("{}. Changes are not saved to {} until they load: choose it again to retry.",
                                *state.project_change->error, project_label(state.project_change->project));
         if (state.project_change->loads_settings) return std::string("Loading project settings…");
         return std::string("Saving project…");

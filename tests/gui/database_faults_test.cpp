@@ -139,8 +139,7 @@ const LockedCase locked_cases[] = {
      [](const AppState& s) { return status(s) == "Loading project settings…" && !s.current_project; },
      [](DatabaseFaults&, const AppState& s) {
          EXPECT_EQ(status(s), "Could not load the remembered settings: " + kLocked +
-                                  ". Changes are not saved to Default until its settings load: choose it again to "
-                                  "retry.");
+                                  ". Changes are not saved to Default until they load: choose it again to retry.");
          EXPECT_FALSE(s.current_project);
          EXPECT_EQ(s.settings, initial_state().settings);  // the built-in settings
      },
