@@ -156,7 +156,8 @@ namespace {
 
 template <typename Files>
 std::vector<EssenceGap> gaps_of(const std::vector<FileGroup>& groups, const Files& all_files) {
-    std::unordered_set<std::string_view> present;
+    // Identifiers are copied as their bytes (texts of the usual form take no allocation).
+    std::unordered_set<PackageId, PackageId::Hash> present;
     for (const MxfFile& file : all_files)
         if (file.metadata.file_package_id) present.insert(*file.metadata.file_package_id);
 
@@ -171,14 +172,14 @@ std::vector<EssenceGap> gaps_of(const std::vector<FileGroup>& groups, const File
         // A group that provides no essence of its own cannot be judged complete or not.
         if (!references || !provides) continue;
 
-        std::vector<std::string_view> expected;
-        std::unordered_set<std::string_view> seen;
+        std::vector<const PackageId*> expected;
+        std::unordered_set<PackageId, PackageId::Hash> seen;
         for (const auto& file : group.files)
             for (const auto& id : file->metadata.referenced_package_ids)
-                if (seen.insert(id).second) expected.push_back(id);
+                if (seen.insert(id).second) expected.push_back(&id);
         EssenceGap gap{group.package_name, {}, expected.size(), 0, group.resolution};
-        for (auto id : expected)
-            if (!present.contains(id)) gap.missing.emplace_back(id);
+        for (const PackageId* id : expected)
+            if (!present.contains(*id)) gap.missing.push_back(id->text());
         if (gap.missing.empty()) continue;
         gap.present = gap.expected - gap.missing.size();
         gaps.push_back(std::move(gap));

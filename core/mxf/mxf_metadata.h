@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/mxf/package_id.h"
+
 namespace vesk {
 
 struct PictureInfo {
@@ -29,10 +31,10 @@ struct MxfMetadata {
     std::optional<std::string> last_modified;
     // "10002312": hours, minutes, seconds, frames, two digits each.
     std::optional<std::string> timecode;
-    std::optional<std::string> material_package_id;
-    std::vector<std::string> source_package_ids;
-    std::optional<std::string> file_package_id;
-    std::vector<std::string> referenced_package_ids;
+    std::optional<PackageId> material_package_id;
+    std::vector<PackageId> source_package_ids;
+    std::optional<PackageId> file_package_id;
+    std::vector<PackageId> referenced_package_ids;
     // Sound files only (no picture coding): the sound descriptor's AudioSampleRate in hertz
     // (48000.0, or 47952.047… for pulled-down NTSC sound) and QuantizationBits (16, 24).
     std::optional<double> audio_sample_rate;

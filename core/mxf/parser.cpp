@@ -124,10 +124,10 @@ struct PackageWalk {
     std::vector<std::string> names;
     std::optional<std::string> material_package_id;
     std::optional<std::string> material_modified;
-    std::vector<std::string> source_package_ids;
+    std::vector<PackageId> source_package_ids;
     std::optional<std::string> file_package_id;
     std::optional<std::string> file_modified;
-    std::vector<std::string> referenced_package_ids;
+    std::vector<PackageId> referenced_package_ids;
 };
 
 void walk_material_package(const ElementTree& tree, Index package, PackageWalk& walk) {
@@ -138,7 +138,7 @@ void walk_material_package(const ElementTree& tree, Index package, PackageWalk& 
         if (tree[i].name != "SourcePackageID") continue;
         const std::string_view id = tree.text(i);
         if (id.empty() || is_null_reference(id)) continue;
-        append_unique(walk.referenced_package_ids, std::string(id));
+        append_unique(walk.referenced_package_ids, PackageId(id));
     }
 }
 

@@ -19,7 +19,7 @@ MxfFile media_file(std::string package, TrackType type, std::string own_id, std:
     f.file_name = f.path.filename().string();
     f.metadata.package_name = std::move(package);
     f.metadata.file_package_id = std::move(own_id);
-    f.metadata.referenced_package_ids = std::move(references);
+    f.metadata.referenced_package_ids.assign(references.begin(), references.end());
     f.track = TrackInfo{type, 1, std::nullopt};
     return f;
 }

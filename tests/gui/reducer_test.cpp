@@ -121,7 +121,7 @@ MxfFile media_file(std::string path, std::string package, TrackType type, std::u
     f.file_name = std::filesystem::path(path).filename().string();
     f.metadata.package_name = std::move(package);
     f.metadata.file_package_id = std::move(own_id);
-    f.metadata.referenced_package_ids = std::move(references);
+    f.metadata.referenced_package_ids.assign(references.begin(), references.end());
     f.track = TrackInfo{type, number, std::nullopt};
     return f;
 }

@@ -100,6 +100,23 @@ std::string iso_timestamp(std::string_view header_timestamp) {
     return text;
 }
 
+namespace {
+
+void write_id(JsonWriter& w, const std::optional<PackageId>& id) {
+    if (id)
+        w.value(id->text());
+    else
+        w.null();
+}
+
+void write_ids(JsonWriter& w, const std::vector<PackageId>& ids) {
+    w.begin_array();
+    for (const PackageId& id : ids) w.value(id.text());
+    w.end_array();
+}
+
+}  // namespace
+
 void write_track(JsonWriter& w, const TrackInfo& track) {
     w.begin_object();
     w.key("track_type");
@@ -149,13 +166,13 @@ void write_metadata(JsonWriter& w, const MxfMetadata& m) {
     w.key("timecode");
     w.value(m.timecode);
     w.key("material_package_id");
-    w.value(m.material_package_id);
+    write_id(w, m.material_package_id);
     w.key("source_package_ids");
-    w.value(m.source_package_ids);
+    write_ids(w, m.source_package_ids);
     w.key("file_package_id");
-    w.value(m.file_package_id);
+    write_id(w, m.file_package_id);
     w.key("referenced_package_ids");
-    w.value(m.referenced_package_ids);
+    write_ids(w, m.referenced_package_ids);
     w.key("audio_sample_rate");
     w.value(m.audio_sample_rate);
     w.key("audio_quantization_bits");

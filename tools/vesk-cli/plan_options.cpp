@@ -151,6 +151,7 @@ std::expected<CliPlan, std::string> build_cli_plan(const PlanRequest& request) {
         RecordAnalysis analysis =
             analyze_records(request.folders, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); });
         result.failures = std::move(analysis.failures);
+        result.plan.reserve(analysis.files.size());  // one item per file, without growing
         result.groups = group_files(std::move(analysis.files), threshold_mbps);
     }
     for (const auto& group : result.groups) {

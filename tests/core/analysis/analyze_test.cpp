@@ -163,7 +163,7 @@ TEST(Analyze, IncompleteCopyOfACardIsAGap) {
     files.erase(files.begin() + 1);
     const auto gaps = missing_essences(group_files(files, 100), files);
     ASSERT_EQ(gaps.size(), 1u);
-    EXPECT_EQ(gaps[0].missing, std::vector<std::string>{*full.files[1].metadata.file_package_id});
+    EXPECT_EQ(gaps[0].missing, std::vector<std::string>{full.files[1].metadata.file_package_id->text()});
     EXPECT_EQ(gaps[0].expected, 3u);
     EXPECT_EQ(gaps[0].present, 2u);
 }

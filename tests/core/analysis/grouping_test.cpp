@@ -123,7 +123,7 @@ TEST(GroupFiles, SortedByNameBytesThenResolutionText) {
 
 MxfFile with_ids(MxfFile file, std::optional<std::string> own, std::vector<std::string> referenced) {
     file.metadata.file_package_id = std::move(own);
-    file.metadata.referenced_package_ids = std::move(referenced);
+    file.metadata.referenced_package_ids.assign(referenced.begin(), referenced.end());
     return file;
 }
 

@@ -94,11 +94,11 @@ TEST(ParseRegxml, PackageIdentifiers) {
             package("SourcePackage", element("PackageID", file_id)));
     const auto metadata = parse_ok(xml);
     EXPECT_EQ(metadata.material_package_id, umid("0000aaaa"));
-    EXPECT_EQ(metadata.source_package_ids, (std::vector<std::string>{tape_id, file_id, import_id, file_id}));
+    EXPECT_EQ(metadata.source_package_ids, (std::vector<PackageId>{tape_id, file_id, import_id, file_id}));
     // Only the first EssenceDescription child is looked at, so the tape package stays a tape
     // package; the empty EssenceDescription is passed over.
     EXPECT_EQ(metadata.file_package_id, file_id);
-    EXPECT_EQ(metadata.referenced_package_ids, (std::vector<std::string>{file_id, tape_id}));
+    EXPECT_EQ(metadata.referenced_package_ids, (std::vector<PackageId>{file_id, tape_id}));
 }
 
 TEST(ParseRegxml, LastMaterialPackageDecidesEvenWhenItLacksTheProperty) {

@@ -54,9 +54,9 @@ TEST(RealFiles, CameraVideoFile) {
     EXPECT_EQ(m.codec, "DNxHD 145");
     EXPECT_EQ(m.audio_bit_rate, std::nullopt);
     ASSERT_TRUE(m.file_package_id);
-    EXPECT_TRUE(m.material_package_id->starts_with("urn:smpte:umid:"));
-    EXPECT_EQ(m.source_package_ids, std::vector<std::string>{*m.file_package_id});
-    EXPECT_EQ(m.referenced_package_ids, std::vector<std::string>{*m.file_package_id});
+    EXPECT_TRUE(m.material_package_id->text().starts_with("urn:smpte:umid:"));
+    EXPECT_EQ(m.source_package_ids, std::vector<PackageId>{*m.file_package_id});
+    EXPECT_EQ(m.referenced_package_ids, std::vector<PackageId>{*m.file_package_id});
 }
 
 TEST(RealFiles, CodecClassesOfTheOtherFixtures) {
