@@ -138,7 +138,8 @@ async function chromium(url) {
     async memory() {
       const heap = await cdp.send('Runtime.getHeapUsage');
       const others = renderers().filter((p) => p.pid !== pagePid).map((p) => Math.round(rssOf([p]).get(p.pid)));
-      return { ...processMemory(pagePid), others, jsHeapMiB: heap.usedSize / 1048576 };
+      const own = pagePid === undefined ? { rssMiB: NaN, pssMiB: NaN } : processMemory(pagePid);
+      return { ...own, others, jsHeapMiB: heap.usedSize / 1048576 };
     },
     screenshot: () => page.screenshot(),
     close: () => browser.close(),
