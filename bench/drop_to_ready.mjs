@@ -30,9 +30,14 @@ function dropOnce(dropped) {
     const known = new Set([...document.querySelectorAll('#sources .job-card')].map((card) => card.id));
     const logged = window.__patches.length;
     const start = performance.now();
+    let allRead = null;
     const check = () => {
       const card = [...document.querySelectorAll('#sources .job-card')].find((c) => !known.has(c.id));
-      if (!card || card.querySelector('.chip')?.textContent !== 'Ready') return;
+      const chip = card?.querySelector('.chip')?.textContent ?? '';
+      // "Analyzing N/N": every file's header is read; what follows is the job's hand-over.
+      const counts = chip.match(/^Analyzing (\d+)\/(\d+)$/);
+      if (allRead === null && counts && counts[1] === counts[2] && counts[1] !== '0') allRead = performance.now() - start;
+      if (chip !== 'Ready') return;
       observer.disconnect();
       const ms = performance.now() - start;
       const patches = window.__patches.slice(logged);
@@ -41,6 +46,7 @@ function dropOnce(dropped) {
         patches: patches.length,
         firstPatchMs: patches.length ? patches[0].start - start : null,
         pageMs: patches.reduce((sum, p) => sum + p.ms, 0),
+        allReadMs: allRead,
       });
     };
     const observer = new MutationObserver(check);

@@ -46,6 +46,8 @@ console.log(`vesk-cli analyze:  median ${ms(cli)}  (runs: ${list('cliMs')} ms)`)
 console.log(`drop to Ready:     median ${ms(drop)}  (runs: ${list('ms')} ms)`);
 console.log(`ratio drop/cli:    ${(drop / cli).toFixed(2)} (per round: ${r.rounds.map((x) => (x.ms / x.cliMs).toFixed(2)).join(' ')})`);
 console.log(`  page's share (parse + morph of every patch): median ${ms(median(r.rounds.map((x) => x.pageMs)))}; patches per drop: ${list('patches')}; first patch after ${ms(median(r.rounds.map((x) => x.firstPatchMs)))}`);
+const read = r.rounds.filter((x) => x.allReadMs !== null);
+if (read.length) console.log(`  "Analyzing N/N" (every header read) shown after: median ${ms(median(read.map((x) => x.allReadMs)))}; from there to Ready: median ${ms(median(read.map((x) => x.ms - x.allReadMs)))} (${read.length} of ${r.rounds.length} rounds showed it)`);
 // The worst of every round.
 const watches = r.rounds.map((x) => x.watch);
 const worst = (field) => Math.max(...watches.map((w) => w[field]));
