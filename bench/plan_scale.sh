@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# `vesk-cli plan` of 10,000 and 100,000 files: wall time and peak resident memory, and memory
-# per file (target: under 1.5 KB per analysed file at 100,000). The files are hard links of a
-# few ffmpeg-made clips under distinct camera-style names in folders of 500, named by the
+# `vesk-cli plan` of 10,000, 50,000 and 100,000 files: wall time and peak resident memory, and
+# memory per file (target: under 1.5 KB per analysed file at 100,000). The files are hard links
+# of a few ffmpeg-made clips under distinct camera-style names in folders of 500, named by the
 # {uuid} variable so that every target differs; the page cache is warm.
 #   bench/plan_scale.sh BUILD [COUNTS...]
 set -euo pipefail
 build=$(cd "${1:?usage: plan_scale.sh BUILD [COUNTS...]}" && pwd)
 shift
-counts=("${@:-10000 100000}")
-[ $# -gt 0 ] && counts=("$@") || counts=(10000 100000)
+[ $# -gt 0 ] && counts=("$@") || counts=(10000 50000 100000)
 cli="$build/vesk-cli"
 here=$(cd "$(dirname "$0")" && pwd)
 [ -x "$cli" ] || { echo "missing $cli (build the project first)" >&2; exit 1; }
