@@ -77,6 +77,11 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
@@ -89,10 +94,13 @@ struct Entry {
     unsigned char type = DT_UNKNOWN;
 };
 
-// The entries of an open directory (without "." and ".."), in byte order of their names. The
-// descriptor stays open for the caller.
+// The entries of an open directory (without "." and ".."), in byte order of their names, or
+// none when it may be listed but not searched: its names would lead to files that cannot be
+// reached, so nothing in it is collected, as nothing in an unreadable one is. The descriptor
+// stays open for the caller.
 std::vector<Entry> list_directory(int fd) {
     std::vector<Entry> entries;
+    if (::faccessat(fd, ".", X_OK, AT_EACCESS) != 0) return entries;
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0) return entries;
     DIR* dir = ::fdopendir(own);
@@ -110,6 +118,8 @@ std::vector<Entry> list_directory(int fd) {
     return entries;
 }
 
+using FileId = std::pair<dev_t, ino_t>;
+
 // The walk is physical, and a link met in the tree is followed on purpose, so the walk knows
 // which routes go through links: a file reached only that way is listed under its real path,
 // so the plan shows where the file it renames really is. A file reached directly is listed
@@ -117,7 +127,9 @@ std::vector<Entry> list_directory(int fd) {
 // Each folder's entries are visited in byte order of their names, so that without links the
 // files come out already sorted component by component. The directory records each entry's
 // type, so a regular file costs no stat here (its reader checks the descriptor it opens);
-// only links, folders and entries of an unrecorded type are asked about.
+// only links, folders and entries of an unrecorded type are asked about. A folder is read
+// whole and closed before its entries are visited, so the depth of a tree costs no
+// descriptors.
 class Walk {
 public:
     explicit Walk(const fs::path& start) : start_(start.native()) {}
@@ -141,12 +153,17 @@ public:
             return found;
         }
         if (!S_ISDIR(st.st_mode)) return found;
-        const int fd = ::open(start_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return found;
-        DirFd dir(fd);
-        walked_.emplace(st.st_dev, st.st_ino);
+        std::vector<Entry> entries;
+        {
+            const int fd = ::open(start_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) return found;
+            const DirFd dir(fd);
+            entries = list_directory(fd);
+        }
+        const FileId id{st.st_dev, st.st_ino};
+        walked_.insert(id);
         std::string path = start_;
-        descend(dir.get(), path, Folder{std::move(*real), false}, st, found);
+        descend(path, Folder{std::move(*real), false}, id, entries, found);
         return found;
     }
 
@@ -155,37 +172,35 @@ public:
     bool met_link() const { return met_link_; }
 
 private:
-    void descend(int fd, std::string& path, const Folder& folder, const struct stat& st, std::vector<Found>& found) {
-        // A folder that may be listed but not searched shows names whose files cannot be
-        // reached: nothing in it is collected, as nothing in an unreadable one is.
-        if (::faccessat(fd, ".", X_OK, AT_EACCESS) != 0) return;
-        route_.emplace_back(st.st_dev, st.st_ino);
+    void descend(std::string& path, const Folder& folder, const FileId& id, const std::vector<Entry>& entries,
+                 std::vector<Found>& found) {
+        route_.push_back(id);
         // A child's path: the folder's, one trailing slash dropped, then "/" and the name.
         const std::size_t base = !path.empty() && path.back() == '/' ? path.size() - 1 : path.size();
-        for (const Entry& entry : list_directory(fd)) {
+        for (const Entry& entry : entries) {
             path.resize(base);
             path.push_back('/');
             path.append(entry.name);
-            visit(fd, path, folder, entry, found);
+            visit(path, folder, entry, found);
         }
         path.resize(base);
         route_.pop_back();
     }
 
-    void visit(int fd, std::string& path, const Folder& folder, const Entry& entry, std::vector<Found>& found) {
+    void visit(std::string& path, const Folder& folder, const Entry& entry, std::vector<Found>& found) {
         if (entry.type == DT_REG) return add_file(path, folder, entry.name, false, found);
-        if (entry.type == DT_DIR) return enter_folder(fd, path, folder, entry.name, false, found);
+        if (entry.type == DT_DIR) return enter_folder(path, folder, entry.name, false, found);
         if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return;  // FIFOs, sockets, devices
         struct stat st {};
-        if (::fstatat(fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // vanished
+        if (::lstat(path.c_str(), &st) != 0) return;  // vanished
         if (S_ISREG(st.st_mode)) return add_file(path, folder, entry.name, false, found);
-        if (S_ISDIR(st.st_mode)) return enter_folder(fd, path, folder, entry.name, false, found);
+        if (S_ISDIR(st.st_mode)) return enter_folder(path, folder, entry.name, false, found);
         if (!S_ISLNK(st.st_mode)) return;
         // A link in the tree, followed: to a file, a folder, or nowhere (broken, skipped).
         met_link_ = true;
-        if (::fstatat(fd, entry.name.c_str(), &st, 0) != 0) return;
+        if (::stat(path.c_str(), &st) != 0) return;
         if (S_ISREG(st.st_mode)) return add_file(path, folder, entry.name, true, found);
-        if (S_ISDIR(st.st_mode)) return enter_folder(fd, path, folder, entry.name, true, found);
+        if (S_ISDIR(st.st_mode)) return enter_folder(path, folder, entry.name, true, found);
     }
 
     void add_file(const std::string& path, const Folder& folder, std::string_view name, bool is_link,
@@ -205,16 +220,16 @@ private:
         found.push_back(Found{fs::path(path), std::move(real)});
     }
 
-    void enter_folder(int parent, std::string& path, const Folder& folder, const std::string& name, bool is_link,
+    void enter_folder(std::string& path, const Folder& folder, const std::string& name, bool is_link,
                       std::vector<Found>& found) {
         // Opened before it is judged, so that what is judged is what gets listed; a folder that
         // cannot be opened is skipped with everything in it.
-        const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_link ? 0 : O_NOFOLLOW));
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_link ? 0 : O_NOFOLLOW));
         if (fd < 0) return;
         DirFd dir(fd);
         struct stat st {};
         if (::fstat(fd, &st) != 0) return;
-        const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+        const FileId id{st.st_dev, st.st_ino};
         if (std::find(route_.begin(), route_.end(), id) != route_.end()) return;  // a loop
         Folder inner;
         if (is_link) {
@@ -229,16 +244,19 @@ private:
         // nothing but time.
         if (inner.via_link) {
             met_link_ = true;
-            if (!walked_.emplace(id).second) return;
+            if (!walked_.insert(id).second) return;
         } else {
-            walked_.emplace(id);
+            walked_.insert(id);
         }
-        descend(fd, path, inner, st, found);
+        const std::vector<Entry> entries = list_directory(fd);
+        // Closed before the entries are visited.
+        ::close(dir.release());
+        descend(path, inner, id, entries, found);
     }
 
     std::string start_;
-    std::vector<std::pair<dev_t, ino_t>> route_;  // the folders from the start to the current one
-    std::set<std::pair<dev_t, ino_t>> walked_;
+    std::vector<FileId> route_;  // the folders from the start to the current one
+    std::set<FileId> walked_;
     bool met_link_ = false;
 };
 

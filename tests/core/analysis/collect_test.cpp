@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -112,6 +113,23 @@ TEST(CollectMxfFiles, StartingPoints) {
     EXPECT_EQ(collect_mxf_files(dir.path().string() + "-link"),
               std::vector<fs::path>{fs::path(dir.path().string() + "-link") / "one.mxf"});
     fs::remove(dir.path().string() + "-link");
+}
+
+// A tree deeper than the descriptors the process may hold is walked to the bottom.
+TEST(CollectMxfFiles, DepthCostsNoDescriptors) {
+    TempDir dir;
+    fs::path deep = dir.path();
+    for (int level = 0; level < 200; ++level) deep /= "d";
+    touch(deep / "bottom.mxf");
+    touch(dir / "top.mxf");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const auto found = collect_mxf_files(dir.path());
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(found, (std::vector<fs::path>{deep / "bottom.mxf", dir / "top.mxf"}));
 }
 
 TEST(CollectMxfFiles, OnlyRegularFiles) {
