@@ -5,7 +5,8 @@
 //
 //   build/bench/bench_analysis_view_bench [--files=50000] [benchmark flags]
 //
-// Counters: per_event_us (user-interface busy time per progress event, renders included),
+// Counters: longest_task_ms (the longest single task of the user-interface thread),
+// per_event_us (user-interface busy time per progress event, renders included),
 // renders, plan_computations (plan views computed during the run: 0 is the aim), ms per
 // keystroke (set_pattern message to patch sent), html_kb (the Analysis region's size).
 #include <benchmark/benchmark.h>
@@ -166,19 +167,27 @@ public:
                 }
                 batch.swap(posted_);
             }
-            auto start = Clock::now();
             if (!batch.empty()) {
-                for (auto& fn : batch) fn();
+                for (auto& fn : batch) timed(fn);
             } else {
                 auto fn = std::move(idle_.front());
                 idle_.pop_front();
-                fn();
+                timed(fn);
             }
-            busy += Clock::now() - start;
         }
     }
 
+    // Runs one task of the loop (a posted function, an idle one, or a message from the page).
+    void timed(const std::function<void()>& fn) {
+        auto start = Clock::now();
+        fn();
+        const auto took = Clock::now() - start;
+        busy += took;
+        longest = std::max(longest, took);
+    }
+
     Clock::duration busy{};
+    Clock::duration longest{};  // the longest single task
     std::string last_message;
     std::size_t sent = 0;
 
@@ -190,17 +199,25 @@ private:
 };
 
 // A page whose selected job holds the kFiles-file analysis, in variables mode with "{uuid}".
+// The analysis arrives grouped, as the analysis worker hands it over.
 struct LoadedPage {
     explicit LoadedPage(vesk::page::PageOptions options) : page(host, std::move(options)) {
         (void)page.document_html({});
         page.on_message(R"({"event":"ready"})");
         page.on_drop({"/media/CARD"});
-        page.sender().send(vesk::JobEvent::AnalysisDone{0, make_analysis()});
-        host.run([&] { return page.state().jobs[0].state.is<vesk::JobState::Ready>(); });
-        page.on_message(R"({"event":"change","action":"set_naming_mode","args":[],"value":"variables"})");
-        page.on_message(R"({"event":"input","action":"set_pattern","args":[],"value":"{uuid}"})");
+        vesk::Analysis analysis = make_analysis();
+        auto grouped = std::make_shared<const vesk::GroupedAnalysis>(vesk::group_analysis(analysis));
+        host.busy = host.longest = {};
+        page.sender().send(vesk::JobEvent::AnalysisDone{0, std::move(analysis), std::move(grouped)});
+        host.run([&] { return page.state().jobs[0].state.is<vesk::JobState::Ready>() && page.renders() > 0; });
+        host.run([] { return true; });
+        ready_busy = host.busy;
+        ready_longest = host.longest;
+        host.timed([&] { page.on_message(R"({"event":"change","action":"set_naming_mode","args":[],"value":"variables"})"); });
+        host.timed([&] { page.on_message(R"({"event":"input","action":"set_pattern","args":[],"value":"{uuid}"})"); });
         host.run([] { return true; });
     }
+    Clock::duration ready_busy{}, ready_longest{};
     LoopHost host;
     vesk::page::AppPage page;
 };
@@ -211,27 +228,43 @@ vesk::page::PageOptions no_threads() {
 
 void BM_PatternKeystroke(benchmark::State& state) {
     LoadedPage loaded(no_threads());
+    loaded.host.longest = {};
     std::string pattern = "{uuid}";
     for (auto _ : state) {
         pattern.insert(pattern.begin(), 'k');
         std::size_t sent = loaded.host.sent;
+        const std::string message = nlohmann::json{{"event", "input"}, {"action", "set_pattern"},
+                                                   {"args", nlohmann::json::array()}, {"value", pattern}}.dump();
         auto start = Clock::now();
-        loaded.page.on_message(nlohmann::json{{"event", "input"}, {"action", "set_pattern"}, {"args", nlohmann::json::array()},
-                                              {"value", pattern}}.dump());
+        loaded.host.timed([&] { loaded.page.on_message(message); });
         loaded.host.run([&] { return loaded.host.sent > sent; });
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     state.counters["patch_kb"] = double(loaded.host.last_message.size()) / 1024;
+    state.counters["longest_task_ms"] = std::chrono::duration<double, std::milli>(loaded.host.longest).count();
+}
+
+// The analysis result arriving until the Ready column is on the page: the user-interface
+// thread's busy time and its longest single task (the event, the render).
+void BM_AnalysisDoneToReady(benchmark::State& state) {
+    double busy_ms = 0, longest_ms = 0;
+    for (auto _ : state) {
+        LoadedPage loaded(no_threads());
+        busy_ms += std::chrono::duration<double, std::milli>(loaded.ready_busy).count();
+        longest_ms = std::max(longest_ms, std::chrono::duration<double, std::milli>(loaded.ready_longest).count());
+    }
+    state.counters["ui_ms"] = busy_ms / double(state.iterations());
+    state.counters["longest_task_ms"] = longest_ms;
 }
 
 void BM_ProcessingProgressEvents(benchmark::State& state) {
-    double ui_s = 0, renders = 0, computations = 0;
+    double ui_s = 0, renders = 0, computations = 0, longest_ms = 0;
     for (auto _ : state) {
         LoadedPage loaded(no_threads());
         // The first progress turns the job to Processing: the check goes off, one computation.
         loaded.page.sender().send(vesk::JobEvent::ProcessingProgress{0, 0, kFiles});
         loaded.host.run([] { return true; });
-        loaded.host.busy = {};
+        loaded.host.busy = loaded.host.longest = {};
         unsigned long renders_before = loaded.page.renders();
         unsigned long computed_before = vesk::analysis_plan_memo().computations();
         // Paced like a run of quick renames: one item every 100 µs (5,000 in about half a second).
@@ -247,6 +280,7 @@ void BM_ProcessingProgressEvents(benchmark::State& state) {
         loaded.host.run([&] { return loaded.host.last_message.find(last) != std::string::npos; });
         producer.join();
         ui_s += std::chrono::duration<double>(loaded.host.busy).count();
+        longest_ms = std::max(longest_ms, std::chrono::duration<double, std::milli>(loaded.host.longest).count());
         renders += double(loaded.page.renders() - renders_before);
         computations += double(vesk::analysis_plan_memo().computations() - computed_before);
     }
@@ -255,11 +289,13 @@ void BM_ProcessingProgressEvents(benchmark::State& state) {
     state.counters["per_event_us"] = ui_s / n / double(kFiles) * 1e6;
     state.counters["renders"] = renders / n;
     state.counters["plan_computations"] = computations / n;
+    state.counters["longest_task_ms"] = longest_ms;
 }
 
 BENCHMARK(BM_ComputePlanView)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoUnchanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderAnalysisColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalysisDoneToReady)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PatternKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_ProcessingProgressEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
