@@ -1,6 +1,9 @@
 #include "gui/app/plan_view.h"
 
 #include <algorithm>
+#include <exception>
+#include <iterator>
+#include <thread>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -51,6 +54,87 @@ std::optional<std::string> group_codec(const FileGroup& group) {
     const MxfFile* video = group.video_file();
     if (!video) return std::nullopt;
     return video->metadata.codec;
+}
+
+// The targets of groups [begin, end) with their engines, appended to `targets`; the first
+// failure as its display text.
+std::optional<std::string> append_targets(std::vector<std::string>& targets, const std::vector<FileGroup>& groups,
+                                          const std::vector<const NamingEngine*>& engines, std::size_t begin,
+                                          std::size_t end, const Settings& settings, bool in_place) {
+    for (std::size_t g = begin; g < end; ++g)
+        if (auto appended = append_group_targets(targets, groups[g], *engines[g], settings.destination, in_place); !appended)
+            return appended.error().display();
+    return std::nullopt;
+}
+
+// Plans this large are named on several threads, each taking a run of whole groups.
+constexpr std::size_t kFilesPerNamingThread = 12'000;
+constexpr std::size_t kMaxNamingThreads = 4;
+
+// Every group's targets in plan order, or the first failure in plan order (an engine that
+// cannot be made, or a file that cannot be named or placed) as its display text.
+std::expected<std::vector<std::string>, std::string> plan_targets(const std::vector<FileGroup>& groups,
+                                                                  std::size_t count, const Settings& settings,
+                                                                  const SlashChoices& slash_choices, bool in_place) {
+    // The engines first, in group order: up to the first group whose engine fails.
+    GroupEngines engine_for(settings, slash_choices);
+    std::vector<const NamingEngine*> engines;
+    engines.reserve(groups.size());
+    std::optional<std::string> engine_failure;
+    for (const FileGroup& group : groups) {
+        auto engine = engine_for.for_group(group);
+        if (!engine) {
+            engine_failure = std::move(engine.error());
+            break;
+        }
+        engines.push_back(*engine);
+    }
+    const std::size_t named = engines.size();  // the groups before the failing engine
+
+    const std::size_t threads =
+        std::min({kMaxNamingThreads, std::max<std::size_t>(1, count / kFilesPerNamingThread),
+                  std::max<std::size_t>(1, std::thread::hardware_concurrency()), std::max<std::size_t>(1, named)});
+    std::vector<std::vector<std::string>> parts(threads);
+    std::vector<std::optional<std::string>> failures(threads);
+    // Runs of groups with about the same number of files each.
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t g = 0, files = 0; g < named && bounds.size() < threads; ++g) {
+        files += groups[g].files.size();
+        if (files >= count * bounds.size() / threads) bounds.push_back(g + 1);
+    }
+    while (bounds.size() <= threads) bounds.push_back(named);
+    bounds.back() = named;
+    auto run = [&](std::size_t part) {
+        parts[part].reserve(count / threads + 1);
+        failures[part] = append_targets(parts[part], groups, engines, bounds[part], bounds[part + 1], settings, in_place);
+    };
+    if (threads == 1) {
+        run(0);
+    } else {
+        std::vector<std::exception_ptr> errors(threads);
+        {
+            std::vector<std::jthread> workers;
+            for (std::size_t part = 1; part < threads; ++part)
+                workers.emplace_back([&, part] {
+                    try {
+                        run(part);
+                    } catch (...) {
+                        errors[part] = std::current_exception();
+                    }
+                });
+            run(0);
+        }
+        for (const auto& error : errors)
+            if (error) std::rethrow_exception(error);
+    }
+    for (auto& failure : failures)
+        if (failure) return std::unexpected(std::move(*failure));
+    if (engine_failure) return std::unexpected(std::move(*engine_failure));
+    if (threads == 1) return std::move(parts[0]);
+    std::vector<std::string> targets;
+    targets.reserve(count);
+    for (auto& part : parts) std::move(part.begin(), part.end(), std::back_inserter(targets));
+    return targets;
 }
 
 }  // namespace
@@ -152,21 +236,13 @@ bool fill_plan_view(PlanView& view, const GroupedAnalysis& grouped, const Settin
 
     std::size_t count = 0;
     for (const FileGroup& group : groups) count += group.files.size();
-    std::vector<std::string> targets;
-    targets.reserve(count);
-    GroupEngines engines(settings, slash_choices);
-    for (const FileGroup& group : groups) {
-        auto engine = engines.for_group(group);
-        std::optional<std::string> failure;
-        if (!engine) failure = std::move(engine.error());
-        else if (auto appended = append_group_targets(targets, group, **engine, settings.destination, in_place); !appended)
-            failure = appended.error().display();
-        if (failure) {
-            view.groups.clear();
-            view.conflicts.push_back(std::move(*failure));
-            return false;
-        }
+    auto planned = plan_targets(groups, count, settings, slash_choices, in_place);
+    if (!planned) {
+        view.groups.clear();
+        view.conflicts.push_back(std::move(planned.error()));
+        return false;
     }
+    const std::vector<std::string>& targets = *planned;
     // The check has already looked at the disk (with one folder listing where that is cheaper
     // than a query per target), so the rows take its typed answers instead of asking again.
     std::vector<char> marked;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -433,6 +435,33 @@ TEST(JobGrouping, TheAnalysisIsGroupedOnceAndAgainOnlyWhenItChanges) {
     const auto first = std::as_const(state.jobs[0].analysis).shared_grouped();
     EXPECT_EQ(first->groups.size(), 2u);
     EXPECT_EQ(std::as_const(state.jobs[0].analysis).shared_grouped(), first);
+}
+
+
+// A plan large enough to be named on several threads gives the rows of the one-thread plan, in
+// plan order, and of two failing files the one first in plan order.
+TEST(LargePlanView, NamesOnSeveralThreadsInPlanOrder) {
+    Analysis analysis;
+    for (int p = 0; p < 30; ++p)
+        for (int i = 0; i < 1'000; ++i)
+            analysis.files.push_back(make_file(fmt::format("/m/P{:02}/C{:04}.mxf", p, i), fmt::format("P{:02}", p),
+                                               i % 3 ? TrackType::Audio : TrackType::Video, std::uint8_t(1 + i % 3)));
+    Settings s = plain_settings();
+    s.mode = NamingMode::Variables;
+    s.pattern = "{package_name}_{track}";
+    const PlanView view = compute_plan_view(analysis, s, {}, false);
+    const GroupedAnalysis grouped = group_analysis(analysis);
+    auto plan = plan_for_groups(grouped.groups, s, {});
+    ASSERT_TRUE(plan);
+    std::vector<std::string> expected;
+    for (const PlanItem& item : *plan) expected.push_back(fs::path(item.target.native()).filename().string());
+    EXPECT_EQ(new_names(view), expected);
+
+    analysis.files[5'000].path = CompactPath("//");
+    analysis.files[25'000].path = CompactPath("/");
+    const PlanView failed = compute_plan_view(analysis, s, {}, false);
+    EXPECT_TRUE(failed.groups.empty());
+    EXPECT_EQ(failed.conflicts, std::vector<std::string>{"Invalid naming pattern: No parent folder for //"});
 }
 
 }  // namespace
