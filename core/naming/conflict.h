@@ -3,8 +3,9 @@
 // count problems read its kind and item, never its text.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
+
+#include "core/compact_path.h"
 
 namespace vesk {
 
@@ -26,7 +27,7 @@ enum class ConflictKind : std::uint8_t {
 struct Conflict {
     ConflictKind kind;
     std::size_t item;  // position of the item in the plan
-    std::filesystem::path target;
+    CompactPath target;
     std::size_t length = 0;  // bytes of the name or path, for the two length kinds
 
     // "target name too long (N bytes, at most 255): <path>", "target path too long (N bytes,

@@ -37,8 +37,9 @@ std::string sanitize_filename(std::string_view name) {
     return out;
 }
 
-void sanitize_filename_in_place(std::string& out) {
-    for (char& c : out) {
+void sanitize_filename_in_place(std::string& out, std::size_t from) {
+    for (std::size_t i = from; i < out.size(); ++i) {
+        char& c = out[i];
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
             c = '_';

@@ -18,7 +18,8 @@ std::string apply_date_format(std::string_view format, std::optional<std::string
 // so the file would land under another name than the plan shows; a newline or tab in a file
 // name breaks every line-based tool and shell loop that later handles the media.
 std::string sanitize_filename(std::string_view name);
-void sanitize_filename_in_place(std::string& name);
+// The same on the text from `from` on.
+void sanitize_filename_in_place(std::string& name, std::size_t from = 0);
 
 // Replaces every occurrence of `from` in text, left to right, without re-scanning what was
 // inserted. Returns whether anything was replaced.

@@ -28,17 +28,27 @@ std::optional<FolderListings::Listing> FolderListings::read(const std::string& f
     if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) return std::nullopt;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return std::nullopt;
+    struct Found {
+        std::size_t offset, size;
+        unsigned char type;
+    };
+    std::vector<Found> found;
     Listing listing;
     bool complete = true;
     while (const dirent* entry = ::readdir(dir)) {
-        if (listing.size() >= limit) {
+        if (found.size() >= limit) {
             complete = false;
             break;
         }
-        listing.emplace(entry->d_name, entry->d_type);
+        const std::string_view name = entry->d_name;
+        found.push_back({listing.names_.size(), name.size(), entry->d_type});
+        listing.names_.insert(listing.names_.end(), name.begin(), name.end());
     }
     ::closedir(dir);
     if (!complete) return std::nullopt;
+    // The names have their final place now; the table refers to them there.
+    listing.types_ = TextTable<unsigned char>(found.size());
+    for (const Found& f : found) listing.types_.insert({listing.names_.data() + f.offset, f.size}, f.type);
     return listing;
 }
 

@@ -14,19 +14,27 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <sys/types.h>
+
+#include "core/naming/text_table.h"
 
 namespace vesk {
 
 class FolderListings {
 public:
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    // A folder's entries: name -> d_type.
+    class Listing {
+    public:
+        const unsigned char* find(std::string_view name) const { return types_.find(name); }
+        std::size_t size() const { return types_.size(); }
+
+    private:
+        friend class FolderListings;
+        std::vector<char> names_;  // every name, one after another (the table's views point here)
+        TextTable<unsigned char> types_;
     };
-    // Entry name -> d_type.
-    using Listing = std::unordered_map<std::string, unsigned char, TextHash, std::equal_to<>>;
 
     // `settle`: how long after its last change a folder must have been read for the listing to
     // be used again.

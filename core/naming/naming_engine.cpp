@@ -60,27 +60,34 @@ std::string ascii_digits(std::string_view text) {
     return digits;
 }
 
-// Steps after substitution: clean the stem (every run of '_' becomes one '_', then '_' is
-// removed from both ends), make sure the track part and ".mxf" are there.
-std::string finish_variables_name(std::string_view text, std::string_view track) {
+// Steps after substitution, the name appended to `out`: clean the stem (every run of '_'
+// becomes one '_', then '_' is removed from both ends), make sure the track part and ".mxf" are
+// there.
+void append_finished_name(std::string& out, std::string_view text, std::string_view track) {
     std::string_view extension;
     std::string_view stem = text;
     if (const std::size_t dot = text.rfind('.'); dot != std::string_view::npos && text.size() - dot <= 5) {
         extension = text.substr(dot);
         stem = text.substr(0, dot);
     }
-    std::string name;
-    name.reserve(text.size() + track.size() + 6);
+    const std::size_t start = out.size();
+    auto name = [&] { return std::string_view(out).substr(start); };
+    out.reserve(start + text.size() + track.size() + 6);
     for (char c : stem)
-        if (c != '_' || (!name.empty() && name.back() != '_')) name.push_back(c);
-    if (!name.empty() && name.back() == '_') name.pop_back();
-    name.append(extension);
-    if (name.find(track) == std::string::npos) {
-        while (ends_with(name, ".mxf")) name.resize(name.size() - 4);
-        name += "_";
-        name += track;
+        if (c != '_' || (out.size() > start && out.back() != '_')) out.push_back(c);
+    if (out.size() > start && out.back() == '_') out.pop_back();
+    out.append(extension);
+    if (name().find(track) == std::string_view::npos) {
+        while (ends_with(name(), ".mxf")) out.resize(out.size() - 4);
+        out += "_";
+        out += track;
     }
-    if (!ends_with(name, ".mxf")) name += ".mxf";
+    if (!ends_with(name(), ".mxf")) out += ".mxf";
+}
+
+std::string finish_variables_name(std::string_view text, std::string_view track) {
+    std::string name;
+    append_finished_name(name, text, track);
     return name;
 }
 
@@ -421,14 +428,27 @@ void NamingEngine::fill_group_pattern(GroupState& state) const {
 }
 
 Result<std::string> GroupNamer::name(const MxfFile& file) const {
-    const NamingEngine::GroupState& state = *state_;
-    if (file.metadata.package_name != state.package_name) return engine_->generate_filename(file, state.resolution);
-    if (engine_->variables_mode()) return variables_name(file);
-    std::string name = state.head;
-    name += engine_->track_part(file, [&]() -> const std::optional<std::string>& { return state.camera; });
-    name += ".mxf";
-    sanitize_filename_in_place(name);
+    std::string name;
+    VESK_TRY_VOID(append_name(name, file));
     return name;
+}
+
+Result<void> GroupNamer::append_name(std::string& out, const MxfFile& file) const {
+    const NamingEngine::GroupState& state = *state_;
+    const std::size_t start = out.size();
+    if (file.metadata.package_name != state.package_name) {
+        out += VESK_TRY(engine_->generate_filename(file, state.resolution));
+        return {};
+    }
+    if (engine_->variables_mode()) {
+        VESK_TRY_VOID(append_variables_name(out, file));
+    } else {
+        out += state.head;
+        out += engine_->track_part(file, [&]() -> const std::optional<std::string>& { return state.camera; });
+        out += ".mxf";
+    }
+    sanitize_filename_in_place(out, start);
+    return {};
 }
 
 // date_from_last_modified through the engine's cut of the date format.
@@ -449,13 +469,19 @@ std::optional<std::string> GroupNamer::header_date(const MxfFile& file) const {
     return date;
 }
 
-Result<std::string> GroupNamer::variables_name(const MxfFile& file) const {
+// The name, not yet sanitised, appended to `out` (fill_pattern's names are sanitised already,
+// which sanitising again keeps).
+Result<void> GroupNamer::append_variables_name(std::string& out, const MxfFile& file) const {
     const NamingEngine::GroupState& state = *state_;
     const NamingEngine& engine = *engine_;
     if (!engine.config_.pattern) return fail(Error::invalid_pattern("Pattern required for variables mode"));
     const std::string track =
         engine.track_part(file, [&]() -> const std::optional<std::string>& { return state.camera; });
-    if (!state.templated) return engine.fill_pattern(file, state.resolution, state.readings, track);
+    auto from_scratch = [&]() -> Result<void> {
+        out += VESK_TRY(engine.fill_pattern(file, state.resolution, state.readings, track));
+        return {};
+    };
+    if (!state.templated) return from_scratch();
 
     std::optional<std::string> date;
     auto value_of = [&](PerFile slot) -> std::string_view {
@@ -479,18 +505,18 @@ Result<std::string> GroupNamer::variables_name(const MxfFile& file) const {
         if (!piece.slot) continue;
         const std::string_view value = value_of(*piece.slot);
         // A brace in a value could close or open a placeholder with the text around it.
-        if (has_brace(value)) return engine.fill_pattern(file, state.resolution, state.readings, track);
+        if (has_brace(value)) return from_scratch();
         size += value.size();
     }
-    std::string text;
+    std::string& text = scratch_;
+    text.clear();
     text.reserve(size);
     for (const auto& piece : state.pieces) {
         if (piece.slot) text.append(value_of(*piece.slot));
         else text.append(piece.text);
     }
-    std::string name = finish_variables_name(text, track);
-    sanitize_filename_in_place(name);
-    return name;
+    append_finished_name(out, text, track);
+    return {};
 }
 
 }  // namespace vesk

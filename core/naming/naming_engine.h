@@ -82,22 +82,28 @@ private:
 // timecode, track, uuid) and the final clean-up. A file of another package is named from
 // scratch, so the answer is always generate_filename's.
 //
+// A namer is used by one thread at a time (engines are shared; namers are made per group).
+//
 //   GroupNamer namer = engine.group_namer(group.package_name, group.resolution);
 //   for (const MxfFile& file : files) names.push_back(*namer.name(file));
 class GroupNamer {
 public:
     Result<std::string> name(const MxfFile& file) const;
+    // The same name appended to `out` (a target's folder, say); on failure `out` may hold part
+    // of it.
+    Result<void> append_name(std::string& out, const MxfFile& file) const;
 
 private:
     friend class NamingEngine;
     GroupNamer(const NamingEngine& engine, std::shared_ptr<const NamingEngine::GroupState> state)
         : engine_(&engine), state_(std::move(state)) {}
 
-    Result<std::string> variables_name(const MxfFile& file) const;
+    Result<void> append_variables_name(std::string& out, const MxfFile& file) const;
     std::optional<std::string> header_date(const MxfFile& file) const;
 
     const NamingEngine* engine_;
     std::shared_ptr<const NamingEngine::GroupState> state_;
+    mutable std::string scratch_;  // the filled pattern of the latest name
 };
 
 }  // namespace vesk

@@ -9,37 +9,27 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/naming/text_table.h"
 #include "core/naming/unicode_text.h"
 
 namespace vesk {
 
 namespace {
 
-// The target path as text: the folder's text, a '/' unless it already ends in one (or is
-// empty, the current folder), and the name. Built as one string, because every intermediate
-// std::filesystem::path would be split into components and allocated again.
-std::string join(std::string_view folder, std::string_view name) {
-    std::string text;
-    text.reserve(folder.size() + 1 + name.size());
-    text.append(folder);
-    if (!text.empty() && text.back() != '/') text.push_back('/');
-    text.append(name);
-    return text;
-}
-
-Result<std::string> target_for(const MxfFile& file, std::string_view name,
-                               const std::optional<std::filesystem::path>& destination, bool in_place) {
+// The folder text a target starts with: the destination, or in place the file's own folder
+// ("" for a bare relative name, which lives in the current folder). Only a path without any
+// component below the root ("/", "") has no folder of its own.
+Result<std::string_view> target_folder(const MxfFile& file, const std::optional<std::filesystem::path>& destination,
+                                       bool in_place) {
     if (!in_place) {
         if (!destination) return fail(Error::invalid_setting("Destination required unless in-place"));
-        return join(destination->native(), name);
+        return std::string_view(destination->native());
     }
-    // Only a path without any component below the root ("/", "") has no folder of its own; a
-    // bare relative name ("a.mxf") lives in the current folder.
     const std::string& path = file.path.native();
     if (path.find_first_not_of('/') == std::string::npos)
         return fail(Error::invalid_setting("No parent folder for " + to_valid_utf8(path)));
     const std::size_t slash = path.rfind('/');
-    return join(slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash + 1), name);
+    return slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash + 1);
 }
 
 // The text two targets share exactly when they are equal component by component: runs of '/'
@@ -93,10 +83,10 @@ public:
         const auto listing = listings_.find(folder);
         if (listing == listings_.end() || !listing->second || name.empty() || name == "." || name == "..")
             return stat_succeeds(target.c_str());
-        const auto entry = listing->second->find(name);
-        if (entry == listing->second->end()) return false;
+        const unsigned char* type = listing->second->find(name);
+        if (!type) return false;
         // A link may dangle, and a file system that does not say what an entry is must be asked.
-        if (entry->second == DT_LNK || entry->second == DT_UNKNOWN) return stat_succeeds(target.c_str());
+        if (*type == DT_LNK || *type == DT_UNKNOWN) return stat_succeeds(target.c_str());
         return true;
     }
 
@@ -128,8 +118,7 @@ std::vector<Conflict> check_items(const Items& items, FolderListings* kept, std:
     FolderListings once;
     const TargetProbe probe(items, kept ? *kept : once);
     // Target key -> the first item with it; a key that needed a text of its own lives in `keys`.
-    std::unordered_map<std::string_view, std::size_t> first;
-    first.reserve(items.size());
+    TextTable<std::size_t> first(items.size());
     std::deque<std::string> keys;
     std::string storage;
     if (marked) marked->assign(items.size(), 0);
@@ -140,15 +129,14 @@ std::vector<Conflict> check_items(const Items& items, FolderListings* kept, std:
             conflicts.push_back(std::move(*too_long));
         }
         if (probe.exists(target) && items.target_path(i) != items.file_path(i)) {
-            conflicts.push_back(Conflict{ConflictKind::TargetExists, i, items.target_path(i).path()});
+            conflicts.push_back(Conflict{ConflictKind::TargetExists, i, items.target_path(i)});
             if (marked) (*marked)[i] = 1;
         }
         std::string_view key = path_key(target, storage);
         if (key.data() == storage.data()) key = keys.emplace_back(storage);
-        const auto [seen, added] = first.try_emplace(key, i);
-        if (!added) {
-            conflicts.push_back(Conflict{ConflictKind::DuplicateTarget, i, items.target_path(i).path()});
-            if (marked) (*marked)[i] = (*marked)[seen->second] = 1;
+        if (const std::size_t* earlier = first.insert(key, i)) {
+            conflicts.push_back(Conflict{ConflictKind::DuplicateTarget, i, items.target_path(i)});
+            if (marked) (*marked)[i] = (*marked)[*earlier] = 1;
         }
     }
     return conflicts;
@@ -177,11 +165,18 @@ Result<void> for_each_target(const FileGroup& group, const NamingEngine& engine,
                              const std::optional<std::filesystem::path>& destination, bool in_place, Add&& add) {
     const GroupNamer namer = engine.group_namer(group.package_name, group.resolution);
     for (const FileRecord& file : group.files) {
-        auto name = namer.name(*file);
-        if (!name) return fail(std::move(name).error());
-        auto target = target_for(*file, *name, destination, in_place);
-        if (!target) return fail(std::move(target).error());
-        add(file, std::move(*target));
+        // The name is written straight after the folder's text and a '/' (unless the folder
+        // text is empty or ends in one); a naming failure comes before a placing one.
+        auto folder = target_folder(*file, destination, in_place);
+        std::string target;
+        if (folder) {
+            target.reserve(folder->size() + 64);
+            target.append(*folder);
+            if (!target.empty() && target.back() != '/') target.push_back('/');
+        }
+        VESK_TRY_VOID(namer.append_name(target, *file));
+        if (!folder) return fail(std::move(folder).error());
+        add(file, std::move(target));
     }
     return {};
 }
