@@ -30,6 +30,14 @@ void register_project_actions(AppActions& table) {
     add_named(table, "switch_project", switch_project);
     add_plain(table, "create_project", create_project);
     add_text(table, "project_dialog_new_name", project_dialog_new_name);
+    // Enter in the name field creates with the text it carries: the page's Create button is
+    // still disabled until the answer to the last keystroke arrives, so a name typed quickly
+    // and followed by Enter would otherwise be dropped.
+    table.add("project_dialog_new_name_key", [](AppContext& ctx, const ui::Message& m) {
+        if (m.key != "Enter") return;
+        if (m.value) project_dialog_new_name(ctx.cell, *m.value);
+        create_project(ctx.cell);
+    });
     add_text(table, "project_dialog_rename_value", project_dialog_rename_value);
     add_named(table, "project_dialog_start_reset", project_dialog_start_reset);
     add_plain(table, "project_dialog_cancel_reset", project_dialog_cancel_reset);

@@ -59,6 +59,8 @@
     const element = start.closest('[' + attribute + ']');
     if (!element || element.disabled || element.getAttribute('aria-disabled') === 'true') return;
     if (event.type === 'keydown') {
+      // An Enter that ends an input method's composition belongs to the composition.
+      if (event.isComposing) return;
       const keys = element.getAttribute('data-keys');
       if (keys && keys.split(',').indexOf(event.key) < 0) return;
     }

@@ -65,6 +65,30 @@ function assertRing(ring, where) {
   assert.deepEqual({ style: ring.style, width: ring.width, color: ring.color }, accentRing, where);
 }
 
+// Keeps the application's patches from the page until the returned function is called, as a
+// window busy elsewhere would: keys pressed meanwhile meet the page as it was.
+async function holdPatches(page) {
+  await page.evaluate(() => {
+    const receive = window.vesk.receive;
+    const held = [];
+    window.vesk.receive = (text) => { held.push(text); return true; };
+    window.__releasePatches = () => {
+      window.vesk.receive = receive;
+      held.splice(0).forEach((text) => receive(text));
+    };
+  });
+  return () => page.evaluate(() => window.__releasePatches());
+}
+
+// The rows of the open project dialog once its list has been read.
+async function projectRows(page) {
+  await page.waitForFunction(() => {
+    const list = document.querySelector('#modals .project-list');
+    return list && !list.textContent.includes('Loading projects') && list.querySelector('.project-option');
+  });
+  return page.$$eval('.project-option .project-option-name', (els) => els.map((el) => el.textContent));
+}
+
 function dialogCount(page) {
   return page.locator('#modals .modal-overlay').count();
 }
@@ -160,7 +184,7 @@ describe('keyboard alone', () => {
     assert.deepEqual(mediaNames(folderB), original);
   });
 
-  test('the project dialog from the header: Enter in its name field creates, Escape skips the setup offer', async () => {
+  test('the project dialog from the header: Enter in its name field creates, also before the window has answered the typing; Escape skips the setup offer', async () => {
     const { page } = app;
     await tabTo(page, '.project-display');
     assertRing(await focusRing(page), 'project button');
@@ -168,8 +192,12 @@ describe('keyboard alone', () => {
     await page.locator('#modals .modal', { hasText: promptText }).waitFor();
     await page.waitForFunction(() => document.activeElement?.getAttribute('placeholder') === 'New project name…');
     assertRing(await focusRing(page), 'name field');
+    // Create is still disabled on the page when Enter comes: the answer that enables it is held.
+    const release = await holdPatches(page);
     await page.keyboard.type('KB Show');
+    assert.equal(await page.locator('#modals .project-new button').isDisabled(), true);
     await page.keyboard.press('Enter');
+    await release();
     await page.waitForFunction(() => document.querySelector('.project-display')?.textContent.startsWith('KB Show'));
     // Creating offers the setup dialog, which opens on its Continue; Escape is its Skip.
     const setup = page.locator('#modals .setup-modal');
@@ -185,6 +213,8 @@ describe('keyboard alone', () => {
     await page.keyboard.press('Enter');  // the project button still has the focus
     const dialog = page.locator('#modals .modal', { hasText: promptText });
     await dialog.waitFor();
+    // The dialog opens before its list is read; its rows come with the answer.
+    assert.deepEqual(await projectRows(page), ['Default', 'KB Show']);
     // The row's rename button, then Enter: the rename field appears with the focus.
     await tabTo(page, '.project-option button[title="Rename project"]', { back: true });
     await page.keyboard.press('Enter');
