@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -257,6 +258,24 @@ void BM_AnalysisDoneToReady(benchmark::State& state) {
     state.counters["longest_task_ms"] = longest_ms;
 }
 
+// Process pressed: the plan built and checked for the run on the user-interface thread (the
+// run itself is not started here).
+void BM_ProcessPressed(benchmark::State& state) {
+    double longest_ms = 0;
+    std::unique_ptr<LoadedPage> loaded;
+    for (auto _ : state) {
+        state.PauseTiming();
+        loaded.reset();
+        loaded = std::make_unique<LoadedPage>(no_threads());
+        loaded->host.longest = {};
+        state.ResumeTiming();
+        loaded->host.timed([&] { loaded->page.on_message(R"({"event":"click","action":"process","args":[]})"); });
+        loaded->host.run([] { return true; });
+        longest_ms = std::max(longest_ms, std::chrono::duration<double, std::milli>(loaded->host.longest).count());
+    }
+    state.counters["longest_task_ms"] = longest_ms;
+}
+
 void BM_ProcessingProgressEvents(benchmark::State& state) {
     double ui_s = 0, renders = 0, computations = 0, longest_ms = 0;
     for (auto _ : state) {
@@ -297,6 +316,7 @@ BENCHMARK(BM_MemoUnchanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderAnalysisColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalysisDoneToReady)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PatternKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_ProcessPressed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ProcessingProgressEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
