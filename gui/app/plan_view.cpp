@@ -259,6 +259,7 @@ bool fill_plan_view(PlanView& view, const GroupedAnalysis& grouped, const Settin
     std::size_t next = 0;  // the targets follow the groups' files group after group, file after file
     for (GroupView& g : view.groups) {
         for (PlanItemView& row : g.items) {
+            if (next == targets.size()) break;  // rows of another grouping: never more than the plan's
             const std::string& target = targets[next];
             const std::string_view name = std::string_view(target).substr(target.rfind('/') + 1);
             if (is_utf8(name)) row.new_name.assign(name);
