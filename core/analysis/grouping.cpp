@@ -82,16 +82,32 @@ std::vector<FileGroup> group_records(std::vector<FileRecord> records, std::uint6
     folders.reserve(records.size());
     resolutions.reserve(records.size());
     std::deque<std::string> keys;
-    const MxfFile* previous = nullptr;
+    // The files of a folder come one after another, video and audio in turn: the classes of
+    // the last few distinct clues (folder, codec, bit rate) are kept.
+    struct Clues {
+        std::string_view folder;
+        const std::optional<std::string>* codec = nullptr;
+        std::optional<std::uint64_t> bit_rate;
+        Resolution resolution;
+    };
+    std::array<Clues, 4> recent{};
+    std::size_t known = 0;
     for (const MxfFile& file : records) {
         const std::string_view folder = parent_text(file.path);
-        // The files of a folder come one after another, mostly with the same codec and rate.
-        const bool same_clues = previous && folder == folders.back() && file.metadata.codec == previous->metadata.codec &&
-                                file.metadata.bit_rate == previous->metadata.bit_rate;
-        const Resolution resolution = same_clues ? resolutions.back() : resolution_in(folder, file, threshold_mbps);
+        const Clues* same = nullptr;
+        for (std::size_t k = 0; k < std::min(known, recent.size()) && !same; ++k)
+            if (recent[k].folder == folder && *recent[k].codec == file.metadata.codec &&
+                recent[k].bit_rate == file.metadata.bit_rate)
+                same = &recent[k];
+        Resolution resolution;
+        if (same) {
+            resolution = same->resolution;
+        } else {
+            resolution = resolution_in(folder, file, threshold_mbps);
+            recent[known++ % recent.size()] = Clues{folder, &file.metadata.codec, file.metadata.bit_rate, resolution};
+        }
         folders.push_back(folder_key(folder, keys));
         resolutions.push_back(resolution);
-        previous = &file;
     }
     auto file_at = [&](std::size_t i) -> const MxfFile& { return *records[i]; };
     const std::size_t count = records.size();
