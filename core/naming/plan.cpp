@@ -72,7 +72,20 @@ public:
     template <typename Items>
     TargetProbe(const Items& items, FolderListings& listings) {
         std::unordered_map<std::string_view, std::size_t> targets_per_folder;
-        for (std::size_t i = 0; i < items.size(); ++i) ++targets_per_folder[place(items.target(i)).folder];
+        // Targets mostly come folder after folder: a run of one folder is counted at once.
+        std::string_view run;
+        std::size_t in_run = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::string_view folder = place(items.target(i)).folder;
+            if (in_run != 0 && folder == run) {
+                ++in_run;
+                continue;
+            }
+            if (in_run != 0) targets_per_folder[run] += in_run;
+            run = folder;
+            in_run = 1;
+        }
+        if (in_run != 0) targets_per_folder[run] += in_run;
         for (const auto& [folder, count] : targets_per_folder)
             if (count >= kListingThreshold)
                 listings_.emplace(folder, listings.entries(std::string(folder), count * kEntriesPerTarget));
@@ -80,10 +93,15 @@ public:
 
     bool exists(const std::string& target) const {
         const auto [folder, name] = place(target);
-        const auto listing = listings_.find(folder);
-        if (listing == listings_.end() || !listing->second || name.empty() || name == "." || name == "..")
-            return stat_succeeds(target.c_str());
-        const unsigned char* type = listing->second->find(name);
+        // The folder of the previous target, mostly the same one.
+        if (!last_ || folder != last_->first) {
+            const auto found = listings_.find(folder);
+            last_ = found == listings_.end() ? nullptr : &*found;
+            if (!last_) return stat_succeeds(target.c_str());
+        }
+        const FolderListings::Listing* listing = last_->second;
+        if (!listing || name.empty() || name == "." || name == "..") return stat_succeeds(target.c_str());
+        const unsigned char* type = listing->find(name);
         if (!type) return false;
         // A link may dangle, and a file system that does not say what an entry is must be asked.
         if (*type == DT_LNK || *type == DT_UNKNOWN) return stat_succeeds(target.c_str());
@@ -95,6 +113,7 @@ private:
     static constexpr std::size_t kEntriesPerTarget = 64;
 
     std::unordered_map<std::string_view, const FolderListings::Listing*> listings_;
+    mutable const std::pair<const std::string_view, const FolderListings::Listing*>* last_ = nullptr;
 };
 
 // The longest file name (in bytes) the file systems media lives on accept, and the longest path
