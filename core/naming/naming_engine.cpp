@@ -203,6 +203,7 @@ NamingEngine::NamingEngine(NamingConfig config, std::optional<PackageRegex> rege
     }
     if (start < text.size()) pieces.push_back({text.substr(start)});
     date_layout_ = std::move(pieces);
+    cut_pattern();
 }
 
 Result<NamingEngine> NamingEngine::create(NamingConfig config) {
@@ -391,13 +392,74 @@ GroupNamer NamingEngine::group_namer(std::string_view package_name, Resolution r
 // every file of the group as long as no placeholder can be formed across a per-file value:
 // that takes a '{' before the value that no placeholder used up, so it would still be in the
 // result, and values holding braces of their own, which the names check file by file.
+// The substitution with a mark for every placeholder. A group's values without braces (or the
+// mark) cannot take part in a later replacement, so the cut stands for every such group and the
+// group fills it in one pass, without scanning the pattern again.
+void NamingEngine::cut_pattern() {
+    if (!variables_mode() || !config_.pattern) return;
+    std::string text = *config_.pattern;
+    if (text.find(kMark) != std::string::npos) return;
+    for (std::size_t i = 0; i < std::size(kPlaceholders); ++i)
+        replace_all(text, kPlaceholders[i], std::string{kMark, static_cast<char>('A' + i)});
+    if (text.find('{') != std::string::npos) return;
+    std::vector<PatternPiece> pieces;
+    std::size_t start = 0;
+    for (std::size_t mark = text.find(kMark); mark != std::string::npos; mark = text.find(kMark, start)) {
+        if (mark > start) pieces.push_back({text.substr(start, mark - start)});
+        pieces.push_back({{}, text[mark + 1] - 'A'});
+        start = mark + 2;
+    }
+    if (start < text.size()) pieces.push_back({text.substr(start)});
+    pattern_layout_ = std::move(pieces);
+}
+
 void NamingEngine::fill_group_pattern(GroupState& state) const {
     static const MxfFile kNoFile;
     static const std::string kNoTrack;
     const VariableValues values{config_, kNoFile, state.resolution, state.readings, kNoTrack};
+    bool used[kPerFileCount] = {};
+    auto finish = [&] {
+        for (const auto& piece : state.pieces) state.fixed_size += piece.text.size();
+        // A file without the header's date or timecode takes what the package name gives.
+        if (used[static_cast<std::size_t>(PerFile::Date)]) state.date_fallback = values.value(Variable::Date);
+        if (used[static_cast<std::size_t>(PerFile::TimecodeIn)])
+            state.timecode_fallback = values.value(Variable::TimecodeIn);
+        state.templated = true;
+    };
+    if (pattern_layout_) {
+        std::string fixed;
+        bool fits = true;
+        for (const PatternPiece& piece : *pattern_layout_) {
+            if (piece.variable < 0) {
+                fixed += piece.text;
+                continue;
+            }
+            const auto variable = static_cast<Variable>(piece.variable);
+            if (const auto slot = per_file(variable)) {
+                if (!fixed.empty()) state.pieces.push_back({std::move(fixed), std::nullopt});
+                fixed.clear();
+                state.pieces.push_back({{}, slot});
+                used[static_cast<std::size_t>(*slot)] = true;
+                continue;
+            }
+            const std::string value = values.value(variable);
+            if (has_brace(value) || value.find(kMark) != std::string::npos) {
+                fits = false;
+                break;
+            }
+            fixed += value;
+        }
+        if (fits) {
+            if (!fixed.empty()) state.pieces.push_back({std::move(fixed), std::nullopt});
+            finish();
+            return;
+        }
+        state.pieces.clear();
+        std::fill(std::begin(used), std::end(used), false);
+    }
+
     std::string text = *config_.pattern;
     if (text.find(kMark) != std::string::npos) return;
-    bool used[kPerFileCount] = {};
     for (std::size_t i = 0; i < std::size(kPlaceholders); ++i) {
         if (text.find(kPlaceholders[i]) == std::string::npos) continue;
         const auto variable = static_cast<Variable>(i);
@@ -420,11 +482,7 @@ void NamingEngine::fill_group_pattern(GroupState& state) const {
         start = mark + 2;
     }
     if (start < text.size()) state.pieces.push_back({text.substr(start), std::nullopt});
-    for (const auto& piece : state.pieces) state.fixed_size += piece.text.size();
-    // A file without the header's date or timecode takes what the package name gives.
-    if (used[static_cast<std::size_t>(PerFile::Date)]) state.date_fallback = values.value(Variable::Date);
-    if (used[static_cast<std::size_t>(PerFile::TimecodeIn)]) state.timecode_fallback = values.value(Variable::TimecodeIn);
-    state.templated = true;
+    finish();
 }
 
 Result<std::string> GroupNamer::name(const MxfFile& file) const {

@@ -71,6 +71,15 @@ private:
         int slot = -1;  // -1: the text
     };
     std::optional<std::vector<DatePiece>> date_layout_;
+    // The pattern cut where each placeholder goes (variable: its number in replacement order,
+    // -1 for text); nothing when the cut cannot stand for the pattern (a '{' left over, or the
+    // control character the cut uses for itself).
+    struct PatternPiece {
+        std::string text;
+        int variable = -1;
+    };
+    std::optional<std::vector<PatternPiece>> pattern_layout_;
+    void cut_pattern();
 
     NamingConfig config_;
     std::optional<PackageRegex> regex_;
