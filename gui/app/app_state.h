@@ -9,6 +9,7 @@
 #include "gui/app/essence_dialog.h"
 #include "gui/app/history_entry.h"
 #include "gui/app/job.h"
+#include "gui/app/job_run.h"
 #include "gui/app/learn_dialog.h"
 #include "gui/app/project_dialog.h"
 #include "gui/app/projects_state.h"
@@ -49,6 +50,10 @@ struct AppState {
     std::optional<std::string> database_error;
     // Steps asked for by the last writes, handed to the database worker by the event handler.
     std::vector<DatabaseStep> database_steps;
+    // New jobs whose rollback files are being read, in the order they were added.
+    std::vector<HistoryCheck> history_checks;
+    // Background runs asked for by the last writes, started by the event handler.
+    std::vector<JobRun> job_runs;
 
     Job* find_job(JobId id);
     const Job* find_job(JobId id) const;

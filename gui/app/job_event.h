@@ -11,6 +11,7 @@
 #include "core/memory/project_settings.h"
 #include "gui/app/history_entry.h"
 #include "gui/app/job.h"
+#include "gui/app/rollback_views.h"
 
 namespace vesk {
 
@@ -50,6 +51,12 @@ struct RollbackDone {
     bool failed = false;
     std::string message;
 };
+// Sent by the thread that reads a job's rollback files: the folders that hold runs, as the
+// rollback dialog offers them (empty when none does or none could be read).
+struct RollbackViewsRead {
+    JobId job = 0;
+    std::vector<RollbackFolderView> views;
+};
 // Sent by the history thread: every recorded run of the project's folders, newest first.
 struct HistoryLoaded {
     std::string project;
@@ -88,6 +95,7 @@ struct JobEvent {
     using ProcessingProgress = job_events::ProcessingProgress;
     using ProcessingDone = job_events::ProcessingDone;
     using RollbackDone = job_events::RollbackDone;
+    using RollbackViewsRead = job_events::RollbackViewsRead;
     using HistoryLoaded = job_events::HistoryLoaded;
     using ProjectLoaded = job_events::ProjectLoaded;
     using ProjectListLoaded = job_events::ProjectListLoaded;
@@ -95,7 +103,7 @@ struct JobEvent {
     using DatabaseRecovered = job_events::DatabaseRecovered;
 
     using Value = std::variant<AnalysisProgress, AnalysisDone, ProcessingProgress, ProcessingDone, RollbackDone,
-                               HistoryLoaded, ProjectLoaded, ProjectListLoaded, DatabaseFailed,
+                               RollbackViewsRead, HistoryLoaded, ProjectLoaded, ProjectListLoaded, DatabaseFailed,
                                DatabaseRecovered>;
 
     template <typename T>

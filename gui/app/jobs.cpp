@@ -1,9 +1,9 @@
 #include "gui/app/jobs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gui/app/analysis_run.h"
-#include "gui/app/projects.h"
 #include "gui/app/rollback_run.h"
 
 namespace vesk {
@@ -11,9 +11,6 @@ namespace vesk {
 void add_job(StateCell& cell, const EventSender& sender, std::vector<std::filesystem::path> folders,
              const ThreadStarter& start_thread) {
     if (folders.empty()) return;
-    // Folders renamed before: the rollback dialog decides before anything is analysed.
-    std::vector<RollbackFolderView> history = rollback_folder_views(folders);
-    bool has_history = !history.empty();
     JobId id = cell.write([&](AppState& s) {
         JobId new_id = s.next_job_id++;
         Job job;
@@ -22,14 +19,27 @@ void add_job(StateCell& cell, const EventSender& sender, std::vector<std::filesy
         job.id = new_id;
         s.jobs.push_back(std::move(job));
         s.selected = new_id;
-        if (has_history) {
-            offer_rollback_dialog(s, new_id, std::move(history));
-        } else if (project_name(s) == kDefaultProject) {
-            s.prompt_project = true;
-        }
+        // Folders renamed before: the rollback dialog decides before anything is analysed.
+        s.history_checks.push_back({new_id});
         return new_id;
     });
-    if (!has_history) start_analysis(sender, id, std::move(folders), start_thread);
+    start_rollback_read(sender, id, std::move(folders), start_thread);
+}
+
+void ask_job_run(AppState& state, JobRun run) { state.job_runs.push_back(run); }
+
+void start_job_runs(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
+    if (cell.read().job_runs.empty()) return;
+    std::vector<JobRun> runs = cell.write([](AppState& s) { return std::exchange(s.job_runs, {}); });
+    for (const JobRun& run : runs) {
+        const Job* job = cell.read().find_job(run.job);
+        if (!job) continue;
+        if (run.kind == JobRun::Kind::Analyse) {
+            start_analysis(sender, run.job, job->folders, start_thread);
+        } else {
+            start_rollback_read(sender, run.job, job->folders, start_thread);
+        }
+    }
 }
 
 void select_job(StateCell& cell, JobId id) {
@@ -43,6 +53,7 @@ void remove_job(StateCell& cell, JobId id) {
     cell.write([&](AppState& s) {
         std::erase_if(s.jobs, [&](const Job& j) { return j.id == id; });
         if (s.selected == id) s.selected.reset();
+        forget_rollback_waits(s, id);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "gui/app/rollback_run.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -10,6 +11,7 @@
 #include "core/rollback/undo.h"
 #include "gui/app/analysis_run.h"
 #include "gui/app/history.h"
+#include "gui/app/jobs.h"
 #include "gui/app/projects.h"
 #include "gui/app/rollback_preview.h"
 
@@ -103,26 +105,21 @@ void dialog_rollback_thread(const EventSender& sender, JobId job, const std::vec
     run_analysis(sender, job, folders);
 }
 
-// Puts the job back on the road to analysis: Analyzing 0 of 0, and its analysis run started
-// once the state write is over.
-struct AnalysisToStart {
-    JobId job;
-    std::vector<std::filesystem::path> folders;
-};
-
-std::vector<AnalysisToStart> mark_analyzing(AppState& s, const std::vector<JobId>& ids) {
-    std::vector<AnalysisToStart> out;
-    for (JobId id : ids) {
-        if (Job* job = s.find_job(id)) {
-            job->state = JobState::Analyzing{0, 0};
-            out.push_back({id, job->folders});
-        }
-    }
-    return out;
+// The job goes on to its analysis, started once the state write is over.
+void analyse_now(AppState& state, Job& job) {
+    job.state = JobState::Analyzing{0, 0};
+    ask_job_run(state, {JobRun::Kind::Analyse, job.id});
 }
 
-void start_analyses(const EventSender& sender, std::vector<AnalysisToStart> runs, const ThreadStarter& start_thread) {
-    for (auto& run : runs) start_analysis(sender, run.job, std::move(run.folders), start_thread);
+// New jobs with history are offered the dialog in the order they were added: an answer waits
+// until every job added before it has had its own.
+void settle_history_checks(AppState& state) {
+    std::vector<HistoryCheck>& checks = state.history_checks;
+    while (!checks.empty() && checks.front().views) {
+        HistoryCheck check = std::move(checks.front());
+        checks.erase(checks.begin());
+        offer_rollback_dialog(state, check.job, std::move(*check.views));
+    }
 }
 
 }  // namespace
@@ -143,6 +140,49 @@ std::vector<RollbackFolderView> rollback_folder_views(const std::vector<std::fil
         views.push_back(std::move(view));
     }
     return views;
+}
+
+void start_rollback_read(EventSender sender, JobId job, std::vector<std::filesystem::path> folders,
+                         const ThreadStarter& start_thread) {
+    auto work = [sender, job, folders = std::move(folders)] {
+        sender.send(JobEvent::RollbackViewsRead{job, rollback_folder_views(folders)});
+    };
+    start_worker(start_thread, std::move(work),
+                 [&](std::string) { sender.send(JobEvent::RollbackViewsRead{job, {}}); });
+}
+
+void apply_rollback_views_read(AppState& state, JobEvent::RollbackViewsRead& event) {
+    auto check = std::ranges::find(state.history_checks, event.job, &HistoryCheck::job);
+    if (check != state.history_checks.end()) {
+        if (!event.views.empty()) {
+            check->views = std::move(event.views);
+        } else {
+            state.history_checks.erase(check);
+            if (Job* job = state.find_job(event.job)) {
+                if (project_name(state) == kDefaultProject) state.prompt_project = true;
+                analyse_now(state, *job);
+            }
+        }
+        settle_history_checks(state);
+        return;
+    }
+    RollbackDialog* dialog = state.rollback_dialog ? &*state.rollback_dialog : nullptr;
+    if (!dialog || !dialog->loading || dialog->job != event.job) return;
+    if (!event.views.empty()) {
+        dialog->folders = std::move(event.views);
+        dialog->loading = false;
+        return;
+    }
+    // Its history went away while it waited: nothing to choose, so it is analysed.
+    take_rollback_dialog(state);
+    if (Job* job = state.find_job(event.job)) analyse_now(state, *job);
+}
+
+void forget_rollback_waits(AppState& state, JobId job) {
+    std::erase_if(state.history_checks, [&](const HistoryCheck& c) { return c.job == job; });
+    settle_history_checks(state);
+    if (state.rollback_dialog && state.rollback_dialog->loading && state.rollback_dialog->job == job)
+        take_rollback_dialog(state);
 }
 
 void start_rollback(EventSender sender, JobId job, std::filesystem::path rollback_file,
@@ -193,23 +233,15 @@ void offer_rollback_dialog(AppState& state, JobId job, std::vector<RollbackFolde
     }
 }
 
-TakenRollbackDialog take_rollback_dialog(AppState& state) {
-    TakenRollbackDialog taken;
-    if (!state.rollback_dialog) return taken;
-    taken.dialog = std::move(state.rollback_dialog);
-    state.rollback_dialog.reset();
-    std::vector<JobId> pending = taken.dialog->pending_jobs;
+std::optional<RollbackDialog> take_rollback_dialog(AppState& state) {
+    std::optional<RollbackDialog> taken = std::exchange(state.rollback_dialog, std::nullopt);
+    if (!taken) return taken;
+    const std::vector<JobId>& pending = taken->pending_jobs;
     for (std::size_t i = 0; i < pending.size(); ++i) {
-        const Job* job = state.find_job(pending[i]);
-        if (!job) continue;  // removed while it waited
-        auto views = rollback_folder_views(job->folders);
-        if (views.empty()) {
-            // Its history went away while it waited: nothing to choose, so it is analysed.
-            taken.analyse.push_back(pending[i]);
-            continue;
-        }
-        state.rollback_dialog =
-            RollbackDialog{std::move(views), std::vector<JobId>(pending.begin() + i + 1, pending.end()), pending[i]};
+        if (!state.find_job(pending[i])) continue;  // removed while it waited
+        state.rollback_dialog = RollbackDialog{
+            .pending_jobs = std::vector<JobId>(pending.begin() + i + 1, pending.end()), .job = pending[i], .loading = true};
+        ask_job_run(state, {JobRun::Kind::ReadRollbackFiles, pending[i]});
         break;
     }
     return taken;
@@ -224,30 +256,30 @@ void rollback_dialog_select(StateCell& cell, std::size_t folder, std::optional<s
 
 void rollback_dialog_continue(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
     if (!cell.read().rollback_dialog) return;
-    auto runs = cell.write([&](AppState& s) {
-        TakenRollbackDialog taken = take_rollback_dialog(s);
-        std::vector<JobId> ids{taken.dialog->job};
-        ids.insert(ids.end(), taken.analyse.begin(), taken.analyse.end());
-        return mark_analyzing(s, ids);
+    cell.write([&](AppState& s) {
+        // The continued job's analysis starts before the next job's folders are read again.
+        if (Job* job = s.find_job(s.rollback_dialog->job)) analyse_now(s, *job);
+        take_rollback_dialog(s);
     });
-    start_analyses(sender, std::move(runs), start_thread);
+    start_job_runs(cell, sender, start_thread);
 }
 
 void rollback_dialog_rollback(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
-    if (!cell.read().rollback_dialog) return;
+    // Nothing is picked while the folders are still being read.
+    const auto& open = cell.read().rollback_dialog;
+    if (!open || open->loading) return;
     struct Rollback {
         JobId job;
         std::vector<RollbackFolderView> views;
         std::vector<std::filesystem::path> folders;
     };
     std::optional<Rollback> rollback;
-    auto runs = cell.write([&](AppState& s) {
-        TakenRollbackDialog taken = take_rollback_dialog(s);
+    cell.write([&](AppState& s) {
+        std::optional<RollbackDialog> taken = take_rollback_dialog(s);
         // A job removed while its dialog was open has nothing left to roll back for.
-        if (const Job* job = s.find_job(taken.dialog->job)) {
-            rollback = Rollback{job->id, std::move(taken.dialog->folders), job->folders};
+        if (const Job* job = s.find_job(taken->job)) {
+            rollback = Rollback{job->id, std::move(taken->folders), job->folders};
         }
-        return mark_analyzing(s, taken.analyse);
     });
     if (rollback) {
         JobId job = rollback->job;
@@ -259,7 +291,7 @@ void rollback_dialog_rollback(StateCell& cell, const EventSender& sender, const 
             start_analysis(sender, job, std::move(folders), start_thread);
         });
     }
-    start_analyses(sender, std::move(runs), start_thread);
+    start_job_runs(cell, sender, start_thread);
 }
 
 void apply_rollback_done(AppState& state, JobEvent::RollbackDone& event) {

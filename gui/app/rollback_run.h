@@ -16,8 +16,26 @@
 namespace vesk {
 
 // The folders that hold at least one recorded run, each with its runs as rename points and the
-// oldest one picked. Folders whose history cannot be read are left out.
+// oldest one picked. Folders whose history cannot be read are left out. Reads every folder's
+// rollback file (which may be large, or on a slow volume): never on the window's thread.
 std::vector<RollbackFolderView> rollback_folder_views(const std::vector<std::filesystem::path>& folders);
+
+// Starts the thread that builds the job's folder views and posts RollbackViewsRead. When no
+// thread can be started the answer is that no history was found, so the job goes on (its
+// analysis then fails with the system's text).
+void start_rollback_read(EventSender sender, JobId job, std::vector<std::filesystem::path> folders,
+                         const ThreadStarter& start_thread = detached_thread_starter());
+
+// The reducer's rule for RollbackViewsRead. A new job without history is analysed at once (and
+// arms the project prompt in the default project); one with history is offered the dialog, in
+// the order the jobs were added. A dialog waiting for its job's folders gets them, or, when that
+// history went away meanwhile, the job is analysed and the next waiting job takes its turn. An
+// answer that nothing waits for (its job was removed, its dialog continued) changes nothing.
+void apply_rollback_views_read(AppState& state, JobEvent::RollbackViewsRead& event);
+
+// A job that is removed is waited for no longer: its check is dropped (later jobs' answers go on)
+// and a dialog waiting for its folders gives the turn to the next job.
+void forget_rollback_waits(AppState& state, JobId job);
 
 // Starts the thread that undoes every run of that rollback file (newest first; entries already
 // undone are skipped) and posts RollbackDone.
@@ -28,16 +46,10 @@ void start_rollback(EventSender sender, JobId job, std::filesystem::path rollbac
 // the current project, and it gets the dialog, or a place in the queue of the open one.
 void offer_rollback_dialog(AppState& state, JobId job, std::vector<RollbackFolderView> views);
 
-struct TakenRollbackDialog {
-    std::optional<RollbackDialog> dialog;  // the dialog that was open
-    // Queued jobs whose folders hold no history any more when their turn came: they go on to
-    // analysis as if their dialog had been continued.
-    std::vector<JobId> analyse;
-};
-
-// Removes the open dialog and opens the one of the next queued job that still exists and still
-// has history (the history files are read again).
-TakenRollbackDialog take_rollback_dialog(AppState& state);
+// Removes the open dialog and returns it. The next queued job that still exists gets the dialog
+// at once, waiting for its folders: its history files are read again (a job whose history went
+// away meanwhile is then analysed, as if its dialog had been continued).
+std::optional<RollbackDialog> take_rollback_dialog(AppState& state);
 
 // Picks a rename point of one folder; absent means "Don't roll back".
 void rollback_dialog_select(StateCell& cell, std::size_t folder, std::optional<std::size_t> point);

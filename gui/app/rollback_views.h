@@ -38,8 +38,20 @@ struct RollbackDialog {
     std::vector<RollbackFolderView> folders;
     std::vector<std::uint64_t> pending_jobs;  // job ids, first come first
     std::uint64_t job = 0;
+    // The job's rollback files are being read again now that its turn has come; the folders
+    // arrive with the answer.
+    bool loading = false;
 
     bool operator==(const RollbackDialog&) const = default;
+};
+
+// A new job whose folders' rollback files are being read: once they are, it is offered the
+// rollback dialog (in the order the jobs were added) or analysed.
+struct HistoryCheck {
+    std::uint64_t job = 0;
+    std::optional<std::vector<RollbackFolderView>> views;  // the answer, once it came
+
+    bool operator==(const HistoryCheck&) const = default;
 };
 
 // One run a rollback is about to undo, as the confirmation lists it.

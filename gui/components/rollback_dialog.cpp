@@ -64,6 +64,7 @@ ui::Node rollback_dialog_view(const AppState& state) {
         modal.add(el("div").cls("modal-note").text(fmt::format(
             "{} more job(s) with rename history after this one — each gets the same choice.", dialog.pending_jobs.size())));
     }
+    if (dialog.loading) modal.add(el("div").cls("summary-line").text("Reading the rename history…"));
     for (std::size_t i = 0; i < dialog.folders.size(); ++i) modal.add(folder_block(dialog.folders[i], i));
     modal.add(el("div")
                   .cls("modal-actions")
@@ -74,6 +75,7 @@ ui::Node rollback_dialog_view(const AppState& state) {
                            .text("Continue"))
                   .add(el("button")
                            .cls("btn primary")
+                           .flag("disabled", dialog.loading)
                            .on("click", "rollback_dialog_rollback")
                            .attr("data-dialog-key", "Enter")
                            .text("Roll Back")));

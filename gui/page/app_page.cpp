@@ -5,6 +5,7 @@
 
 #include "gui/app/actions.h"
 #include "gui/app/finished_notice.h"
+#include "gui/app/jobs.h"
 #include "gui/app/processed_actions.h"
 #include "gui/app/projects.h"
 #include "gui/app/reducer.h"
@@ -114,12 +115,13 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         react();
     }
 
-    // The effects that follow from what the state now says (the database steps the writes asked
-    // for; the history load, when its section is open and the project's history is not there
+    // The effects that follow from what the state now says (the database steps and job runs the
+    // writes asked for; the history load, when its section is open and the project's history is not there
     // yet): run after every event and message, never from render, which only renders.
     void react() {
         AppContext ctx = context();
         post_database_steps(ctx.cell, ctx.sender);
+        start_job_runs(ctx.cell, ctx.sender, ctx.start_thread);
         processed_effects(ctx);
     }
 

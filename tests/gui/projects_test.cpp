@@ -477,34 +477,51 @@ MxfFile clip_file(std::string package) {
     return f;
 }
 
-TEST_F(Projects, JobsAddedInTheDefaultProjectArmThePrompt) {
+// Adds a job whose folder holds no rollback file: the read (run here at once) answers, and the
+// answer is applied.
+void add_job_without_history(StateCell& cell, const std::filesystem::path& folder) {
     EventReceiver rx([] {});
-    auto no_thread = [](std::function<void()>) {};
-    add_job(cell, rx.sender(), {dir / "none"}, no_thread);
+    add_job(cell, rx.sender(), {folder}, [](std::function<void()> work) { work(); });
+    for (JobEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
+}
+
+TEST_F(Projects, JobsAddedInTheDefaultProjectArmThePrompt) {
+    add_job_without_history(cell, dir / "none");
     EXPECT_TRUE(cell.read().prompt_project);
     cell.write([](AppState& s) {
         s.prompt_project = false;
         s.current_project = "Show";
     });
-    add_job(cell, rx.sender(), {dir / "none"}, no_thread);
+    add_job_without_history(cell, dir / "none");
     EXPECT_FALSE(cell.read().prompt_project);
 }
 
 TEST_F(Projects, AJobAddedWhileTheRememberedProjectLoadsIsNotPromptedFor) {
     for (bool remembered : {true, false}) {
-        std::filesystem::remove(db_path());
-        if (remembered) {
-            ASSERT_TRUE(store().save("Show", with_prefix("S")));
-            ASSERT_TRUE(store().set_last_project("Show"));
+        // The job's rollback files are read before or after the database answers.
+        for (bool history_read_first : {true, false}) {
+            std::filesystem::remove(db_path());
+            if (remembered) {
+                ASSERT_TRUE(store().save("Show", with_prefix("S")));
+                ASSERT_TRUE(store().set_last_project("Show"));
+            }
+            StateCell starting{initial_state()};
+            starting.write([](AppState& s) { load_startup_project(s); });
+            // A folder from the command line, added before the database answered.
+            EventReceiver rx([] {});
+            std::vector<std::function<void()>> reads;
+            add_job(starting, rx.sender(), {dir / "none"}, [&](std::function<void()> w) { reads.push_back(std::move(w)); });
+            ASSERT_EQ(reads.size(), 1u);
+            auto answer_read = [&] {
+                reads[0]();
+                for (JobEvent& e : rx.take_all()) starting.write([&](AppState& s) { apply_event(s, std::move(e)); });
+            };
+            if (history_read_first) answer_read();
+            settle(starting);
+            if (!history_read_first) answer_read();
+            EXPECT_EQ(starting.read().current_project.has_value(), remembered);
+            EXPECT_EQ(starting.read().prompt_project, !remembered) << remembered << history_read_first;
         }
-        StateCell starting{initial_state()};
-        starting.write([](AppState& s) { load_startup_project(s); });
-        // A folder from the command line, added before the database answered.
-        EventReceiver rx([] {});
-        add_job(starting, rx.sender(), {dir / "none"}, [](std::function<void()>) {});
-        settle(starting);
-        EXPECT_EQ(starting.read().current_project.has_value(), remembered);
-        EXPECT_EQ(starting.read().prompt_project, !remembered);
     }
 }
 

@@ -61,13 +61,34 @@ protected:
         });
     }
 
-    void run_work_and_apply() {
-        while (!queued.empty()) {
-            auto work = std::move(queued.front());
-            queued.erase(queued.begin());
-            work();
-        }
+    // A job added as the window adds it: the thread that reads its rollback files (queued last)
+    // runs at once, and its answer is applied.
+    void add(const fs::path& folder) {
+        add_job(cell, rx.sender(), {folder}, queue_work);
+        ASSERT_FALSE(queued.empty());
+        auto read = std::move(queued.back());
+        queued.pop_back();
+        read();
+        apply_events();
+    }
+
+    // Applies every event sent so far, then queues the runs the answers asked for, as the window's
+    // event handler does.
+    void apply_events() {
         for (JobEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
+        start_job_runs(cell, rx.sender(), queue_work);
+    }
+
+    // Runs the queued background work, then applies every event it sent, until nothing is left.
+    void run_work_and_apply() {
+        do {
+            while (!queued.empty()) {
+                auto work = std::move(queued.front());
+                queued.erase(queued.begin());
+                work();
+            }
+            apply_events();
+        } while (!queued.empty());
     }
 
     const Job& job(JobId id) const { return *cell.read().find_job(id); }
@@ -148,7 +169,7 @@ TEST_F(RollbackTruth, TheDialogShowsTheNamesOnDiskAndDoesNotPickAPointThatChange
     const std::string original = "A001C003_240314_R1AB.V01.5A3C1B2D.mxf";
 
     // Dropped again while the run stands: the original names are offered, currently the new one.
-    add_job(cell, rx.sender(), {folder}, queue_work);
+    add(folder);
     ASSERT_TRUE(cell.read().rollback_dialog);
     RollbackFolderView view = cell.read().rollback_dialog->folders[0];
     EXPECT_EQ(view.selected_point, 0u);
@@ -170,7 +191,7 @@ TEST_F(RollbackTruth, TheDialogShowsTheNamesOnDiskAndDoesNotPickAPointThatChange
     EXPECT_EQ(job(processed).state, JobState(JobState::RolledBack{})) << "the other card tells the truth too";
 
     // Dropped once more: the run is undone, so nothing is picked and the point says so.
-    add_job(cell, rx.sender(), {folder}, queue_work);
+    add(folder);
     ASSERT_TRUE(cell.read().rollback_dialog);
     view = cell.read().rollback_dialog->folders[0];
     EXPECT_FALSE(view.selected_point);

@@ -60,16 +60,34 @@ protected:
         return folder;
     }
 
-    void add(const fs::path& folder) { add_job(cell, rx.sender(), {folder}, queue_work); }
+    // A job added as the window adds it: the thread that reads its rollback files (queued last)
+    // runs at once, and its answer is applied.
+    void add(const fs::path& folder) {
+        add_job(cell, rx.sender(), {folder}, queue_work);
+        ASSERT_FALSE(queued.empty());
+        auto read = std::move(queued.back());
+        queued.pop_back();
+        read();
+        apply_events();
+    }
 
-    // Runs the queued background work, then applies every event it sent.
-    void run_work_and_apply() {
-        while (!queued.empty()) {
-            auto work = std::move(queued.front());
-            queued.erase(queued.begin());
-            work();
-        }
+    // Applies every event sent so far, then queues the runs the answers asked for, as the window's
+    // event handler does.
+    void apply_events() {
         for (JobEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
+        start_job_runs(cell, rx.sender(), queue_work);
+    }
+
+    // Runs the queued background work, then applies every event it sent, until nothing is left.
+    void run_work_and_apply() {
+        do {
+            while (!queued.empty()) {
+                auto work = std::move(queued.front());
+                queued.erase(queued.begin());
+                work();
+            }
+            apply_events();
+        } while (!queued.empty());
     }
 
     const Job& job(JobId id) const { return *cell.read().find_job(id); }
@@ -80,6 +98,93 @@ protected:
     std::vector<std::function<void()>> queued;
     ThreadStarter queue_work = [this](std::function<void()> w) { queued.push_back(std::move(w)); };
 };
+
+// The journals are read on the threads the window starts; here a thread is held back (queued)
+// until the test lets it run, as a read from a stalled network volume would be.
+class HeldJournalReads : public RollbackDialogs {
+protected:
+    // Adds the job without running anything: returns the index of its queued read.
+    std::size_t add_held(const fs::path& folder) {
+        add_job(cell, rx.sender(), {folder}, queue_work);
+        return queued.size() - 1;
+    }
+
+    // Lets one held read run and applies what it sent, then queues the runs asked for.
+    void run_read(std::size_t index) {
+        auto read = std::move(queued.at(index));
+        queued.at(index) = [] {};
+        read();
+        auto events = rx.take_all();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_TRUE(std::holds_alternative<JobEvent::RollbackViewsRead>(events[0].value));
+        cell.write([&](AppState& s) { apply_event(s, std::move(events[0])); });
+        start_job_runs(cell, rx.sender(), queue_work);
+    }
+};
+
+TEST_F(HeldJournalReads, TheJobIsAddedAtOnceAndItsDialogArrivesAsAMessageInTheOrderJobsWereAdded) {
+    fs::path first_folder = renamed_folder("one", 2);
+    std::size_t first_read = add_held(first_folder);
+    JobId first = cell.read().jobs.back().id;
+    EXPECT_EQ(job(first).state, JobState(JobState::Analyzing{0, 0}));
+    EXPECT_EQ(cell.read().selected, first);
+    EXPECT_FALSE(cell.read().rollback_dialog);
+    EXPECT_TRUE(rx.take_all().empty()) << "nothing is read before the thread runs";
+    // A run recorded after the job was added is seen: the journal is read by the thread.
+    rename_run(first_folder, {"a.1.2.mxf", "b.1.2.mxf"}, ".3");
+
+    // A second job with history answers first, and waits for the first job's answer.
+    std::size_t second_read = add_held(renamed_folder("two", 1));
+    JobId second = cell.read().jobs.back().id;
+    run_read(second_read);
+    EXPECT_FALSE(cell.read().rollback_dialog);
+    EXPECT_EQ(job(second).state, JobState(JobState::Analyzing{0, 0}));
+
+    run_read(first_read);
+    ASSERT_TRUE(cell.read().rollback_dialog);
+    EXPECT_EQ(cell.read().rollback_dialog->job, first);
+    EXPECT_EQ(cell.read().rollback_dialog->pending_jobs, std::vector<JobId>{second});
+    EXPECT_EQ(cell.read().rollback_dialog->folders, rollback_folder_views({first_folder}));
+    EXPECT_EQ(cell.read().rollback_dialog->folders.at(0).points.size(), 3u);
+    EXPECT_EQ(job(first).state, JobState(JobState::RollbackFound{}));
+    EXPECT_EQ(job(second).state, JobState(JobState::RollbackFound{}));
+    EXPECT_EQ(queued.size(), 2u) << "no analysis for jobs with history";
+}
+
+TEST_F(HeldJournalReads, ARemovedJobHoldsNobodyUpAndItsLateAnswerChangesNothing) {
+    std::size_t removed_read = add_held(renamed_folder("one", 1));
+    JobId removed = cell.read().jobs.back().id;
+    std::size_t kept_read = add_held(renamed_folder("two", 1));
+    JobId kept = cell.read().jobs.back().id;
+    run_read(kept_read);
+    EXPECT_FALSE(cell.read().rollback_dialog);
+    remove_job(cell, removed);
+    ASSERT_TRUE(cell.read().rollback_dialog);
+    EXPECT_EQ(cell.read().rollback_dialog->job, kept);
+
+    std::optional<RollbackDialog> dialog = cell.read().rollback_dialog;
+    run_read(removed_read);
+    EXPECT_EQ(cell.read().rollback_dialog, dialog);
+    EXPECT_EQ(cell.read().jobs.size(), 1u);
+    EXPECT_EQ(job(kept).state, JobState(JobState::RollbackFound{}));
+    EXPECT_TRUE(cell.read().history_checks.empty());
+    EXPECT_TRUE(cell.read().job_runs.empty());
+    EXPECT_EQ(queued.size(), 2u) << "nothing started for the removed job";
+}
+
+TEST_F(HeldJournalReads, ANewJobWithoutHistoryIsAnalysedOnceItsAnswerComes) {
+    fs::path folder = dir / "plain";
+    fs::create_directories(folder);
+    std::size_t read = add_held(folder);
+    EXPECT_FALSE(cell.read().prompt_project);
+    EXPECT_EQ(queued.size(), 1u);
+    run_read(read);
+    EXPECT_TRUE(cell.read().prompt_project) << "the default project prompts after its analysis";
+    EXPECT_EQ(queued.size(), 2u) << "its analysis";
+    EXPECT_FALSE(cell.read().rollback_dialog);
+    run_work_and_apply();
+    EXPECT_EQ(job(0).state, JobState(JobState::Ready{}));
+}
 
 TEST_F(RollbackDialogs, ThreeRunsGiveThreePointsNewestFirstOldestPreselected) {
     fs::path folder = renamed_folder("card", 3);
@@ -134,11 +239,32 @@ TEST_F(RollbackDialogs, SecondFolderWaitsAndGetsTheDialogAfterTheFirst) {
 
     rollback_dialog_continue(cell, rx.sender(), queue_work);
     EXPECT_EQ(job(0).state, JobState(JobState::Analyzing{0, 0}));
-    EXPECT_EQ(queued.size(), 1u);
+    // Job 0's analysis, and the second reading of job 1's rollback file now that its turn came:
+    // the dialog is there at once and says it is reading, with nothing to pick yet.
+    ASSERT_EQ(queued.size(), 2u);
     ASSERT_TRUE(cell.read().rollback_dialog);
     EXPECT_EQ(cell.read().rollback_dialog->job, 1u);
+    EXPECT_TRUE(cell.read().rollback_dialog->loading);
     EXPECT_TRUE(cell.read().rollback_dialog->pending_jobs.empty());
     EXPECT_EQ(job(1).state, JobState(JobState::RollbackFound{}));
+    std::string html = ui::render_html(components::rollback_dialog_view(cell.read()));
+    EXPECT_NE(html.find("Reading the rename history…"), std::string::npos) << html;
+    EXPECT_NE(html.find("<button class=\"btn primary\" disabled=\"\" data-on-click=\"rollback_dialog_rollback\""),
+              std::string::npos)
+        << html;
+    rollback_dialog_rollback(cell, rx.sender(), queue_work);  // nothing to pick: nothing happens
+    EXPECT_EQ(queued.size(), 2u);
+    EXPECT_TRUE(cell.read().rollback_dialog);
+
+    auto read = std::move(queued.back());
+    queued.pop_back();
+    read();
+    apply_events();
+    ASSERT_TRUE(cell.read().rollback_dialog);
+    EXPECT_FALSE(cell.read().rollback_dialog->loading);
+    ASSERT_EQ(cell.read().rollback_dialog->folders.size(), 1u);
+    EXPECT_EQ(cell.read().rollback_dialog->folders[0].points.size(), 1u);
+    EXPECT_EQ(queued.size(), 1u) << "no analysis for the job whose dialog is open";
 }
 
 TEST_F(RollbackDialogs, QueuedJobThatLostItsHistoryOrWasRemovedIsNotLeftWaiting) {
@@ -150,12 +276,15 @@ TEST_F(RollbackDialogs, QueuedJobThatLostItsHistoryOrWasRemovedIsNotLeftWaiting)
     fs::remove(two / "rollback.vesk");     // job 1: history gone meanwhile
     remove_job(cell, 2);                  // job 2: removed meanwhile
     rollback_dialog_continue(cell, rx.sender(), queue_work);
-    // Job 0 (continued) and job 1 (nothing left to choose) go to analysis; job 3 gets the dialog.
-    EXPECT_EQ(job(0).state, JobState(JobState::Analyzing{0, 0}));
-    EXPECT_EQ(job(1).state, JobState(JobState::Analyzing{0, 0}));
-    EXPECT_EQ(queued.size(), 2u);
+    run_work_and_apply();
+    // Job 0 (continued) and job 1 (nothing left to choose) were analysed; job 3 gets the dialog.
+    EXPECT_EQ(job(0).state, JobState(JobState::Ready{}));
+    EXPECT_EQ(job(1).state, JobState(JobState::Ready{}));
+    EXPECT_EQ(job(3).state, JobState(JobState::RollbackFound{}));
     ASSERT_TRUE(cell.read().rollback_dialog);
     EXPECT_EQ(cell.read().rollback_dialog->job, 3u);
+    EXPECT_FALSE(cell.read().rollback_dialog->loading);
+    EXPECT_EQ(cell.read().rollback_dialog->folders.size(), 1u);
 }
 
 TEST_F(RollbackDialogs, RollingBackToAPointRestoresTheNamesThenAnalyses) {

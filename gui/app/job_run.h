@@ -1,0 +1,23 @@
+#pragma once
+// Background runs for a job that a write asks for but cannot start itself: the reducer starts no
+// threads, so its rules ask here, and the event handler starts what was asked once the writes are
+// over (as it hands database steps to their worker).
+//
+//   ask_job_run(state, {JobRun::Kind::Analyse, job});   // in a write
+//   start_job_runs(cell, sender, start_thread);          // after it
+#include <cstdint>
+
+namespace vesk {
+
+struct JobRun {
+    enum class Kind {
+        ReadRollbackFiles,  // the rollback dialog's job, read again now that its turn has come
+        Analyse,
+    };
+    Kind kind = Kind::Analyse;
+    std::uint64_t job = 0;
+
+    bool operator==(const JobRun&) const = default;
+};
+
+}  // namespace vesk
