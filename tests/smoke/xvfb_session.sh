@@ -38,6 +38,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   [ -s "$work/app.log" ] && { echo "--- vesk output:"; cat "$work/app.log"; }
+  [ -s "$work/xvfb.log" ] && { echo "--- Xvfb output:"; cat "$work/xvfb.log"; }
   exit 1
 }
 
@@ -52,16 +53,33 @@ require_xvfb() {
   done
 }
 
-# -displayfd makes Xvfb choose a free display number, so tests can run side by side.
+# -displayfd makes Xvfb choose a free display number, so tests can run side by side. The number
+# is written before the server has finished starting, and a server can still stop after writing
+# it; the display is used once it answers, and a server that stopped first is started again.
 # $1: the screen's geometry (default 1920x1080x24).
 start_xvfb() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 "${1:-1920x1080x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  local _
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$work/display")"
+  local attempt _
+  for attempt in 1 2 3; do
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${1:-1920x1080x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      [ -s "$work/display" ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -s "$work/display" ]; then
+      export DISPLAY=":$(head -n1 "$work/display")"
+      for _ in $(seq 100); do
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        xwininfo -root >/dev/null 2>&1 && return 0
+        sleep 0.1
+      done
+    fi
+    echo "Xvfb ${DISPLAY:-} did not answer (attempt $attempt): $(cat "$work/xvfb.log")"
+    stop_xvfb
+  done
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
 stop_xvfb() {
