@@ -54,6 +54,8 @@ struct AppState {
     std::vector<HistoryCheck> history_checks;
     // Background runs asked for by the last writes, started by the event handler.
     std::vector<JobRun> job_runs;
+    // Finished rollbacks whose undone jobs are to be read, started by the event handler.
+    std::vector<UndoneJobsCheck> undone_checks;
 
     Job* find_job(JobId id);
     const Job* find_job(JobId id) const;

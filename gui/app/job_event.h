@@ -57,6 +57,13 @@ struct RollbackViewsRead {
     JobId job = 0;
     std::vector<RollbackFolderView> views;
 };
+// Sent by the thread that reads the rollback files of the processed jobs after a rollback: the
+// jobs whose run is undone completely now. `by` names the rollback, `rollback_job` its own job.
+struct UndoneJobsRead {
+    std::string by;
+    JobId rollback_job = 0;
+    std::vector<JobId> undone;
+};
 // Sent by the history thread: every recorded run of the project's folders, newest first.
 struct HistoryLoaded {
     std::string project;
@@ -96,6 +103,7 @@ struct JobEvent {
     using ProcessingDone = job_events::ProcessingDone;
     using RollbackDone = job_events::RollbackDone;
     using RollbackViewsRead = job_events::RollbackViewsRead;
+    using UndoneJobsRead = job_events::UndoneJobsRead;
     using HistoryLoaded = job_events::HistoryLoaded;
     using ProjectLoaded = job_events::ProjectLoaded;
     using ProjectListLoaded = job_events::ProjectListLoaded;
@@ -103,7 +111,7 @@ struct JobEvent {
     using DatabaseRecovered = job_events::DatabaseRecovered;
 
     using Value = std::variant<AnalysisProgress, AnalysisDone, ProcessingProgress, ProcessingDone, RollbackDone,
-                               RollbackViewsRead, HistoryLoaded, ProjectLoaded, ProjectListLoaded, DatabaseFailed,
+                               RollbackViewsRead, UndoneJobsRead, HistoryLoaded, ProjectLoaded, ProjectListLoaded, DatabaseFailed,
                                DatabaseRecovered>;
 
     template <typename T>

@@ -6,6 +6,7 @@
 //   ask_job_run(state, {JobRun::Kind::Analyse, job});   // in a write
 //   start_job_runs(cell, sender, start_thread);          // after it
 #include <cstdint>
+#include <string>
 
 namespace vesk {
 
@@ -18,6 +19,14 @@ struct JobRun {
     std::uint64_t job = 0;
 
     bool operator==(const JobRun&) const = default;
+};
+
+// After a rollback: the processed jobs' rollback files are to be read, to find the runs it undid.
+struct UndoneJobsCheck {
+    std::string by;  // names the rollback in the cards' messages
+    std::uint64_t rollback_job = 0;
+
+    bool operator==(const UndoneJobsCheck&) const = default;
 };
 
 }  // namespace vesk

@@ -29,6 +29,7 @@ void add_job(StateCell& cell, const EventSender& sender, std::vector<std::filesy
 void ask_job_run(AppState& state, JobRun run) { state.job_runs.push_back(run); }
 
 void start_job_runs(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
+    start_undone_checks(cell, sender, start_thread);
     if (cell.read().job_runs.empty()) return;
     std::vector<JobRun> runs = cell.write([](AppState& s) { return std::exchange(s.job_runs, {}); });
     for (const JobRun& run : runs) {

@@ -68,6 +68,7 @@ void apply_event(AppState& state, JobEvent event) {
             else if constexpr (std::is_same_v<T, JobEvent::ProcessingDone>) apply_processing_done(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::RollbackDone>) apply_rollback_done(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::RollbackViewsRead>) apply_rollback_views_read(state, e);
+            else if constexpr (std::is_same_v<T, JobEvent::UndoneJobsRead>) apply_undone_jobs_read(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::HistoryLoaded>) apply_history_loaded(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::ProjectLoaded>) apply_project_loaded(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::ProjectListLoaded>) apply_project_list_loaded(state, e);

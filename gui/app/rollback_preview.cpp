@@ -78,24 +78,41 @@ RollbackPreview preview_dialog_rollback(const AppState& state, const RollbackDia
     return preview;
 }
 
-void mark_undone_jobs(AppState& state, const std::string& by) {
-    std::map<std::filesystem::path, std::optional<RollbackHistory>> journals;
-    for (Job& job : state.jobs) {
+std::vector<ProcessedRun> processed_runs(const AppState& state) {
+    std::vector<ProcessedRun> runs;
+    for (const Job& job : state.jobs) {
         if (!job.state.is<JobState::Done>() || !job.report || job.report->succeeded.empty()) continue;
-        std::filesystem::path folder = job.report->rollback_path.parent_path().lexically_normal();
-        auto [it, fresh] = journals.try_emplace(folder);
+        runs.push_back({job.id, job.report->rollback_path.parent_path().lexically_normal(), job.report->succeeded.front()});
+    }
+    return runs;
+}
+
+std::vector<JobId> undone_jobs(const std::vector<ProcessedRun>& runs) {
+    std::map<std::filesystem::path, std::optional<RollbackHistory>> journals;
+    std::vector<JobId> undone;
+    for (const ProcessedRun& processed : runs) {
+        auto [it, fresh] = journals.try_emplace(processed.folder);
         if (fresh) {
-            if (auto history = rollback::load_history(folder)) it->second = std::move(*history);
+            if (auto history = rollback::load_history(processed.folder)) it->second = std::move(*history);
         }
         if (!it->second) continue;
+        ExecutionReport report;
+        report.succeeded = {processed.first};
         for (const RollbackRecord& run : it->second->runs) {
-            if (!run_of_report(run, *job.report)) continue;
-            if (pending_files(run) == 0) {
-                job.state = JobState::RolledBack{};
-                job.message = fmt::format("This run was undone by {}", by);
-            }
+            if (!run_of_report(run, report)) continue;
+            if (pending_files(run) == 0) undone.push_back(processed.job);
             break;
         }
+    }
+    return undone;
+}
+
+void mark_undone_jobs(AppState& state, const JobEvent::UndoneJobsRead& read) {
+    for (JobId id : read.undone) {
+        Job* job = state.find_job(id);
+        if (!job || !job->state.is<JobState::Done>()) continue;
+        job->state = JobState::RolledBack{};
+        if (id != read.rollback_job) job->message = fmt::format("This run was undone by {}", read.by);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/rollback/execute_plan.h"
 #include "core/rollback/rollback_record.h"
 #include "gui/app/app_state.h"
+#include "gui/app/job_event.h"
 
 namespace vesk {
 
@@ -29,8 +30,24 @@ std::optional<RollbackPreview> preview_job_rollback(const AppState& state, const
 // The preview of the rollback dialog's choice: each folder back to its picked point.
 RollbackPreview preview_dialog_rollback(const AppState& state, const RollbackDialog& dialog);
 
+// A processed job's run as its rollback file holds it: the folder of the file and the first
+// processed file, enough to find the run and tell whether it has been undone.
+struct ProcessedRun {
+    JobId job = 0;
+    std::filesystem::path folder;
+    std::pair<std::filesystem::path, std::filesystem::path> first;  // (source, target)
+};
+
+// The runs of the processed (Done) jobs, from the state alone.
+std::vector<ProcessedRun> processed_runs(const AppState& state);
+
+// The jobs among them whose run is undone completely now. Reads every folder's rollback file
+// once (which may be large, or on a slow volume): never on the window's thread.
+std::vector<JobId> undone_jobs(const std::vector<ProcessedRun>& runs);
+
 // Processed jobs whose run a rollback has undone completely since: they become RolledBack and
-// say so, and offer no Rollback any more. `by` names the rollback in the message.
-void mark_undone_jobs(AppState& state, const std::string& by);
+// say so (naming the rollback), and offer no Rollback any more. The rollback's own job keeps the
+// message it has. Jobs removed meanwhile, or no longer Done, are left as they are.
+void mark_undone_jobs(AppState& state, const JobEvent::UndoneJobsRead& read);
 
 }  // namespace vesk

@@ -294,6 +294,20 @@ void rollback_dialog_rollback(StateCell& cell, const EventSender& sender, const 
     start_job_runs(cell, sender, start_thread);
 }
 
+void start_undone_checks(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
+    if (cell.read().undone_checks.empty()) return;
+    std::vector<UndoneJobsCheck> checks = cell.write([](AppState& s) { return std::exchange(s.undone_checks, {}); });
+    for (UndoneJobsCheck& check : checks) {
+        auto work = [sender, check, runs = processed_runs(cell.read())] {
+            sender.send(JobEvent::UndoneJobsRead{check.by, check.rollback_job, undone_jobs(runs)});
+        };
+        // Without a thread the cards stay as they are; the next rollback looks again.
+        start_worker(start_thread, std::move(work), [](std::string) {});
+    }
+}
+
+void apply_undone_jobs_read(AppState& state, JobEvent::UndoneJobsRead& event) { mark_undone_jobs(state, event); }
+
 void apply_rollback_done(AppState& state, JobEvent::RollbackDone& event) {
     std::string by = "a rollback";
     if (Job* job = state.find_job(event.job)) {
@@ -307,10 +321,8 @@ void apply_rollback_done(AppState& state, JobEvent::RollbackDone& event) {
     }
     // A rollback undoes every later run of the folder too: other cards whose run it undid say so,
     // and so does this job's card when its run turns out to be undone although the undo failed.
-    std::optional<std::string> own_message;
-    if (const Job* job = state.find_job(event.job)) own_message = job->message;
-    mark_undone_jobs(state, by);
-    if (Job* job = state.find_job(event.job); job && own_message) job->message = own_message;
+    // Their rollback files are read on a thread, started once the writes are over.
+    state.undone_checks.push_back({std::move(by), event.job});
     if (history_of_current_project(state)) state.project_history.reset();
 }
 

@@ -63,8 +63,17 @@ void rollback_dialog_continue(StateCell& cell, const EventSender& sender,
 void rollback_dialog_rollback(StateCell& cell, const EventSender& sender,
                               const ThreadStarter& start_thread = detached_thread_starter());
 
-// The reducer's rule: the job's message (and RolledBack unless it failed); the loaded history
+// The reducer's rule: the job's message (and RolledBack unless it failed), a read of the processed
+// jobs' rollback files asked for (UndoneJobsRead answers it); the loaded history
 // of the project in use is dropped so that it loads again.
 void apply_rollback_done(AppState& state, JobEvent::RollbackDone& event);
+
+// Starts, for every finished rollback the state asks about, the thread that reads the processed
+// jobs' rollback files and posts UndoneJobsRead; the event handler calls it after the writes.
+void start_undone_checks(StateCell& cell, const EventSender& sender,
+                         const ThreadStarter& start_thread = detached_thread_starter());
+
+// The reducer's rule for UndoneJobsRead: the processed jobs whose run it found undone say so.
+void apply_undone_jobs_read(AppState& state, JobEvent::UndoneJobsRead& event);
 
 }  // namespace vesk

@@ -225,6 +225,65 @@ TEST_F(RollbackTruth, AButtonRollbackThatRestoresNothingSaysSo) {
     EXPECT_EQ(job(id).state, JobState(JobState::RolledBack{}));
 }
 
+// After a rollback the cards are told from their rollback files, read on a thread held back here
+// as a stalled network volume would hold it: the rollback's answer is applied without a read, and
+// a job removed before the late answer is left alone.
+TEST_F(RollbackTruth, TheUndoneCardsAreReadOnAThreadAndALateAnswerSparesARemovedJob) {
+    fs::path dest = dir / "dest";
+    fs::create_directories(dest);
+    JobId first = processed_job(card("A001", {"A001C003_240314_R1AB.V01.5A3C1B2D.mxf"}), dest, Operation::Copy);
+    JobId second = processed_job(card("B002", {"B002C001_240315_R2CD.V01.6B0A5105.mxf"}), dest, Operation::Copy);
+    JobId third = processed_job(card("C003", {"C003C007_240316_R3EF.V01.7C1B6216.mxf"}), dest, Operation::Copy);
+    JobId elsewhere = processed_job(card("D004", {"D004C002_240317_R4GH.V01.8D2C7327.mxf"}),
+                                    dir / "D004", Operation::Move);
+
+    start_rollback(rx.sender(), first, dest / "rollback.vesk", queue_work);
+    ASSERT_EQ(queued.size(), 1u);
+    queued.front()();
+    queued.clear();
+    apply_events();
+    EXPECT_EQ(job(first).state, JobState(JobState::RolledBack{}));
+    EXPECT_EQ(job(second).state, JobState(JobState::Done{})) << "no answer before the read runs";
+    ASSERT_EQ(queued.size(), 1u) << "the read waits on its thread";
+
+    remove_job(cell, third);
+    queued.front()();
+    queued.clear();
+    auto events = rx.take_all();
+    ASSERT_EQ(events.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<JobEvent::UndoneJobsRead>(events[0].value));
+    EXPECT_EQ(std::get<JobEvent::UndoneJobsRead>(events[0].value).undone, (std::vector<JobId>{second, third}));
+    cell.write([&](AppState& s) { apply_event(s, std::move(events[0])); });
+
+    EXPECT_EQ(job(first).message, "Rollback complete: 3 restored, 0 failed");
+    EXPECT_EQ(job(second).state, JobState(JobState::RolledBack{}));
+    EXPECT_EQ(job(second).message, "This run was undone by the rollback of A001");
+    EXPECT_FALSE(cell.read().find_job(third));
+    EXPECT_EQ(job(elsewhere).state, JobState(JobState::Done{})) << "another folder's run stands";
+    EXPECT_FALSE(job(elsewhere).message);
+}
+
+// A rollback whose undo failed keeps its own card's failure text even when its run turns out
+// undone, and a card rolled back by itself meanwhile is not told again.
+TEST_F(RollbackTruth, TheUndoneAnswerKeepsTheRollbacksOwnMessageAndSparesCardsThatMovedOn) {
+    JobEvent::UndoneJobsRead read{"the rollback of A001", 1, {1, 2, 3}};
+    cell.write([](AppState& s) {
+        for (JobId id : {1, 2, 3}) {
+            Job job;
+            job.id = id;
+            job.state = id == 3 ? JobState(JobState::RolledBack{}) : JobState(JobState::Done{});
+            if (id == 1) job.message = "Rollback failed: disk full";
+            if (id == 3) job.message = "Rollback complete: 1 restored, 0 failed";
+            s.jobs.push_back(job);
+        }
+    });
+    cell.write([&](AppState& s) { apply_event(s, JobEvent{read}); });
+    EXPECT_EQ(job(1).state, JobState(JobState::RolledBack{}));
+    EXPECT_EQ(job(1).message, "Rollback failed: disk full");
+    EXPECT_EQ(job(2).message, "This run was undone by the rollback of A001");
+    EXPECT_EQ(job(3).message, "Rollback complete: 1 restored, 0 failed");
+}
+
 TEST(LocalTime, JournalStampsShowInTheLocalZone) {
     const char* saved = std::getenv("TZ");
     std::string keep = saved ? saved : "";
