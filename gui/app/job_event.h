@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/analysis/analysis.h"
+#include "core/rollback/rollback_record.h"
 #include "core/memory/project_settings.h"
 #include "gui/app/history_entry.h"
 #include "gui/app/job.h"
@@ -16,6 +17,13 @@
 namespace vesk {
 
 // The variants of JobEvent (named JobEvent::AnalysisProgress and so on).
+// One rollback file read for a confirmation: its runs from `point` up are the ones undone.
+struct PreviewJournal {
+    std::string folder;  // the journal's folder, as text
+    std::size_t point = 0;
+    RollbackHistory history;
+};
+
 namespace job_events {
 
 // Sent once per file after its header was read or failed.
@@ -64,6 +72,14 @@ struct UndoneJobsRead {
     JobId rollback_job = 0;
     std::vector<JobId> undone;
 };
+// Sent by the thread that reads the rollback files a confirmation lists: the journals read, or
+// why the card's journal could not be read.
+struct RollbackPreviewRead {
+    JobId job = 0;
+    RollbackConfirmation::Source source = RollbackConfirmation::Source::Card;
+    std::vector<PreviewJournal> journals;
+    std::optional<std::string> error;
+};
 // Sent by the history thread: every recorded run of the project's folders, newest first.
 struct HistoryLoaded {
     std::string project;
@@ -104,6 +120,7 @@ struct JobEvent {
     using RollbackDone = job_events::RollbackDone;
     using RollbackViewsRead = job_events::RollbackViewsRead;
     using UndoneJobsRead = job_events::UndoneJobsRead;
+    using RollbackPreviewRead = job_events::RollbackPreviewRead;
     using HistoryLoaded = job_events::HistoryLoaded;
     using ProjectLoaded = job_events::ProjectLoaded;
     using ProjectListLoaded = job_events::ProjectListLoaded;
@@ -111,7 +128,7 @@ struct JobEvent {
     using DatabaseRecovered = job_events::DatabaseRecovered;
 
     using Value = std::variant<AnalysisProgress, AnalysisDone, ProcessingProgress, ProcessingDone, RollbackDone,
-                               RollbackViewsRead, UndoneJobsRead, HistoryLoaded, ProjectLoaded, ProjectListLoaded, DatabaseFailed,
+                               RollbackViewsRead, UndoneJobsRead, RollbackPreviewRead, HistoryLoaded, ProjectLoaded, ProjectListLoaded, DatabaseFailed,
                                DatabaseRecovered>;
 
     template <typename T>

@@ -14,6 +14,7 @@ struct JobRun {
     enum class Kind {
         ReadRollbackFiles,  // the rollback dialog's job, read again now that its turn has come
         Analyse,
+        Rollback,  // a processed job's rollback, when its journal could not be read to ask first
     };
     Kind kind = Kind::Analyse;
     std::uint64_t job = 0;

@@ -9,6 +9,7 @@
 #include "gui/app/plan_view.h"
 #include "gui/app/processing.h"
 #include "gui/app/projects.h"
+#include "gui/app/rollback_confirmation.h"
 #include "gui/app/rollback_run.h"
 #include "gui/app/slash_dialog.h"
 #include "gui/app/wizard_dialog.h"
@@ -69,6 +70,7 @@ void apply_event(AppState& state, JobEvent event) {
             else if constexpr (std::is_same_v<T, JobEvent::RollbackDone>) apply_rollback_done(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::RollbackViewsRead>) apply_rollback_views_read(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::UndoneJobsRead>) apply_undone_jobs_read(state, e);
+            else if constexpr (std::is_same_v<T, JobEvent::RollbackPreviewRead>) apply_rollback_preview_read(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::HistoryLoaded>) apply_history_loaded(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::ProjectLoaded>) apply_project_loaded(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::ProjectListLoaded>) apply_project_list_loaded(state, e);

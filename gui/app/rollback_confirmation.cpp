@@ -1,5 +1,6 @@
 #include "gui/app/rollback_confirmation.h"
 
+#include "gui/app/jobs.h"
 #include "gui/app/rollback_preview.h"
 #include "gui/app/rollback_run.h"
 
@@ -9,21 +10,50 @@ void request_job_rollback(StateCell& cell, JobId id, const EventSender& sender, 
     const AppState& state = cell.read();
     const Job* job = state.find_job(id);
     if (!job || !job->report || !job->state.is<JobState::Done>() || state.rollback_confirmation) return;
-    std::optional<RollbackPreview> preview = preview_job_rollback(state, *job);
-    if (!preview) {
-        // The journal cannot be read: the rollback itself reports why.
-        start_rollback(sender, id, job->report->rollback_path, start_thread);
+    std::filesystem::path rollback_path = job->report->rollback_path;
+    cell.write([&](AppState& s) {
+        s.rollback_confirmation =
+            RollbackConfirmation{.source = RollbackConfirmation::Source::Card, .job = id, .loading = true};
+    });
+    auto work = [sender, id, rollback_path] {
+        JobEvent::RollbackPreviewRead read{.job = id, .source = RollbackConfirmation::Source::Card};
+        if (auto journal = read_job_journal(rollback_path)) {
+            read.journals.push_back(std::move(*journal));
+        } else {
+            read.error = journal.error().display();
+        }
+        sender.send(std::move(read));
+    };
+    start_worker(start_thread, std::move(work), [&](std::string error) {
+        sender.send(JobEvent::RollbackPreviewRead{
+            .job = id, .source = RollbackConfirmation::Source::Card, .error = std::move(error)});
+    });
+}
+
+void apply_rollback_preview_read(AppState& state, JobEvent::RollbackPreviewRead& event) {
+    // Cancelled, or asked again since: nothing waits for this answer.
+    RollbackConfirmation* open = state.rollback_confirmation ? &*state.rollback_confirmation : nullptr;
+    if (!open || !open->loading || open->source != event.source || open->job != event.job) return;
+    Job* job = state.find_job(event.job);
+    if (!job || !job->report || !job->state.is<JobState::Done>()) {
+        state.rollback_confirmation.reset();
         return;
     }
-    cell.write([&](AppState& s) {
-        Job* j = s.find_job(id);
-        if (preview->runs.empty()) {
-            j->state = JobState::RolledBack{};
-            j->message = "Nothing to roll back: this run and every later one were undone already";
-            return;
-        }
-        s.rollback_confirmation = RollbackConfirmation{RollbackConfirmation::Source::Card, id, std::move(*preview)};
-    });
+    if (event.error) {
+        // The journal cannot be read: the rollback itself reports why.
+        state.rollback_confirmation.reset();
+        ask_job_run(state, {JobRun::Kind::Rollback, job->id});
+        return;
+    }
+    RollbackPreview preview = preview_of_journals(state, event.journals, job->id);
+    if (preview.runs.empty()) {
+        state.rollback_confirmation.reset();
+        job->state = JobState::RolledBack{};
+        job->message = "Nothing to roll back: this run and every later one were undone already";
+        return;
+    }
+    open->preview = std::move(preview);
+    open->loading = false;
 }
 
 void request_dialog_rollback(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
@@ -41,7 +71,9 @@ void request_dialog_rollback(StateCell& cell, const EventSender& sender, const T
 }
 
 void confirm_rollback(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
-    if (!cell.read().rollback_confirmation) return;
+    // Nothing is confirmed before the user has seen what it undoes.
+    const auto& open = cell.read().rollback_confirmation;
+    if (!open || open->loading) return;
     RollbackConfirmation confirmation = cell.write([](AppState& s) {
         RollbackConfirmation taken = std::move(*s.rollback_confirmation);
         s.rollback_confirmation.reset();

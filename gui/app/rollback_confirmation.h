@@ -4,14 +4,22 @@
 // Roll Back starts the rollback. A rollback with nothing left to undo asks nothing.
 #include "gui/app/worker.h"
 #include "gui/app/event_channel.h"
+#include "gui/app/job_event.h"
 #include "gui/app/state_cell.h"
 
 namespace vesk {
 
-// The card's Rollback: the confirmation of undoing every run of the job's journal; when nothing
-// in it is left to undo, the job is marked rolled back instead and says so.
+// The card's Rollback: the confirmation of undoing every run of the job's journal. It opens at
+// once, reading the rename history, while a thread reads the journal; RollbackPreviewRead
+// answers. When nothing in it is left to undo, the job is marked rolled back instead and says so.
 void request_job_rollback(StateCell& cell, JobId job, const EventSender& sender,
                           const ThreadStarter& start_thread = detached_thread_starter());
+
+// The reducer's rule for RollbackPreviewRead: the confirmation waiting for it shows what will be
+// undone; with nothing left to undo the card says so instead; a journal that cannot be read
+// closes it and starts the rollback, which reports why. An answer nothing waits for (the
+// confirmation was cancelled) changes nothing.
+void apply_rollback_preview_read(AppState& state, JobEvent::RollbackPreviewRead& event);
 
 // The dialog's Roll Back: the confirmation of undoing each folder back to its picked point; when
 // nothing would be undone the dialog goes on as its Roll Back always did.

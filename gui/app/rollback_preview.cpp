@@ -58,13 +58,24 @@ void add_preview_runs(RollbackPreview& preview, const RollbackHistory& history, 
     }
 }
 
+RollbackPreview preview_of_journals(const AppState& state, const std::vector<PreviewJournal>& journals,
+                                    std::optional<JobId> self) {
+    RollbackPreview preview;
+    for (const PreviewJournal& journal : journals)
+        add_preview_runs(preview, journal.history, journal.point, journal.folder, state, self);
+    return preview;
+}
+
+Result<PreviewJournal> read_job_journal(const std::filesystem::path& rollback_path) {
+    RollbackHistory history = VESK_TRY(rollback::load_history(rollback_path.parent_path()));
+    return PreviewJournal{path_text(rollback_path.parent_path()), 0, std::move(history)};
+}
+
 std::optional<RollbackPreview> preview_job_rollback(const AppState& state, const Job& job) {
     if (!job.report) return std::nullopt;
-    auto history = rollback::load_history(job.report->rollback_path.parent_path());
-    if (!history) return std::nullopt;
-    RollbackPreview preview;
-    add_preview_runs(preview, *history, 0, path_text(job.report->rollback_path.parent_path()), state, job.id);
-    return preview;
+    auto journal = read_job_journal(job.report->rollback_path);
+    if (!journal) return std::nullopt;
+    return preview_of_journals(state, {std::move(*journal)}, job.id);
 }
 
 RollbackPreview preview_dialog_rollback(const AppState& state, const RollbackDialog& dialog) {

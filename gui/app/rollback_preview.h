@@ -23,8 +23,17 @@ bool run_of_report(const RollbackRecord& run, const ExecutionReport& report);
 void add_preview_runs(RollbackPreview& preview, const RollbackHistory& history, std::size_t point,
                       const std::string& folder, const AppState& state, std::optional<JobId> self);
 
+// The preview of the journals read: each one's runs from its point up, owners named from the
+// window's jobs (`self` is the job whose Rollback asked).
+RollbackPreview preview_of_journals(const AppState& state, const std::vector<PreviewJournal>& journals,
+                                    std::optional<JobId> self);
+
+// The journal a Processed card's Rollback undoes, all of it. Reads the rollback file (which may
+// be large, or on a slow volume): never on the window's thread.
+Result<PreviewJournal> read_job_journal(const std::filesystem::path& rollback_path);
+
 // The preview of a Processed card's Rollback: every run of the job's journal. Absent when the
-// journal cannot be read.
+// journal cannot be read. Reads it as read_job_journal does.
 std::optional<RollbackPreview> preview_job_rollback(const AppState& state, const Job& job);
 
 // The preview of the rollback dialog's choice: each folder back to its picked point.

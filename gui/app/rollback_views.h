@@ -82,6 +82,9 @@ struct RollbackConfirmation {
     Source source = Source::Card;
     std::uint64_t job = 0;
     RollbackPreview preview;
+    // The rollback files are being read; the preview arrives with the answer, and until then
+    // nothing can be confirmed.
+    bool loading = false;
 
     bool operator==(const RollbackConfirmation&) const = default;
 };

@@ -36,10 +36,41 @@ std::string intro(const RollbackPreview& preview, bool several_folders) {
     return fmt::format("These runs in {} are undone, newest first:", preview.runs.front().folder);
 }
 
+ui::Node actions(bool loading) {
+    return el("div")
+        .cls("modal-actions")
+        .add(el("button")
+                 .cls("btn")
+                 .attr("type", "button")
+                 .on("click", "rollback_confirm_cancel")
+                 .attr("data-dialog-key", "Escape")
+                 .text("Cancel"))
+        .add(el("button")
+                 .cls("btn danger")
+                 .attr("type", "button")
+                 .flag("disabled", loading)
+                 .on("click", "rollback_confirm")
+                 .attr("data-dialog-key", "Enter")
+                 .attr("data-autofocus", "")
+                 .text("Roll Back"));
+}
+
+// While the journals are read the question is asked already, but nothing can be confirmed.
+ui::Node loading_view() {
+    return el("div")
+        .cls("modal-overlay")
+        .add(el("div")
+                 .cls("modal rollback-confirm")
+                 .add(el("h3").text("Roll back?"))
+                 .add(el("p").cls("modal-sub").text("Reading the rename history…"))
+                 .add(actions(true)));
+}
+
 }  // namespace
 
 ui::Node rollback_confirm_dialog_view(const AppState& state) {
     const RollbackConfirmation& confirmation = *state.rollback_confirmation;
+    if (confirmation.loading) return loading_view();
     const RollbackPreview& preview = confirmation.preview;
     bool several_folders = false;
     std::size_t others = 0;
@@ -66,21 +97,7 @@ ui::Node rollback_confirm_dialog_view(const AppState& state) {
                                                   preview.renamed_back == 1 ? "its" : "their",
                                                   preview.renamed_back == 1 ? "" : "s")))
                   .add(el("div").text(fmt::format("{} deleted", plural(preview.copies_deleted, "copy is", "copies are")))));
-    modal.add(el("div")
-                  .cls("modal-actions")
-                  .add(el("button")
-                           .cls("btn")
-                           .attr("type", "button")
-                           .on("click", "rollback_confirm_cancel")
-                           .attr("data-dialog-key", "Escape")
-                           .text("Cancel"))
-                  .add(el("button")
-                           .cls("btn danger")
-                           .attr("type", "button")
-                           .on("click", "rollback_confirm")
-                           .attr("data-dialog-key", "Enter")
-                           .attr("data-autofocus", "")
-                           .text("Roll Back")));
+    modal.add(actions(false));
     return el("div").cls("modal-overlay").add(std::move(modal));
 }
 

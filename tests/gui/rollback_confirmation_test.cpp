@@ -12,6 +12,7 @@
 #include "gui/app/local_time.h"
 #include "gui/app/reducer.h"
 #include "gui/app/rollback_confirmation.h"
+#include "gui/app/rollback_preview.h"
 #include "gui/app/rollback_run.h"
 #include "gui/components/modal_layer.h"
 #include "gui/components/processed.h"
@@ -112,10 +113,23 @@ TEST_F(RollbackTruth, CardRollbackAsksListingOtherJobsRunsThenBothCardsShowTheUn
                                 dest, Operation::Copy);
     JobId second = processed_job(card("B002", {"B002C001_240315_R2CD.V01.6B0A5105.mxf"}), dest, Operation::Copy);
 
+    // The click returns at once with the question open, while the journal is read on a thread.
     request_job_rollback(cell, first, rx.sender(), queue_work);
-    EXPECT_TRUE(queued.empty()) << "nothing is undone before the answer";
     const auto& confirmation = cell.read().rollback_confirmation;
     ASSERT_TRUE(confirmation);
+    EXPECT_TRUE(confirmation->loading);
+    EXPECT_TRUE(confirmation->preview.runs.empty());
+    ASSERT_EQ(queued.size(), 1u) << "the journal read waits on its thread";
+    std::string loading = ui::render_html(components::modal_layer(cell.read()));
+    EXPECT_NE(loading.find("Reading the rename history…"), std::string::npos) << loading;
+    EXPECT_NE(loading.find("disabled"), std::string::npos) << loading;
+    confirm_rollback(cell, rx.sender(), queue_work);
+    EXPECT_TRUE(cell.read().rollback_confirmation) << "nothing is confirmed unseen";
+    EXPECT_EQ(queued.size(), 1u) << "nothing is undone before the answer";
+    run_work_and_apply();
+    ASSERT_TRUE(confirmation);
+    EXPECT_FALSE(confirmation->loading);
+    EXPECT_EQ(confirmation->preview, *preview_job_rollback(cell.read(), job(first))) << "as a fresh read";
     EXPECT_EQ(confirmation->source, RollbackConfirmation::Source::Card);
     ASSERT_EQ(confirmation->preview.runs.size(), 2u);
     EXPECT_EQ(confirmation->preview.runs[0].files, 1u);  // newest first: the other job's run
@@ -138,6 +152,7 @@ TEST_F(RollbackTruth, CardRollbackAsksListingOtherJobsRunsThenBothCardsShowTheUn
     EXPECT_FALSE(cell.read().rollback_confirmation);
     EXPECT_EQ(std::distance(fs::directory_iterator(dest), fs::directory_iterator()), 5);
     request_job_rollback(cell, first, rx.sender(), queue_work);
+    run_work_and_apply();
     confirm_rollback(cell, rx.sender(), queue_work);
     EXPECT_FALSE(cell.read().rollback_confirmation);
     run_work_and_apply();
@@ -156,6 +171,7 @@ TEST_F(RollbackTruth, ARunUndoneElsewhereAsksNothingAndSaysSo) {
 
     EXPECT_NE(card_html(id).find(">Rollback</button>"), std::string::npos);
     request_job_rollback(cell, id, rx.sender(), queue_work);
+    run_work_and_apply();
     EXPECT_FALSE(cell.read().rollback_confirmation);
     EXPECT_TRUE(queued.empty());
     EXPECT_EQ(job(id).state, JobState(JobState::RolledBack{}));
@@ -223,6 +239,32 @@ TEST_F(RollbackTruth, AButtonRollbackThatRestoresNothingSaysSo) {
     ASSERT_TRUE(job(id).message);
     EXPECT_EQ(job(id).message->find("complete"), std::string::npos) << *job(id).message;
     EXPECT_EQ(job(id).state, JobState(JobState::RolledBack{}));
+}
+
+// The card's question waits for its journal on a thread: an answer that comes after the user
+// cancelled changes nothing, and a journal that cannot be read goes to the rollback, which says why.
+TEST_F(RollbackTruth, ALateCardAnswerAfterCancelChangesNothingAndAnUnreadableJournalSaysWhy) {
+    fs::path folder = card("A001", {"A001C003_240314_R1AB.V01.5A3C1B2D.mxf"});
+    JobId id = processed_job(folder, folder, Operation::Move);
+
+    request_job_rollback(cell, id, rx.sender(), queue_work);
+    ASSERT_EQ(queued.size(), 1u);
+    cancel_rollback_confirmation(cell);
+    run_work_and_apply();
+    EXPECT_FALSE(cell.read().rollback_confirmation) << "the late answer opens nothing";
+    EXPECT_EQ(job(id).state, JobState(JobState::Done{}));
+    EXPECT_FALSE(job(id).message);
+    EXPECT_TRUE(fs::exists(folder / "NEW_A001C003_240314_R1AB.V01.5A3C1B2D.mxf"));
+
+    test::write_file(folder / "rollback.vesk", "{ not a journal");
+    request_job_rollback(cell, id, rx.sender(), queue_work);
+    EXPECT_TRUE(cell.read().rollback_confirmation);
+    run_work_and_apply();
+    EXPECT_FALSE(cell.read().rollback_confirmation);
+    EXPECT_EQ(job(id).state, JobState(JobState::Done{}));
+    ASSERT_TRUE(job(id).message);
+    EXPECT_EQ(job(id).message->rfind("Rollback failed: ", 0), 0u) << *job(id).message;
+    EXPECT_TRUE(fs::exists(folder / "NEW_A001C003_240314_R1AB.V01.5A3C1B2D.mxf"));
 }
 
 // After a rollback the cards are told from their rollback files, read on a thread held back here
