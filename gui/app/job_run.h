@@ -15,6 +15,7 @@ struct JobRun {
         ReadRollbackFiles,  // the rollback dialog's job, read again now that its turn has come
         Analyse,
         Rollback,  // a processed job's rollback, when its journal could not be read to ask first
+        DialogRollback,  // the rollback dialog's Roll Back, when it has nothing to ask about
     };
     Kind kind = Kind::Analyse;
     std::uint64_t job = 0;

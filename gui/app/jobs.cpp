@@ -37,6 +37,9 @@ void start_job_runs(StateCell& cell, const EventSender& sender, const ThreadStar
         if (!job) continue;
         if (run.kind == JobRun::Kind::Analyse) {
             start_analysis(sender, run.job, job->folders, start_thread);
+        } else if (run.kind == JobRun::Kind::DialogRollback) {
+            const auto& dialog = cell.read().rollback_dialog;
+            if (dialog && dialog->job == run.job) rollback_dialog_rollback(cell, sender, start_thread);
         } else if (run.kind == JobRun::Kind::Rollback) {
             if (job->report && job->state.is<JobState::Done>())
                 start_rollback(sender, run.job, job->report->rollback_path, start_thread);

@@ -30,10 +30,34 @@ void request_job_rollback(StateCell& cell, JobId id, const EventSender& sender, 
     });
 }
 
+namespace {
+
+// The dialog's question: with nothing to undo the dialog goes on as its Roll Back always did.
+void apply_dialog_preview(AppState& state, const JobEvent::RollbackPreviewRead& event) {
+    if (!state.rollback_dialog || state.rollback_dialog->job != event.job) {
+        state.rollback_confirmation.reset();
+        return;
+    }
+    RollbackPreview preview = preview_of_journals(state, event.journals, std::nullopt);
+    if (preview.runs.empty()) {
+        state.rollback_confirmation.reset();
+        ask_job_run(state, {JobRun::Kind::DialogRollback, event.job});
+        return;
+    }
+    state.rollback_confirmation->preview = std::move(preview);
+    state.rollback_confirmation->loading = false;
+}
+
+}  // namespace
+
 void apply_rollback_preview_read(AppState& state, JobEvent::RollbackPreviewRead& event) {
     // Cancelled, or asked again since: nothing waits for this answer.
     RollbackConfirmation* open = state.rollback_confirmation ? &*state.rollback_confirmation : nullptr;
     if (!open || !open->loading || open->source != event.source || open->job != event.job) return;
+    if (event.source == RollbackConfirmation::Source::Dialog) {
+        apply_dialog_preview(state, event);
+        return;
+    }
     Job* job = state.find_job(event.job);
     if (!job || !job->report || !job->state.is<JobState::Done>()) {
         state.rollback_confirmation.reset();
@@ -58,15 +82,20 @@ void apply_rollback_preview_read(AppState& state, JobEvent::RollbackPreviewRead&
 
 void request_dialog_rollback(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
     const AppState& state = cell.read();
-    if (!state.rollback_dialog || state.rollback_confirmation) return;
-    RollbackPreview preview = preview_dialog_rollback(state, *state.rollback_dialog);
-    if (preview.runs.empty()) {
-        rollback_dialog_rollback(cell, sender, start_thread);
-        return;
-    }
+    if (!state.rollback_dialog || state.rollback_dialog->loading || state.rollback_confirmation) return;
     JobId job = state.rollback_dialog->job;
+    std::vector<RollbackFolderView> folders = state.rollback_dialog->folders;
     cell.write([&](AppState& s) {
-        s.rollback_confirmation = RollbackConfirmation{RollbackConfirmation::Source::Dialog, job, std::move(preview)};
+        s.rollback_confirmation =
+            RollbackConfirmation{.source = RollbackConfirmation::Source::Dialog, .job = job, .loading = true};
+    });
+    auto work = [sender, job, folders = std::move(folders)] {
+        sender.send(JobEvent::RollbackPreviewRead{
+            .job = job, .source = RollbackConfirmation::Source::Dialog, .journals = read_dialog_journals(folders)});
+    };
+    // Without a thread nothing can be read, so there is nothing to ask about.
+    start_worker(start_thread, std::move(work), [&](std::string) {
+        sender.send(JobEvent::RollbackPreviewRead{.job = job, .source = RollbackConfirmation::Source::Dialog});
     });
 }
 

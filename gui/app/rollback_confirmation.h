@@ -16,13 +16,14 @@ void request_job_rollback(StateCell& cell, JobId job, const EventSender& sender,
                           const ThreadStarter& start_thread = detached_thread_starter());
 
 // The reducer's rule for RollbackPreviewRead: the confirmation waiting for it shows what will be
-// undone; with nothing left to undo the card says so instead; a journal that cannot be read
-// closes it and starts the rollback, which reports why. An answer nothing waits for (the
-// confirmation was cancelled) changes nothing.
+// undone. With nothing left to undo the card says so instead, and the dialog goes on with its
+// Roll Back. A card's journal that cannot be read closes it and starts the rollback, which
+// reports why. An answer nothing waits for (the confirmation was cancelled) changes nothing.
 void apply_rollback_preview_read(AppState& state, JobEvent::RollbackPreviewRead& event);
 
-// The dialog's Roll Back: the confirmation of undoing each folder back to its picked point; when
-// nothing would be undone the dialog goes on as its Roll Back always did.
+// The dialog's Roll Back: the confirmation of undoing each folder back to its picked point,
+// opened at once while a thread reads the journals (RollbackPreviewRead answers); when nothing
+// would be undone the confirmation closes and the dialog goes on as its Roll Back always did.
 void request_dialog_rollback(StateCell& cell, const EventSender& sender,
                              const ThreadStarter& start_thread = detached_thread_starter());
 

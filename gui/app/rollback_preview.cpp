@@ -78,15 +78,19 @@ std::optional<RollbackPreview> preview_job_rollback(const AppState& state, const
     return preview_of_journals(state, {std::move(*journal)}, job.id);
 }
 
-RollbackPreview preview_dialog_rollback(const AppState& state, const RollbackDialog& dialog) {
-    RollbackPreview preview;
-    for (const RollbackFolderView& view : dialog.folders) {
+std::vector<PreviewJournal> read_dialog_journals(const std::vector<RollbackFolderView>& folders) {
+    std::vector<PreviewJournal> journals;
+    for (const RollbackFolderView& view : folders) {
         if (!view.selected_point) continue;
         auto history = rollback::load_history(view.path);
         if (!history) continue;
-        add_preview_runs(preview, *history, *view.selected_point, view.folder, state, std::nullopt);
+        journals.push_back({view.folder, *view.selected_point, std::move(*history)});
     }
-    return preview;
+    return journals;
+}
+
+RollbackPreview preview_dialog_rollback(const AppState& state, const RollbackDialog& dialog) {
+    return preview_of_journals(state, read_dialog_journals(dialog.folders), std::nullopt);
 }
 
 std::vector<ProcessedRun> processed_runs(const AppState& state) {

@@ -36,7 +36,13 @@ Result<PreviewJournal> read_job_journal(const std::filesystem::path& rollback_pa
 // journal cannot be read. Reads it as read_job_journal does.
 std::optional<RollbackPreview> preview_job_rollback(const AppState& state, const Job& job);
 
-// The preview of the rollback dialog's choice: each folder back to its picked point.
+// The journals the rollback dialog's choice undoes: each folder with a picked point, back to it;
+// folders whose journal cannot be read are left out. Reads the rollback files: never on the
+// window's thread.
+std::vector<PreviewJournal> read_dialog_journals(const std::vector<RollbackFolderView>& folders);
+
+// The preview of the rollback dialog's choice: each folder back to its picked point. Reads the
+// journals as read_dialog_journals does.
 RollbackPreview preview_dialog_rollback(const AppState& state, const RollbackDialog& dialog);
 
 // A processed job's run as its rollback file holds it: the folder of the file and the first

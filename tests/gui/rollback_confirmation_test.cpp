@@ -191,9 +191,19 @@ TEST_F(RollbackTruth, TheDialogShowsTheNamesOnDiskAndDoesNotPickAPointThatChange
     EXPECT_EQ(view.selected_point, 0u);
     EXPECT_EQ(view.points[0].sample_current, "NEW_" + original);
 
-    // Roll Back asks first; the confirmation lists the processed job's run and sits above.
+    // Roll Back asks first, at once, while the journal is read; then the confirmation lists the
+    // processed job's run (as a fresh read does) and sits above.
     request_dialog_rollback(cell, rx.sender(), queue_work);
     ASSERT_TRUE(cell.read().rollback_confirmation);
+    EXPECT_TRUE(cell.read().rollback_confirmation->loading);
+    ASSERT_EQ(queued.size(), 1u) << "the journal read waits on its thread";
+    confirm_rollback(cell, rx.sender(), queue_work);
+    EXPECT_TRUE(cell.read().rollback_dialog) << "nothing is confirmed unseen";
+    run_work_and_apply();
+    ASSERT_TRUE(cell.read().rollback_confirmation);
+    EXPECT_FALSE(cell.read().rollback_confirmation->loading);
+    EXPECT_EQ(cell.read().rollback_confirmation->preview,
+              preview_dialog_rollback(cell.read(), *cell.read().rollback_dialog));
     EXPECT_EQ(cell.read().rollback_confirmation->source, RollbackConfirmation::Source::Dialog);
     EXPECT_EQ(cell.read().rollback_confirmation->preview.runs.at(0).job_title, "A001");
     EXPECT_EQ(cell.read().rollback_confirmation->preview.renamed_back, 1u);
@@ -219,6 +229,10 @@ TEST_F(RollbackTruth, TheDialogShowsTheNamesOnDiskAndDoesNotPickAPointThatChange
     rollback_dialog_select(cell, 0, 0);
     JobId dropped = cell.read().rollback_dialog->job;
     request_dialog_rollback(cell, rx.sender(), queue_work);
+    ASSERT_EQ(queued.size(), 1u);
+    queued.front()();  // the journal read: nothing to undo, so the dialog's own rollback starts
+    queued.erase(queued.begin());
+    apply_events();
     EXPECT_FALSE(cell.read().rollback_confirmation);
     ASSERT_FALSE(queued.empty());
     queued.front()();
@@ -264,6 +278,25 @@ TEST_F(RollbackTruth, ALateCardAnswerAfterCancelChangesNothingAndAnUnreadableJou
     EXPECT_EQ(job(id).state, JobState(JobState::Done{}));
     ASSERT_TRUE(job(id).message);
     EXPECT_EQ(job(id).message->rfind("Rollback failed: ", 0), 0u) << *job(id).message;
+    EXPECT_TRUE(fs::exists(folder / "NEW_A001C003_240314_R1AB.V01.5A3C1B2D.mxf"));
+}
+
+// The dialog's question waits for its journals too; cancelled before the answer, the dialog
+// stays as it was and the late answer neither opens the question nor rolls anything back.
+TEST_F(RollbackTruth, ALateDialogAnswerAfterCancelChangesNothing) {
+    fs::path folder = card("A001", {"A001C003_240314_R1AB.V01.5A3C1B2D.mxf"});
+    processed_job(folder, folder, Operation::Move);
+    add(folder);
+    ASSERT_TRUE(cell.read().rollback_dialog);
+    RollbackDialog dialog = *cell.read().rollback_dialog;
+
+    request_dialog_rollback(cell, rx.sender(), queue_work);
+    ASSERT_EQ(queued.size(), 1u);
+    cancel_rollback_confirmation(cell);
+    run_work_and_apply();
+    EXPECT_FALSE(cell.read().rollback_confirmation);
+    ASSERT_TRUE(cell.read().rollback_dialog);
+    EXPECT_EQ(*cell.read().rollback_dialog, dialog);
     EXPECT_TRUE(fs::exists(folder / "NEW_A001C003_240314_R1AB.V01.5A3C1B2D.mxf"));
 }
 
