@@ -112,7 +112,13 @@ ui::Node project_dialog_view(const AppState& state) {
     }
     if (state.database_error) modal.add(el("div").cls("modal-note project-error").text(*state.database_error));
     ui::Node list = el("div").cls("project-list");
-    if (dialog.loading) list.add(el("div").cls("summary-line").text("Loading projects…"));
+    // A list already shown stays where it is while it is read again: a note above it would move
+    // every row under the pointer just as the answer arrives, and a click meant for one row's
+    // button would land on another's.
+    if (dialog.loading) {
+        list.attr("aria-busy", "true");
+        if (dialog.projects.empty()) list.add(el("div").cls("summary-line").text("Loading projects…"));
+    }
     for (const std::string& name : dialog.projects) list.add(project_row(state, dialog, name));
     modal.add(std::move(list));
     modal.add(el("div")

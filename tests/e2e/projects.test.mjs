@@ -70,7 +70,8 @@ async function waitForRows(page, labels) {
     // A row in rename mode never matches: it counts once it shows its label again.
     const got = modal ? [...modal.querySelectorAll('.project-option')].map((r) =>
       r.querySelector('.project-option-name, .project-delete-label')?.textContent ?? null) : null;
-    return JSON.stringify(got) === JSON.stringify(want);
+    // The rows count once the list is read: a list still being read again shows the old rows.
+    return JSON.stringify(got) === JSON.stringify(want) && !modal.querySelector('.project-list[aria-busy]');
   }, [dialogText, labels], { timeout: 5000 });
 }
 

@@ -468,6 +468,29 @@ TEST(ProjectDialogView, RowsModesAndTheNewProjectLine) {
               std::string::npos);
 }
 
+// While the list is read, the first time there is nothing to show but the note; a list already
+// shown keeps every row where it was (a note above it would move the rows under the pointer).
+TEST(ProjectDialogView, ALoadingListSaysSoOnlyWhileItHasNoRowsToShow) {
+    AppState s = initial_state();
+    s.project_dialog = ProjectDialog{.loading = true};
+    std::string html = dialog_html(s);
+    EXPECT_NE(html.find("<div class=\"project-list\" aria-busy=\"true\"><div class=\"summary-line\">Loading "
+                        "projects…</div></div>"),
+              std::string::npos)
+        << html;
+
+    s.project_dialog->projects = {"_default", "Show A"};
+    const std::string refreshing = dialog_html(s);
+    EXPECT_EQ(refreshing.find("Loading projects…"), std::string::npos) << refreshing;
+    s.project_dialog->loading = false;
+    std::string settled = dialog_html(s);
+    // Apart from the busy mark, the rows are the same nodes at the same places.
+    const std::string busy = " aria-busy=\"true\"";
+    std::string without_busy = refreshing;
+    without_busy.erase(without_busy.find(busy), busy.size());
+    EXPECT_EQ(without_busy, settled);
+}
+
 // ---- the prompt after the first analysis ----
 
 MxfFile clip_file(std::string package) {
