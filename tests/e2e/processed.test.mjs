@@ -67,6 +67,13 @@ async function process(page) {
   await page.locator('#analysis #process').click();
 }
 
+// The rollback confirmation opens at once and fills in once the rename history is read.
+async function confirmationRead(confirm) {
+  await confirm.waitFor({ timeout: 10000 });
+  await confirm.locator('.confirm-run').first().waitFor({ timeout: 10000 });
+  await confirm.getByText('Reading the rename history…').waitFor({ state: 'detached', timeout: 10000 });
+}
+
 describe('processed column', () => {
   let app;
   let scratch;
@@ -137,7 +144,7 @@ describe('processed column', () => {
   test('Rollback asks first, listing the run; Enter puts the old names back and the card reads Rolled back', async () => {
     await app.page.locator('#processed .job-card .result-actions button', { hasText: 'Rollback' }).click();
     const confirm = app.page.locator('.modal-overlay .modal.rollback-confirm');
-    await confirm.waitFor({ timeout: 10000 });
+    await confirmationRead(confirm);
     assert.equal(await confirm.locator('h3').textContent(), 'Roll back 1 run?');
     const runs = await confirm.locator('.confirm-run').allTextContents();
     assert.equal(runs.length, 1);
@@ -202,7 +209,7 @@ describe('processed column', () => {
     await modal.getByRole('button', { name: 'Roll Back', exact: true }).click();
     // The question lists the run; Escape goes back to the dialog, Roll Back undoes it.
     const confirm = app.page.locator('.modal-overlay .modal.rollback-confirm');
-    await confirm.waitFor({ timeout: 10000 });
+    await confirmationRead(confirm);
     assert.match(await confirm.locator('.confirm-run').first().textContent(), / · move · 3 files · another job: /);
     await app.page.keyboard.press('Escape');
     await confirm.waitFor({ state: 'detached', timeout: 10000 });
