@@ -19,6 +19,7 @@
 #include "gui/components/rollback_confirm_dialog.h"
 #include "gui/components/rollback_dialog.h"
 #include "gui/ui/render.h"
+#include "tests/gui/held_window_work.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {
@@ -27,7 +28,7 @@ namespace {
 using test::TempDir;
 namespace fs = std::filesystem;
 
-class RollbackTruth : public ::testing::Test {
+class RollbackTruth : public ::testing::Test, protected test::HeldWindowWork {
 protected:
     void SetUp() override { ::setenv("VESK_MEMORY_DB", (dir / "vesk.db").c_str(), 1); }
 
@@ -62,46 +63,11 @@ protected:
         });
     }
 
-    // A job added as the window adds it: the thread that reads its rollback files (queued last)
-    // runs at once, and its answer is applied.
-    void add(const fs::path& folder) {
-        add_job(cell, rx.sender(), {folder}, queue_work);
-        ASSERT_FALSE(queued.empty());
-        auto read = std::move(queued.back());
-        queued.pop_back();
-        read();
-        apply_events();
-    }
-
-    // Applies every event sent so far, then queues the runs the answers asked for, as the window's
-    // event handler does.
-    void apply_events() {
-        for (JobEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
-        start_job_runs(cell, rx.sender(), queue_work);
-    }
-
-    // Runs the queued background work, then applies every event it sent, until nothing is left.
-    void run_work_and_apply() {
-        do {
-            while (!queued.empty()) {
-                auto work = std::move(queued.front());
-                queued.erase(queued.begin());
-                work();
-            }
-            apply_events();
-        } while (!queued.empty());
-    }
-
-    const Job& job(JobId id) const { return *cell.read().find_job(id); }
     std::string card_html(JobId id) const {
         return ui::render_html(components::processed_card(components::processed_item(job(id)), false));
     }
 
     TempDir dir;
-    StateCell cell{initial_state()};
-    EventReceiver rx{[] {}};
-    std::vector<std::function<void()>> queued;
-    ThreadStarter queue_work = [this](std::function<void()> w) { queued.push_back(std::move(w)); };
 };
 
 TEST_F(RollbackTruth, CardRollbackAsksListingOtherJobsRunsThenBothCardsShowTheUndo) {
