@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gui/app/plan_memo.h"
+#include "gui/app/preview_worker.h"
 #include "gui/app/plan_view.h"
 #include "gui/components/analysis.h"
 #include "gui/page/app_page.h"
@@ -285,7 +286,7 @@ void BM_ProcessingProgressEvents(benchmark::State& state) {
         loaded.host.run([] { return true; });
         loaded.host.busy = loaded.host.longest = {};
         unsigned long renders_before = loaded.page.renders();
-        unsigned long computed_before = vesk::analysis_plan_memo().computations();
+        unsigned long computed_before = vesk::plan_previews().computations();
         // Paced like a run of quick renames: one item every 100 µs (5,000 in about half a second).
         std::thread producer([tx = loaded.page.sender()] {
             auto next = Clock::now();
@@ -301,7 +302,7 @@ void BM_ProcessingProgressEvents(benchmark::State& state) {
         ui_s += std::chrono::duration<double>(loaded.host.busy).count();
         longest_ms = std::max(longest_ms, std::chrono::duration<double, std::milli>(loaded.host.longest).count());
         renders += double(loaded.page.renders() - renders_before);
-        computations += double(vesk::analysis_plan_memo().computations() - computed_before);
+        computations += double(vesk::plan_previews().computations() - computed_before);
     }
     double n = double(state.iterations());
     state.counters["ui_ms"] = ui_s / n * 1000;

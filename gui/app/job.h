@@ -9,6 +9,7 @@
 #include "core/analysis/analysis.h"
 #include "core/rollback/execute_plan.h"
 #include "gui/app/job_analysis.h"
+#include "gui/app/job_preview.h"
 #include "gui/app/job_state.h"
 #include "gui/app/slash_choice.h"
 #include "gui/app/view_records.h"
@@ -25,6 +26,7 @@ struct Job {
     std::optional<std::string> message;  // last rollback outcome shown for the job
     SlashChoices slash_choices;  // per-package '/' overrides from the slash dialog
     std::vector<EssenceGapView> essence_gaps;
+    JobPreview preview;  // the proposed names the Analysis column shows
     JobId id = 0;
 
     // The last component of the first folder, invalid UTF-8 replaced; "Job" when there is none.

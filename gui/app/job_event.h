@@ -53,6 +53,16 @@ struct ProcessingDone {
     std::expected<ExecutionReport, std::string> result;
 };
 
+// Sent by the preview worker: the job's plan view for the inputs `key`; for a Process check
+// also the checked plan, when nothing stands in its way.
+struct PreviewReady {
+    JobId job = 0;
+    PreviewKey key;
+    std::shared_ptr<const PlanView> view;
+    std::shared_ptr<const std::vector<PlanItem>> plan;
+    bool for_process = false;
+};
+
 // Sent by the rollback threads: the outcome of undoing runs, for the job's message.
 struct RollbackDone {
     JobId job = 0;
@@ -117,6 +127,7 @@ struct JobEvent {
     using AnalysisDone = job_events::AnalysisDone;
     using ProcessingProgress = job_events::ProcessingProgress;
     using ProcessingDone = job_events::ProcessingDone;
+    using PreviewReady = job_events::PreviewReady;
     using RollbackDone = job_events::RollbackDone;
     using RollbackViewsRead = job_events::RollbackViewsRead;
     using UndoneJobsRead = job_events::UndoneJobsRead;
@@ -127,7 +138,7 @@ struct JobEvent {
     using DatabaseFailed = job_events::DatabaseFailed;
     using DatabaseRecovered = job_events::DatabaseRecovered;
 
-    using Value = std::variant<AnalysisProgress, AnalysisDone, ProcessingProgress, ProcessingDone, RollbackDone,
+    using Value = std::variant<AnalysisProgress, AnalysisDone, ProcessingProgress, ProcessingDone, PreviewReady, RollbackDone,
                                RollbackViewsRead, UndoneJobsRead, RollbackPreviewRead, HistoryLoaded, ProjectLoaded, ProjectListLoaded, DatabaseFailed,
                                DatabaseRecovered>;
 

@@ -16,6 +16,7 @@ struct JobRun {
         Analyse,
         Rollback,  // a processed job's rollback, when its journal could not be read to ask first
         DialogRollback,  // the rollback dialog's Roll Back, when it has nothing to ask about
+        Process,  // the job's checked plan (its preview's process_plan), run with the settings in force
     };
     Kind kind = Kind::Analyse;
     std::uint64_t job = 0;

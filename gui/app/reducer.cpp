@@ -7,6 +7,7 @@
 #include "gui/app/essence_dialog.h"
 #include "gui/app/history.h"
 #include "gui/app/plan_view.h"
+#include "gui/app/preview.h"
 #include "gui/app/processing.h"
 #include "gui/app/projects.h"
 #include "gui/app/rollback_confirmation.h"
@@ -67,6 +68,7 @@ void apply_event(AppState& state, JobEvent event) {
             else if constexpr (std::is_same_v<T, JobEvent::AnalysisDone>) analysis_done(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::ProcessingProgress>) apply_processing_progress(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::ProcessingDone>) apply_processing_done(state, e);
+            else if constexpr (std::is_same_v<T, JobEvent::PreviewReady>) apply_preview_ready(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::RollbackDone>) apply_rollback_done(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::RollbackViewsRead>) apply_rollback_views_read(state, e);
             else if constexpr (std::is_same_v<T, JobEvent::UndoneJobsRead>) apply_undone_jobs_read(state, e);
