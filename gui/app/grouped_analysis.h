@@ -10,9 +10,6 @@
 
 namespace vesk {
 
-// The bit-rate threshold (megabits per second) every grouping of the application uses.
-inline constexpr std::uint64_t kGroupingThresholdMbps = 100;
-
 struct GroupedAnalysis {
     std::vector<FileGroup> groups;
     std::vector<EssenceGap> gaps;

@@ -11,7 +11,7 @@
 #include "gui/app/job_analysis.h"
 #include "gui/app/job_preview.h"
 #include "gui/app/job_state.h"
-#include "gui/app/slash_choice.h"
+#include "core/naming/slash_choice.h"
 #include "gui/app/view_records.h"
 
 namespace vesk {

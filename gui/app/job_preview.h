@@ -9,7 +9,7 @@
 
 #include "core/naming/plan_item.h"
 #include "gui/app/settings.h"
-#include "gui/app/slash_choice.h"
+#include "core/naming/slash_choice.h"
 #include "gui/app/view_records.h"
 
 namespace vesk {

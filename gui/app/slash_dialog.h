@@ -16,7 +16,7 @@
 #include "core/mxf/mxf_file.h"
 #include "gui/app/job.h"
 #include "gui/app/settings.h"
-#include "gui/app/slash_choice.h"
+#include "core/naming/slash_choice.h"
 
 namespace vesk {
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/naming/placeholders.h"
 #include "core/naming/unicode_text.h"
 #include "gui/app/preview.h"
 #include "gui/app/variables_help.h"

@@ -1,5 +1,6 @@
 #include "gui/components/variables_help_dialog.h"
 
+#include "core/naming/placeholders.h"
 #include "gui/app/variables_help.h"
 
 namespace vesk::components {
@@ -8,8 +9,8 @@ using ui::el;
 
 namespace {
 
-ui::Node placeholder_row(const VariablePlaceholder& entry) {
-    std::string placeholder(entry.placeholder);
+ui::Node placeholder_row(const Placeholder& entry) {
+    std::string placeholder(entry.text);
     return el("div")
         .cls("learn-channel-row")
         .add(el("code").text(placeholder))
@@ -21,7 +22,7 @@ ui::Node placeholder_row(const VariablePlaceholder& entry) {
 
 ui::Node variables_help_dialog_view(const AppState& state) {
     ui::Node list = el("div").cls("learn-channels-list");
-    for (const VariablePlaceholder& entry : variable_placeholders()) list.add(placeholder_row(entry));
+    for (const Placeholder& entry : listed_placeholders()) list.add(placeholder_row(entry));
     ui::Node modal = el("div")
                          .cls("modal modal-learn")
                          .add(el("h3").cls("modal-title").text("Variables help"))

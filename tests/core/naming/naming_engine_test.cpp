@@ -1,4 +1,5 @@
 #include "core/naming/naming_engine.h"
+#include "core/naming/placeholders.h"
 
 #include <gtest/gtest.h>
 
@@ -367,6 +368,28 @@ INSTANTIATE_TEST_SUITE_P(
                       // Kept: spaces, leading dots, non-ASCII (also its continuation bytes).
                       SanitizeCase{" ..x \u00E9\u6F22\u0080 ", " ..x \u00E9\u6F22\u0080 "},
                       SanitizeCase{"", ""}));
+
+}  // namespace
+}  // namespace vesk
+
+namespace vesk {
+namespace {
+
+// The window's help and pattern warnings read the same table the engine replaces from: every
+// placeholder listed is replaced in a name (whatever its value, nothing of it is left), and
+// the warnings know exactly these.
+TEST(Placeholders, EveryListedPlaceholderIsReplacedByTheEngineAndKnownToTheWarnings) {
+    const MxfFile file = make_file("/media/A001/A001C003_240314_R1AB.V01.4F2A11C0.mxf", "A001C003_240314_R1AB",
+                                   TrackType::Video, 1);
+    for (const Placeholder& p : listed_placeholders()) {
+        const std::string pattern = "x" + std::string(p.text) + "y";
+        auto name = engine_with(variables(pattern)).generate_filename(file, Resolution::HiRes);
+        ASSERT_TRUE(name) << p.text;
+        EXPECT_EQ(name->find(p.text), std::string::npos) << p.text << " -> " << *name;
+        EXPECT_TRUE(pattern_problems(pattern).empty()) << p.text;
+    }
+    EXPECT_FALSE(pattern_problems("{camra}").empty());
+}
 
 }  // namespace
 }  // namespace vesk
