@@ -2,6 +2,7 @@
 
 #include "core/naming/placeholders.h"
 #include "gui/app/variables_help.h"
+#include "gui/components/modal.h"
 
 namespace vesk::components {
 
@@ -23,9 +24,7 @@ ui::Node placeholder_row(const Placeholder& entry) {
 ui::Node variables_help_dialog_view(const AppState& state) {
     ui::Node list = el("div").cls("learn-channels-list");
     for (const Placeholder& entry : listed_placeholders()) list.add(placeholder_row(entry));
-    ui::Node modal = el("div")
-                         .cls("modal modal-learn")
-                         .add(el("h3").cls("modal-title").text("Variables help"))
+    ui::Node modal = modal_box("modal-learn", "Variables help")
                          .add(el("p").cls("modal-sub").text("Click a placeholder to append it to the pattern."))
                          .add(el("label")
                                   .cls("learn-field")
@@ -38,8 +37,7 @@ ui::Node variables_help_dialog_view(const AppState& state) {
                                            .attr("autocomplete", "off")
                                            .on("input", "variables_help_pattern")))
                          .add(std::move(list))
-                         .add(el("div")
-                                  .cls("modal-actions")
+                         .add(modal_actions()
                                   .add(el("button")
                                            .cls("btn primary")
                                            .on("click", "variables_help_apply")
@@ -50,7 +48,7 @@ ui::Node variables_help_dialog_view(const AppState& state) {
                                            .on("click", "variables_help_cancel")
                                            .attr("data-dialog-key", "Escape")
                                            .text("Cancel")));
-    return el("div").cls("modal-overlay").add(std::move(modal));
+    return modal_overlay(std::move(modal));
 }
 
 }  // namespace vesk::components

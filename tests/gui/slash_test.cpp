@@ -228,7 +228,7 @@ TEST(SlashView, OptionsPreviewsAndButtons) {
                                  .right_preview = "R.mxf",
                                  .combine_preview = "C.mxf"};
     std::string html = ui::render_html(components::slash_dialog_view(s));
-    EXPECT_NE(html.find("<h3>&#39;/&#39; found in package name</h3>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<h3 class=\"modal-title\">&#39;/&#39; found in package name</h3>"), std::string::npos) << html;
     EXPECT_EQ(html.find("<i>"), std::string::npos);
     EXPECT_NE(html.find("&lt;i&gt;A&lt;/i&gt; / B"), std::string::npos);
     // The rows in order, the chosen one selected.

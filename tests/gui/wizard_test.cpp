@@ -443,7 +443,7 @@ TEST(WizardView, RoleLabelsAndTheNamingStep) {
                                    .preview = "A<b>_V01.mxf",
                                    .remember = false};
     std::string html = ui::render_html(components::wizard_dialog_view(s));
-    EXPECT_NE(html.find("<h3>New naming convention</h3>"), std::string::npos);
+    EXPECT_NE(html.find("<h3 class=\"modal-title\">New naming convention</h3>"), std::string::npos);
     EXPECT_NE(html.find("Vesk can&#39;t read this package name. Confirm what each part means — click a part&#39;s "
                         "label to change it."),
               std::string::npos);
