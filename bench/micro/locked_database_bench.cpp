@@ -23,6 +23,7 @@
 #include <string>
 
 #include "core/memory/memory_store.h"
+#include "gui/app/project_dialog.h"
 #include "gui/app/projects.h"
 #include "gui/page/app_page.h"
 #include "gui/page/create_page.h"

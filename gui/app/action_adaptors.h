@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "gui/app/actions.h"
+#include "gui/app/app_actions.h"
 
 namespace vesk {
 

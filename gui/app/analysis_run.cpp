@@ -12,7 +12,7 @@
 #include "core/analysis/analysis.h"
 #include "core/error.h"
 #include "core/rollback/path_text.h"
-#include "gui/app/grouped_analysis.h"
+#include "gui/state/grouped_analysis.h"
 
 namespace vesk {
 

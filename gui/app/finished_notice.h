@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/job_event.h"
 
 namespace vesk {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "gui/app/worker.h"
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/event_channel.h"
-#include "gui/app/history_entry.h"
+#include "gui/state/history_entry.h"
 #include "gui/app/job_event.h"
 #include "gui/app/state_cell.h"
 

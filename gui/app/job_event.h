@@ -10,9 +10,9 @@
 #include "core/analysis/analysis.h"
 #include "core/rollback/rollback_record.h"
 #include "core/memory/project_settings.h"
-#include "gui/app/history_entry.h"
-#include "gui/app/job.h"
-#include "gui/app/rollback_views.h"
+#include "gui/state/history_entry.h"
+#include "gui/state/job.h"
+#include "gui/state/rollback_views.h"
 
 namespace vesk {
 

@@ -27,7 +27,6 @@ void add_job(StateCell& cell, const EventSender& sender, std::vector<std::filesy
     start_rollback_read(sender, id, std::move(folders), start_thread);
 }
 
-void ask_job_run(AppState& state, JobRun run) { state.job_runs.push_back(run); }
 
 namespace {
 

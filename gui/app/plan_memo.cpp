@@ -1,7 +1,6 @@
 #include "gui/app/plan_memo.h"
 
 #include "gui/app/plan_view.h"
-#include "gui/app/preview.h"
 
 namespace vesk {
 

@@ -12,10 +12,10 @@
 #include <optional>
 #include <utility>
 
-#include "gui/app/app_state.h"
-#include "gui/app/job_preview.h"
+#include "gui/state/app_state.h"
+#include "gui/state/job_preview.h"
 #include "gui/app/plan_view.h"
-#include "gui/app/view_records.h"
+#include "gui/state/view_records.h"
 
 namespace vesk {
 

@@ -12,10 +12,10 @@
 #include "core/naming/folder_listings.h"
 #include "core/naming/naming_engine.h"
 #include "core/naming/plan_item.h"
-#include "gui/app/grouped_analysis.h"
-#include "gui/app/settings.h"
+#include "gui/state/grouped_analysis.h"
+#include "gui/state/settings.h"
 #include "core/naming/slash_choice.h"
-#include "gui/app/view_records.h"
+#include "gui/state/view_records.h"
 
 namespace vesk {
 

@@ -6,19 +6,6 @@
 
 namespace vesk {
 
-PreviewKey preview_key(const Job& job, const Settings& settings) {
-    return PreviewKey{
-        .analysis_version = job.analysis.version(),
-        .check = job.state.is<JobState::Ready>(),
-        .settings = settings,
-        .slash_choices = job.slash_choices,
-    };
-}
-
-bool preview_current(const Job& job, const Settings& settings) {
-    return job.preview.view && job.preview.key == preview_key(job, settings);
-}
-
 namespace {
 
 PreviewRequest request_for(const Job& job, PreviewKey key, bool for_process) {

@@ -6,18 +6,13 @@
 //
 //   request_previews(cell, sender, plan_previews());   // after every event and message
 //   apply_preview_ready(state, event);                  // in the reducer
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/event_channel.h"
 #include "gui/app/job_event.h"
 #include "gui/app/preview_worker.h"
 #include "gui/app/state_cell.h"
 
 namespace vesk {
-
-PreviewKey preview_key(const Job& job, const Settings& settings);
-
-// The job's preview was computed from what the job and the settings are now.
-bool preview_current(const Job& job, const Settings& settings);
 
 // The selected job's preview (and any job's Process check) asked of the worker when the job's
 // inputs are not the ones asked for last. Writes only when it asks.

@@ -16,8 +16,8 @@
 
 #include "core/analysis/analysis.h"
 #include "gui/app/event_channel.h"
-#include "gui/app/grouped_analysis.h"
-#include "gui/app/job_preview.h"
+#include "gui/state/grouped_analysis.h"
+#include "gui/state/job_preview.h"
 #include "gui/app/plan_memo.h"
 
 namespace vesk {

@@ -8,7 +8,7 @@
 #include "core/naming/naming_modes.h"
 #include "core/naming/plan_item.h"
 #include "gui/app/worker.h"
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/event_channel.h"
 #include "gui/app/job_event.h"
 

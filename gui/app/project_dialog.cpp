@@ -4,6 +4,7 @@
 
 #include "core/memory/memory_store.h"
 #include "gui/app/projects.h"
+#include "gui/app/setup_dialog.h"
 #include "gui/app/state_cell.h"
 #include "gui/app/text_trim.h"
 
@@ -198,6 +199,55 @@ void project_dialog_confirm_rename(StateCell& cell) {
                 add_project_list(store, answer);
             }));
         });
+    });
+}
+
+void switch_project(StateCell& cell, std::string name) {
+    cell.write([&](AppState& s) {
+        s.project_dialog.reset();
+        set_current_project(s, std::move(name));
+    });
+}
+
+void create_project(StateCell& cell) {
+    const AppState& now = cell.read();
+    if (!now.project_dialog) return;
+    std::string name = trim_white_space(now.project_dialog->new_name);
+    if (name.empty()) return;
+    cell.write([&](AppState& s) {
+        s.project_dialog.reset();
+        if (same_project(s.current_project, name) && !s.project_change) {
+            persist_settings_as(s, name);
+        } else {
+            s.current_project = name;
+            s.project_history.reset();
+            // The row is created from the settings the project starts with, on the worker.
+            load_project(s, name, true);
+        }
+        offer_setup_dialog(s, name);
+    });
+}
+
+void offer_project_prompt(AppState& state, const std::function<std::string()>& signature) {
+    if (!state.prompt_project) return;
+    if (state.slash_dialog || state.rollback_dialog || state.essence_dialog || state.wizard_dialog ||
+        state.learn_dialog || state.project_dialog) {
+        return;
+    }
+    state.project_dialog = ProjectDialog{.loading = true};
+    state.prompt_project = false;
+    ask_database_to_read(state, [media = signature ? signature() : std::string()](const EventSender& sender) {
+        JobEvent::ProjectListLoaded answer = read_project_list();
+        if (!answer.error && !media.empty()) {
+            auto store = MemoryStore::open();
+            auto stored = store ? store->media_signature(kDefaultProject)
+                                : Result<std::optional<std::string>>(std::unexpected(store.error()));
+            if (!stored)
+                answer.error = database_failure("Could not read what Default processed before", stored.error());
+            else
+                answer.media_mismatch = *stored && **stored != media;
+        }
+        sender.send(std::move(answer));
     });
 }
 

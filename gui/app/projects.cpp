@@ -4,9 +4,7 @@
 
 #include <utility>
 
-#include "gui/app/project_dialog.h"
 #include "gui/app/settings_saves.h"
-#include "gui/app/setup_dialog.h"
 #include "gui/app/text_trim.h"
 
 namespace vesk {
@@ -154,8 +152,6 @@ void load_startup_project(AppState& state) {
     });
 }
 
-namespace {
-
 void load_project(AppState& state, std::string name, bool create_row) {
     std::uint64_t ticket = begin_project_change(state, name, true);
     ask_database(state, [ticket, name = std::move(name), in_use = state.settings.to_project_settings(),
@@ -163,6 +159,8 @@ void load_project(AppState& state, std::string name, bool create_row) {
         sender.send(switch_answer(ticket, name, in_use, create_row));
     });
 }
+
+namespace {
 
 // The project's settings failed to load and the user chooses it again.
 bool retrying(const AppState& state, const std::optional<std::string>& name) {
@@ -197,55 +195,6 @@ void persist_settings(const AppState& state) {
 
 void persist_settings_as(const AppState& state, std::string_view name) {
     settings_saves().save(std::string(name), state.settings.to_project_settings());
-}
-
-void switch_project(StateCell& cell, std::string name) {
-    cell.write([&](AppState& s) {
-        s.project_dialog.reset();
-        set_current_project(s, std::move(name));
-    });
-}
-
-void create_project(StateCell& cell) {
-    const AppState& now = cell.read();
-    if (!now.project_dialog) return;
-    std::string name = trim_white_space(now.project_dialog->new_name);
-    if (name.empty()) return;
-    cell.write([&](AppState& s) {
-        s.project_dialog.reset();
-        if (same_project(s.current_project, name) && !s.project_change) {
-            persist_settings_as(s, name);
-        } else {
-            s.current_project = name;
-            s.project_history.reset();
-            // The row is created from the settings the project starts with, on the worker.
-            load_project(s, name, true);
-        }
-        offer_setup_dialog(s, name);
-    });
-}
-
-void offer_project_prompt(AppState& state, const std::function<std::string()>& signature) {
-    if (!state.prompt_project) return;
-    if (state.slash_dialog || state.rollback_dialog || state.essence_dialog || state.wizard_dialog ||
-        state.learn_dialog || state.project_dialog) {
-        return;
-    }
-    state.project_dialog = ProjectDialog{.loading = true};
-    state.prompt_project = false;
-    ask_database_to_read(state, [media = signature ? signature() : std::string()](const EventSender& sender) {
-        JobEvent::ProjectListLoaded answer = read_project_list();
-        if (!answer.error && !media.empty()) {
-            auto store = MemoryStore::open();
-            auto stored = store ? store->media_signature(kDefaultProject)
-                                : Result<std::optional<std::string>>(std::unexpected(store.error()));
-            if (!stored)
-                answer.error = database_failure("Could not read what Default processed before", stored.error());
-            else
-                answer.media_mismatch = *stored && **stored != media;
-        }
-        sender.send(std::move(answer));
-    });
 }
 
 void apply_project_loaded(AppState& state, JobEvent::ProjectLoaded& event) {

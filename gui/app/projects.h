@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "core/memory/memory_store.h"
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/event_channel.h"
 #include "gui/app/job_event.h"
 #include "gui/app/state_cell.h"
@@ -35,22 +35,14 @@ void load_startup_project(AppState& state);
 // current is left alone (its settings are not reloaded), unless loading them failed.
 void set_current_project(AppState& state, std::optional<std::string> name);
 
+// Makes the name current and loads its settings on the database worker; create_row: a new
+// project, whose row is made from the settings in use.
+void load_project(AppState& state, std::string name, bool create_row);
+
 // Saves the settings in use to the current project ("_default" when none is current). Nothing
 // is saved while a change of project is answered: the change saves what was edited meanwhile.
 void persist_settings(const AppState& state);
 void persist_settings_as(const AppState& state, std::string_view name);
-
-// Closes the project dialog and makes the name current.
-void switch_project(StateCell& cell, std::string name);
-
-// Creates a project from the dialog's trimmed new name and makes it current. A blank name, or
-// no open dialog, does nothing.
-void create_project(StateCell& cell);
-
-// After a finished analysis: when the prompt is pending and no dialog is open, opens the
-// project dialog (its list and the note that the media differ from what the default project
-// processed come from the database) and clears the prompt. signature is asked only then.
-void offer_project_prompt(AppState& state, const std::function<std::string()>& signature);
 
 // Both absent, or both present and byte-equal.
 bool same_project(const std::optional<std::string>& a, const std::optional<std::string>& b);

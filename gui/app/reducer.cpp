@@ -9,6 +9,7 @@
 #include "gui/app/plan_view.h"
 #include "gui/app/preview.h"
 #include "gui/app/processing.h"
+#include "gui/app/project_dialog.h"
 #include "gui/app/projects.h"
 #include "gui/app/rollback_confirmation.h"
 #include "gui/app/rollback_run.h"

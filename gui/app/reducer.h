@@ -1,6 +1,6 @@
 #pragma once
 // The starting state and the reducer that applies background results, one event at a time.
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/job_event.h"
 
 namespace vesk {

@@ -41,7 +41,7 @@ void apply_dialog_preview(AppState& state, const JobEvent::RollbackPreviewRead& 
     RollbackPreview preview = preview_of_journals(state, event.journals, std::nullopt);
     if (preview.runs.empty()) {
         state.rollback_confirmation.reset();
-        ask_job_run(state, {JobRun::Kind::DialogRollback, event.job});
+        state.ask_job_run({JobRun::Kind::DialogRollback, event.job});
         return;
     }
     state.rollback_confirmation->preview = std::move(preview);
@@ -66,7 +66,7 @@ void apply_rollback_preview_read(AppState& state, JobEvent::RollbackPreviewRead&
     if (event.error) {
         // The journal cannot be read: the rollback itself reports why.
         state.rollback_confirmation.reset();
-        ask_job_run(state, {JobRun::Kind::Rollback, job->id});
+        state.ask_job_run({JobRun::Kind::Rollback, job->id});
         return;
     }
     RollbackPreview preview = preview_of_journals(state, event.journals, job->id);

@@ -10,7 +10,7 @@
 
 #include "core/rollback/execute_plan.h"
 #include "core/rollback/rollback_record.h"
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/job_event.h"
 
 namespace vesk {

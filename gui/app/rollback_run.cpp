@@ -11,7 +11,6 @@
 #include "core/rollback/undo.h"
 #include "gui/app/analysis_run.h"
 #include "gui/app/history.h"
-#include "gui/app/jobs.h"
 #include "gui/app/projects.h"
 #include "gui/app/rollback_preview.h"
 
@@ -108,7 +107,7 @@ void dialog_rollback_thread(const EventSender& sender, JobId job, const std::vec
 // The job goes on to its analysis, started once the state write is over.
 void analyse_now(AppState& state, Job& job) {
     job.state = JobState::Analyzing{0, 0};
-    ask_job_run(state, {JobRun::Kind::Analyse, job.id});
+    state.ask_job_run({JobRun::Kind::Analyse, job.id});
 }
 
 // New jobs with history are offered the dialog in the order they were added: an answer waits
@@ -241,7 +240,7 @@ std::optional<RollbackDialog> take_rollback_dialog(AppState& state) {
         if (!state.find_job(pending[i])) continue;  // removed while it waited
         state.rollback_dialog = RollbackDialog{
             .pending_jobs = std::vector<JobId>(pending.begin() + i + 1, pending.end()), .job = pending[i], .loading = true};
-        ask_job_run(state, {JobRun::Kind::ReadRollbackFiles, pending[i]});
+        state.ask_job_run({JobRun::Kind::ReadRollbackFiles, pending[i]});
         break;
     }
     return taken;
@@ -254,14 +253,13 @@ void rollback_dialog_select(StateCell& cell, std::size_t folder, std::optional<s
     cell.write([&](AppState& s) { s.rollback_dialog->folders[folder].selected_point = point; });
 }
 
-void rollback_dialog_continue(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
+void rollback_dialog_continue(StateCell& cell) {
     if (!cell.read().rollback_dialog) return;
     cell.write([&](AppState& s) {
         // The continued job's analysis starts before the next job's folders are read again.
         if (Job* job = s.find_job(s.rollback_dialog->job)) analyse_now(s, *job);
         take_rollback_dialog(s);
     });
-    start_job_runs(cell, sender, start_thread);
 }
 
 void rollback_dialog_rollback(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
@@ -291,7 +289,6 @@ void rollback_dialog_rollback(StateCell& cell, const EventSender& sender, const 
             start_analysis(sender, job, std::move(folders), start_thread);
         });
     }
-    start_job_runs(cell, sender, start_thread);
 }
 
 void start_undone_checks(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {

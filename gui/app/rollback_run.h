@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "gui/app/worker.h"
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/event_channel.h"
 #include "gui/app/job_event.h"
-#include "gui/app/rollback_views.h"
+#include "gui/state/rollback_views.h"
 #include "gui/app/state_cell.h"
 
 namespace vesk {
@@ -54,9 +54,9 @@ std::optional<RollbackDialog> take_rollback_dialog(AppState& state);
 // Picks a rename point of one folder; absent means "Don't roll back".
 void rollback_dialog_select(StateCell& cell, std::size_t folder, std::optional<std::size_t> point);
 
-// Closes the dialog without undoing anything; the job is analysed with its current names.
-void rollback_dialog_continue(StateCell& cell, const EventSender& sender,
-                              const ThreadStarter& start_thread = detached_thread_starter());
+// Closes the dialog without undoing anything; the job's analysis (and the next dialog job's read
+// of its folders) is asked for, and started by the event handler.
+void rollback_dialog_continue(StateCell& cell);
 
 // Closes the dialog and starts one thread that undoes each folder back to its picked point,
 // posts RollbackDone with the counts, then analyses the job's folders again.

@@ -1,6 +1,6 @@
 #include "gui/app/variables_help.h"
 
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/projects.h"
 
 namespace vesk {

@@ -4,7 +4,6 @@
 
 #include "core/naming/placeholders.h"
 #include "core/naming/unicode_text.h"
-#include "gui/app/preview.h"
 #include "gui/app/variables_help.h"
 #include "gui/components/icons.h"
 #include "gui/components/rename_list.h"

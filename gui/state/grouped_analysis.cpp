@@ -1,4 +1,4 @@
-#include "gui/app/grouped_analysis.h"
+#include "gui/state/grouped_analysis.h"
 
 namespace vesk {
 

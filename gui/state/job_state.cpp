@@ -1,4 +1,4 @@
-#include "gui/app/job_state.h"
+#include "gui/state/job_state.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "gui/app/view_records.h"
+#include "gui/state/view_records.h"
 
 namespace vesk {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/naming/plan_item.h"
-#include "gui/app/settings.h"
+#include "gui/state/settings.h"
 #include "core/naming/slash_choice.h"
-#include "gui/app/view_records.h"
+#include "gui/state/view_records.h"
 
 namespace vesk {
 

@@ -1,4 +1,4 @@
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 
 #include <algorithm>
 

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "core/analysis/analysis.h"
-#include "gui/app/grouped_analysis.h"
+#include "gui/state/grouped_analysis.h"
 
 namespace vesk {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "gui/app/job.h"
+#include "gui/state/job.h"
 
 namespace vesk {
 

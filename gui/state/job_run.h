@@ -3,7 +3,7 @@
 // threads, so its rules ask here, and the event handler starts what was asked once the writes are
 // over (as it hands database steps to their worker).
 //
-//   ask_job_run(state, {JobRun::Kind::Analyse, job});   // in a write
+//   state.ask_job_run({JobRun::Kind::Analyse, job});    // in a write
 //   start_job_runs(cell, sender, start_thread);          // after it
 #include <cstdint>
 #include <string>

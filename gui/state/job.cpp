@@ -1,4 +1,4 @@
-#include "gui/app/job.h"
+#include "gui/state/job.h"
 
 #include "core/naming/unicode_text.h"
 
@@ -16,6 +16,19 @@ std::string Job::title() const {
     }
     if (last.empty() || last == "/" || last == "..") return "Job";
     return to_valid_utf8(last);
+}
+
+PreviewKey preview_key(const Job& job, const Settings& settings) {
+    return PreviewKey{
+        .analysis_version = job.analysis.version(),
+        .check = job.state.is<JobState::Ready>(),
+        .settings = settings,
+        .slash_choices = job.slash_choices,
+    };
+}
+
+bool preview_current(const Job& job, const Settings& settings) {
+    return job.preview.view && job.preview.key == preview_key(job, settings);
 }
 
 }  // namespace vesk

@@ -8,11 +8,11 @@
 
 #include "core/analysis/analysis.h"
 #include "core/rollback/execute_plan.h"
-#include "gui/app/job_analysis.h"
-#include "gui/app/job_preview.h"
-#include "gui/app/job_state.h"
+#include "gui/state/job_analysis.h"
+#include "gui/state/job_preview.h"
+#include "gui/state/job_state.h"
 #include "core/naming/slash_choice.h"
-#include "gui/app/view_records.h"
+#include "gui/state/view_records.h"
 
 namespace vesk {
 
@@ -32,5 +32,11 @@ struct Job {
     // The last component of the first folder, invalid UTF-8 replaced; "Job" when there is none.
     std::string title() const;
 };
+
+// What the job's preview is to be computed from now.
+PreviewKey preview_key(const Job& job, const Settings& settings);
+
+// The job's preview was computed from what the job and the settings are now.
+bool preview_current(const Job& job, const Settings& settings);
 
 }  // namespace vesk

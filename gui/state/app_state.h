@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/essence_dialog.h"
-#include "gui/app/history_entry.h"
-#include "gui/app/job.h"
-#include "gui/app/job_run.h"
-#include "gui/app/learn_dialog.h"
-#include "gui/app/project_dialog.h"
-#include "gui/app/projects_state.h"
-#include "gui/app/rollback_views.h"
-#include "gui/app/settings.h"
-#include "gui/app/setup_dialog.h"
-#include "gui/app/slash_dialog.h"
-#include "gui/app/wizard_dialog.h"
+#include "gui/state/essence_dialog.h"
+#include "gui/state/history_entry.h"
+#include "gui/state/job.h"
+#include "gui/state/job_run.h"
+#include "gui/state/learn_dialog.h"
+#include "gui/state/project_dialog.h"
+#include "gui/state/projects_state.h"
+#include "gui/state/rollback_views.h"
+#include "gui/state/settings.h"
+#include "gui/state/setup_dialog.h"
+#include "gui/state/slash_dialog.h"
+#include "gui/state/wizard_dialog.h"
 
 namespace vesk {
 
@@ -56,6 +56,9 @@ struct AppState {
     std::vector<JobRun> job_runs;
     // Finished rollbacks whose undone jobs are to be read, started by the event handler.
     std::vector<UndoneJobsCheck> undone_checks;
+
+    // A background run for the event handler to start once the writes are over.
+    void ask_job_run(JobRun run) { job_runs.push_back(run); }
 
     Job* find_job(JobId id);
     const Job* find_job(JobId id) const;
