@@ -4,6 +4,7 @@
 #include "core/memory/memory_store.h"
 #include "core/memory/sqlite_statement.h"
 #include "core/naming/unicode_text.h"
+#include "core/utf8.h"
 
 namespace vesk {
 
@@ -35,7 +36,7 @@ Result<void> MemoryStore::record_folder(std::string_view project, const std::fil
     auto stmt = VESK_TRY(Statement::prepare(db_,
         "INSERT OR IGNORE INTO project_folders (project, folder) VALUES (?1, ?2)"));
     VESK_TRY_VOID(stmt.bind(1, project));
-    VESK_TRY_VOID(stmt.bind(2, std::string_view(to_valid_utf8(folder.native()))));
+    VESK_TRY_VOID(stmt.bind(2, std::string_view(utf8_lossy(folder.native()))));
     return stmt.run();
 }
 

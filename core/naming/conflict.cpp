@@ -1,11 +1,12 @@
 #include "core/naming/conflict.h"
 
 #include "core/naming/unicode_text.h"
+#include "core/utf8.h"
 
 namespace vesk {
 
 std::string Conflict::text() const {
-    const std::string path = to_valid_utf8(target.native());
+    const std::string path = utf8_lossy(target.native());
     switch (kind) {
         case ConflictKind::NameTooLong:
             return "target name too long (" + std::to_string(length) + " bytes, at most " +

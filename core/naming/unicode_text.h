@@ -10,9 +10,6 @@
 
 namespace vesk {
 
-// The text with every ill-formed subpart replaced by U+FFFD; valid text comes back unchanged.
-inline std::string to_valid_utf8(std::string_view text) { return utf8_lossy(text); }
-
 // At most the first / last `count` scalar values of the text.
 std::string_view first_chars(std::string_view text, std::size_t count);
 std::string_view last_chars(std::string_view text, std::size_t count);

@@ -16,7 +16,6 @@
 
 namespace vesk {
 
-// The variants of JobEvent (named JobEvent::AnalysisProgress and so on).
 // One rollback file read for a confirmation: its runs from `point` up are the ones undone.
 struct PreviewJournal {
     std::string folder;  // the journal's folder, as text
@@ -24,6 +23,7 @@ struct PreviewJournal {
     RollbackHistory history;
 };
 
+// The variants of JobEvent (named JobEvent::AnalysisProgress and so on).
 namespace job_events {
 
 // Sent once per file after its header was read or failed.

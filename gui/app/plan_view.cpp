@@ -98,7 +98,7 @@ PlanView plan_view_rows(const Analysis& analysis, const GroupedAnalysis& grouped
     PlanView view;
     view.errors.reserve(analysis.failures.size());
     for (const auto& [path, text] : analysis.failures)
-        view.errors.push_back(fmt::format("{}: {}", to_valid_utf8(path.native()), text));
+        view.errors.push_back(fmt::format("{}: {}", utf8_lossy(path.native()), text));
     view.groups.reserve(grouped.groups.size());
     for (const FileGroup& group : grouped.groups) {
         GroupView g;
@@ -155,7 +155,7 @@ bool fill_plan_view(PlanView& view, const GroupedAnalysis& grouped, const Settin
             const std::string& target = targets[next];
             const std::string_view name = std::string_view(target).substr(target.rfind('/') + 1);
             if (is_utf8(name)) row.new_name.assign(name);
-            else row.new_name = to_valid_utf8(name);
+            else row.new_name = utf8_lossy(name);
             row.conflict = check && marked[next] != 0;
             ++next;
         }

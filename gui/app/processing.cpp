@@ -10,6 +10,7 @@
 #include "core/naming/unicode_text.h"
 #include "core/memory/memory_store.h"
 #include "core/rollback/execute_plan.h"
+#include "core/utf8.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/projects.h"
 
@@ -27,7 +28,7 @@ public:
             started_ = now;
             first_bytes_ = progress.bytes_copied;
         }
-        job_states::FileCopy copy{.name = to_valid_utf8(progress.target.filename().native()),
+        job_states::FileCopy copy{.name = utf8_lossy(progress.target.filename().native()),
                                   .bytes_copied = progress.bytes_copied,
                                   .bytes_total = progress.bytes_total};
         double seconds = std::chrono::duration<double>(now - started_).count();

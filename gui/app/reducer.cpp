@@ -39,21 +39,21 @@ void analysis_done(AppState& state, JobEvent::AnalysisDone& e) {
         return;
     }
     // The '/' dialog, the incomplete-packages dialog, the wizard and the project prompt are
-    // opened here, in that order, by the screens that own them.
-    // Step 1: the '/' names, looked for only in the package-name mode.
+    // opened here, in that order, by the screens that own them. The '/' names are looked for
+    // (in the package-name mode only) in the files before they move into the job.
     std::vector<std::string> slash_names = slash_names_for_analysis(state.settings, e.result->files);
     std::shared_ptr<const GroupedAnalysis> grouped =
         e.grouped ? std::move(e.grouped) : std::make_shared<const GroupedAnalysis>(group_analysis(*e.result));
     job->essence_gaps = essence_gap_views(grouped->gaps);
     job->analysis = JobAnalysis(std::move(*e.result), std::move(grouped));
     job->state = JobState::Ready{};
-    // Step 4: the '/' dialog, unless the show remembers its choice.
+    // The '/' dialog, unless the show remembers its choice.
     open_slash_after_analysis(state, job->id, std::move(slash_names));
-    // Step 5: the incomplete-packages warning, or this job queued behind the one it shows.
+    // The incomplete-packages warning, or this job queued behind the one it shows.
     note_essence_gaps(state, job->id);
-    // Step 6: the wizard, in the variables mode, for names nothing understands.
+    // The wizard, in the variables mode, for names nothing understands.
     open_wizard_after_analysis(state, job->id);
-    // Step 7: the project prompt, once no other dialog is in the way.
+    // The project prompt, once no other dialog is in the way.
     offer_project_prompt(state, [&] { return media_signature(std::as_const(job->analysis).grouped().groups); });
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/naming/placeholders.h"
 #include "core/naming/unicode_text.h"
+#include "core/utf8.h"
 #include "gui/app/variables_help.h"
 #include "gui/components/icons.h"
 #include "gui/components/rename_list.h"
@@ -91,7 +92,7 @@ ui::Node settings_bar(const Settings& s) {
     if (!s.in_place) {
         bar.add(labelled("Operation", select<Operation>("operation", "set_operation", s.operation,
                                                         {{"Copy", Operation::Copy}, {"Move", Operation::Move}})));
-        std::string dest = s.destination ? fmt::format("Dest: {}", to_valid_utf8(s.destination->native()))
+        std::string dest = s.destination ? fmt::format("Dest: {}", utf8_lossy(s.destination->native()))
                                          : std::string("Choose destination…");
         bar.add(el("button")
                     .id("choose-destination")
@@ -116,7 +117,7 @@ ui::Node job_heading(const Job& job) {
     std::string folders;
     for (const auto& folder : job.folders) {
         if (!folders.empty()) folders += '\n';
-        folders += to_valid_utf8(folder.native());
+        folders += utf8_lossy(folder.native());
     }
     return el("div")
         .cls("job-heading")

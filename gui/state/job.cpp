@@ -1,6 +1,7 @@
 #include "gui/state/job.h"
 
 #include "core/naming/unicode_text.h"
+#include "core/utf8.h"
 
 namespace vesk {
 
@@ -15,7 +16,7 @@ std::string Job::title() const {
         last = bytes;
     }
     if (last.empty() || last == "/" || last == "..") return "Job";
-    return to_valid_utf8(last);
+    return utf8_lossy(last);
 }
 
 PreviewKey preview_key(const Job& job, const Settings& settings) {
