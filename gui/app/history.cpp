@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/memory/memory_store.h"
-#include "gui/app/settings_saves.h"
+#include "gui/app/project_database_worker.h"
 #include "core/rollback/history_file.h"
 #include "gui/app/projects.h"
 
@@ -56,7 +56,7 @@ std::vector<ProcessedHistoryEntry> build_history_entries(const std::vector<std::
 void load_project_history(EventSender sender, std::string project, const ThreadStarter& start_thread) {
     // The folders come from the database worker, in order with the saves and steps before;
     // reading their rollback files is a thread of its own, so the worker is not held up by it.
-    settings_saves().post([sender, project, start_thread] {
+    project_database().post([sender, project, start_thread] {
         auto folders = project_folders(project);
         if (!folders) {
             sender.send(JobEvent::HistoryLoaded{
@@ -80,7 +80,7 @@ void load_project_history(EventSender sender, std::string project, const ThreadS
         // staying forever.
         start_worker(start_thread, std::move(work),
                      [&](std::string error) { sender.send(JobEvent::HistoryLoaded{project, {}, std::move(error)}); });
-    }, SettingsSaves::Step::OnlyReads);
+    }, ProjectDatabaseWorker::Step::OnlyReads);
 }
 
 bool history_of_current_project(const AppState& state) {

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "gui/app/settings_saves.h"
+#include "gui/app/project_database_worker.h"
 #include "gui/app/text_trim.h"
 
 namespace vesk {
@@ -106,8 +106,8 @@ void post_database_steps(StateCell& cell, const EventSender& sender) {
     if (cell.read().database_steps.empty()) return;
     std::vector<DatabaseStep> steps = cell.write([](AppState& s) { return std::exchange(s.database_steps, {}); });
     for (DatabaseStep& step : steps) {
-        settings_saves().post([run = std::move(step.run), sender] { run(sender); },
-                              step.only_reads ? SettingsSaves::Step::OnlyReads : SettingsSaves::Step::Writes);
+        project_database().post([run = std::move(step.run), sender] { run(sender); },
+                              step.only_reads ? ProjectDatabaseWorker::Step::OnlyReads : ProjectDatabaseWorker::Step::Writes);
     }
 }
 
@@ -194,7 +194,7 @@ void persist_settings(const AppState& state) {
 }
 
 void persist_settings_as(const AppState& state, std::string_view name) {
-    settings_saves().save(std::string(name), state.settings.to_project_settings());
+    project_database().save(std::string(name), state.settings.to_project_settings());
 }
 
 void apply_project_loaded(AppState& state, JobEvent::ProjectLoaded& event) {

@@ -1,6 +1,6 @@
 #pragma once
 // The current project: which show's settings are in use, loading them, and saving every change
-// back at once. The project database is read and written on its worker (settings_saves.h): a
+// back at once. The project database is read and written on its worker (project_database_worker.h): a
 // step that changes the current project or its settings records a ProjectChange, asks for a
 // database step, and the answer (ProjectLoaded) is applied by the reducer. A database that
 // cannot be used is said in the window (project_status); the settings in use stay as they are.

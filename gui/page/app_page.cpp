@@ -10,7 +10,7 @@
 #include "gui/app/processed_actions.h"
 #include "gui/app/projects.h"
 #include "gui/app/reducer.h"
-#include "gui/app/settings_saves.h"
+#include "gui/app/project_database_worker.h"
 #include "gui/app/state_cell.h"
 #include "gui/assets/assets.h"
 #include "gui/components/root.h"
@@ -74,7 +74,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         });
         view.on_change([this] { request_render(); });
         // A settings save that cannot be written is said in the window until one is written.
-        settings_saves().on_save_outcome([sender = receiver->sender()](const std::string& project,
+        project_database().on_save_outcome([sender = receiver->sender()](const std::string& project,
                                                                        const std::optional<std::string>& error) {
             if (!error) {
                 sender.send(JobEvent::DatabaseRecovered{});

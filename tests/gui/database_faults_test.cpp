@@ -21,7 +21,7 @@
 #include "gui/app/project_dialog.h"
 #include "gui/app/projects.h"
 #include "gui/app/reducer.h"
-#include "gui/app/settings_saves.h"
+#include "gui/app/project_database_worker.h"
 #include "gui/components/header.h"
 #include "gui/ui/render.h"
 #include "tests/core/memory/damaged_database.h"
@@ -65,7 +65,7 @@ const std::string kLocked = "Project memory database error: database is locked";
 class DatabaseFaults : public ::testing::Test {
 protected:
     void SetUp() override { ::setenv("VESK_MEMORY_DB", db().c_str(), 1); }
-    void TearDown() override { settings_saves().stop(); }
+    void TearDown() override { project_database().stop(); }
 
 public:  // the locked cases' steps use these
     fs::path db() const { return dir / "vesk.db"; }
@@ -253,7 +253,7 @@ TEST_P(LockedDatabase, TheStepReturnsLoadingAndTheAnswerComesAsAMessage) {
     lock.emplace(db(), OtherProcessLock::Kind::Exclusive);
     ASSERT_TRUE(lock->held());
     // Started after the other process was forked, with no connection of its own open.
-    settings_saves().start_worker();
+    project_database().start_worker();
     Watchdog watchdog;
     StateCell cell{initial_state()};
 
@@ -264,7 +264,7 @@ TEST_P(LockedDatabase, TheStepReturnsLoadingAndTheAnswerComesAsAMessage) {
     EXPECT_TRUE(run.step.loading(cell.read())) << status(cell.read());
 
     if (run.let_go) lock.reset();
-    settings_saves().flush();  // every step has run and answered
+    project_database().flush();  // every step has run and answered
     lock.reset();
     for (JobEvent& event : answers.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(event)); });
     if (run.let_go) {
@@ -286,7 +286,7 @@ TEST_F(DatabaseFaults, ASwitchInTheWindowReturnsAndItsSettingsArriveLater) {
     std::optional<OtherProcessLock> lock;
     lock.emplace(db(), OtherProcessLock::Kind::Exclusive);
     ASSERT_TRUE(lock->held());
-    settings_saves().start_worker();
+    project_database().start_worker();
     Watchdog watchdog;
     test::FakeHost host;
     page::AppPage page(host, test::quiet_page());
@@ -310,7 +310,7 @@ TEST_F(DatabaseFaults, ASaveThatCannotBeWrittenIsSaidInTheWindow) {
     std::optional<OtherProcessLock> lock;
     lock.emplace(db(), OtherProcessLock::Kind::Exclusive);
     ASSERT_TRUE(lock->held());
-    settings_saves().start_worker();
+    project_database().start_worker();
     Watchdog watchdog;
     test::FakeHost host;
     page::AppPage page(host, test::quiet_page());
@@ -325,7 +325,7 @@ TEST_F(DatabaseFaults, ASaveThatCannotBeWrittenIsSaidInTheWindow) {
     lock.reset();
     page.on_message(R"({"event":"input","action":"set_prefix","value":"EP102"})");
     ASSERT_TRUE(host.run_until([&] { return !page.state().database_error; }));
-    settings_saves().flush();
+    project_database().flush();
     EXPECT_EQ(store().get("_default").value()->prefix, "EP102");
 }
 
@@ -337,7 +337,7 @@ TEST_F(DatabaseFaults, StepsAreAnsweredInOrderAndOnlyTheNewestSwitchApplies) {
     std::optional<OtherProcessLock> lock;
     lock.emplace(db(), OtherProcessLock::Kind::Exclusive);
     ASSERT_TRUE(lock->held());
-    settings_saves().start_worker();
+    project_database().start_worker();
     Watchdog watchdog;
 
     AppState start = initial_state();
@@ -364,7 +364,7 @@ TEST_F(DatabaseFaults, StepsAreAnsweredInOrderAndOnlyTheNewestSwitchApplies) {
     EXPECT_EQ(cell.read().current_project, "Show");
     EXPECT_EQ(cell.read().settings.prefix, "S2");  // the read saw the save before it
     for (const std::string& p : prefixes) EXPECT_NE(p, "O");
-    settings_saves().flush();
+    project_database().flush();
     EXPECT_EQ(store().last_project().value(), "Show");
     EXPECT_EQ(store().get("Show").value()->prefix, "S2");
 }

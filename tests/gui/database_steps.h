@@ -11,7 +11,7 @@
 
 #include "gui/app/event_channel.h"
 #include "gui/app/reducer.h"
-#include "gui/app/settings_saves.h"
+#include "gui/app/project_database_worker.h"
 #include "gui/app/state_cell.h"
 
 namespace vesk::test {
@@ -20,7 +20,7 @@ inline void settle(AppState& state) {
     EventReceiver answers([] {});
     for (;;) {
         std::vector<DatabaseStep> steps = std::exchange(state.database_steps, {});
-        for (DatabaseStep& step : steps) settings_saves().post([&] { step.run(answers.sender()); });
+        for (DatabaseStep& step : steps) project_database().post([&] { step.run(answers.sender()); });
         auto events = answers.take_all();
         if (steps.empty() && events.empty()) return;
         for (JobEvent& event : events) apply_event(state, std::move(event));

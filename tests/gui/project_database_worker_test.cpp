@@ -1,7 +1,7 @@
 // Settings saves written behind the typing: a save returns while another process holds the
 // database, only the newest settings of each project are written, and whoever opens the
 // database afterwards (or stops the worker, as the hosts do at exit) sees every save.
-#include "gui/app/settings_saves.h"
+#include "gui/app/project_database_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ ProjectSettings with_prefix(std::string prefix) {
     return p;
 }
 
-class SettingsSavesTest : public ::testing::Test {
+class ProjectDatabaseWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("VESK_MEMORY_DB", db().c_str(), 1);
@@ -40,14 +40,14 @@ protected:
     test::TempDir dir;
 };
 
-TEST_F(SettingsSavesTest, WithoutTheWorkerASaveIsWrittenAtOnce) {
-    SettingsSaves saves;
+TEST_F(ProjectDatabaseWorkerTest, WithoutTheWorkerASaveIsWrittenAtOnce) {
+    ProjectDatabaseWorker saves;
     saves.save("Show", with_prefix("P"));
     EXPECT_EQ(stored_prefix("Show"), "P");
 }
 
-TEST_F(SettingsSavesTest, SavesWhileTheDatabaseIsHeldElsewhereReturnAndTheNewestIsWrittenOnceFree) {
-    SettingsSaves saves;
+TEST_F(ProjectDatabaseWorkerTest, SavesWhileTheDatabaseIsHeldElsewhereReturnAndTheNewestIsWrittenOnceFree) {
+    ProjectDatabaseWorker saves;
     saves.start_worker();
     std::optional<test::OtherProcessLock> lock;
     lock.emplace(db(), test::OtherProcessLock::Kind::Exclusive);
@@ -68,19 +68,19 @@ TEST_F(SettingsSavesTest, SavesWhileTheDatabaseIsHeldElsewhereReturnAndTheNewest
     EXPECT_LE(saves.writes(), 4u);
 }
 
-TEST_F(SettingsSavesTest, OpeningTheDatabaseSeesEverySaveMadeBefore) {
-    settings_saves().start_worker();
-    settings_saves().save("Show", with_prefix("LATEST"));
+TEST_F(ProjectDatabaseWorkerTest, OpeningTheDatabaseSeesEverySaveMadeBefore) {
+    project_database().start_worker();
+    project_database().save("Show", with_prefix("LATEST"));
     auto store = open_project_memory();
     ASSERT_TRUE(store) << store.error().display();
     auto row = store->get("Show");
     ASSERT_TRUE(row && *row);
     EXPECT_EQ((*row)->prefix, "LATEST");
-    settings_saves().stop();
+    project_database().stop();
 }
 
-TEST_F(SettingsSavesTest, StoppingWritesWhatIsWaiting) {
-    SettingsSaves saves;
+TEST_F(ProjectDatabaseWorkerTest, StoppingWritesWhatIsWaiting) {
+    ProjectDatabaseWorker saves;
     saves.start_worker();
     saves.save("Show", with_prefix("AT EXIT"));
     saves.stop();

@@ -8,8 +8,8 @@
 // save or a step runs at once on the caller's thread, which is what tests and headless callers
 // want.
 //
-//   settings_saves().save("Show A", settings);             // returns at once once the worker runs
-//   settings_saves().post([=] { auto store = MemoryStore::open(); ... sender.send(...); });
+//   project_database().save("Show A", settings);             // returns at once once the worker runs
+//   project_database().post([=] { auto store = MemoryStore::open(); ... sender.send(...); });
 //   auto store = open_project_memory();                    // sees every step posted before it
 #include <condition_variable>
 #include <cstdint>
@@ -24,12 +24,12 @@
 
 namespace vesk {
 
-class SettingsSaves {
+class ProjectDatabaseWorker {
 public:
-    SettingsSaves() = default;
-    SettingsSaves(const SettingsSaves&) = delete;
-    SettingsSaves& operator=(const SettingsSaves&) = delete;
-    ~SettingsSaves() { stop(); }
+    ProjectDatabaseWorker() = default;
+    ProjectDatabaseWorker(const ProjectDatabaseWorker&) = delete;
+    ProjectDatabaseWorker& operator=(const ProjectDatabaseWorker&) = delete;
+    ~ProjectDatabaseWorker() { stop(); }
 
     void save(const std::string& project, const ProjectSettings& settings);
     // Runs step after everything posted or saved before it. The step opens its own store. A
@@ -79,7 +79,7 @@ private:
 };
 
 // The saves and steps of this process (user-interface thread and hosts).
-SettingsSaves& settings_saves();
+ProjectDatabaseWorker& project_database();
 
 // The project database as code off the window's thread opens it: after every pending save and
 // step, so a read never sees older settings than were saved, and a delete or rename is never

@@ -1,4 +1,4 @@
-#include "gui/app/settings_saves.h"
+#include "gui/app/project_database_worker.h"
 
 #include <exception>
 #include <utility>
@@ -17,15 +17,15 @@ std::optional<std::string> write(const std::string& project, const ProjectSettin
 
 }  // namespace
 
-void SettingsSaves::save(const std::string& project, const ProjectSettings& settings) {
+void ProjectDatabaseWorker::save(const std::string& project, const ProjectSettings& settings) {
     enqueue(Entry{.project = project, .settings = settings});
 }
 
-void SettingsSaves::post(std::function<void()> step, Step kind) {
+void ProjectDatabaseWorker::post(std::function<void()> step, Step kind) {
     enqueue(Entry{.step = std::move(step), .only_reads = kind == Step::OnlyReads});
 }
 
-void SettingsSaves::enqueue(Entry entry) {
+void ProjectDatabaseWorker::enqueue(Entry entry) {
     std::unique_lock lock(mutex_);
     entry.ticket = ++posted_;
     if (!worker_.joinable()) {
@@ -49,7 +49,7 @@ void SettingsSaves::enqueue(Entry entry) {
     wake_.notify_one();
 }
 
-void SettingsSaves::run_entry(Entry& entry) {
+void ProjectDatabaseWorker::run_entry(Entry& entry) {
     if (entry.step) {
         try {
             entry.step();
@@ -70,21 +70,21 @@ void SettingsSaves::run_entry(Entry& entry) {
     if (report) report(*entry.project, error);
 }
 
-void SettingsSaves::flush() {
+void ProjectDatabaseWorker::flush() {
     std::unique_lock lock(mutex_);
     if (!worker_.joinable() || std::this_thread::get_id() == worker_.get_id()) return;
     std::uint64_t ticket = posted_;
     done_.wait(lock, [&] { return finished_ >= ticket || !worker_.joinable(); });
 }
 
-void SettingsSaves::start_worker() {
+void ProjectDatabaseWorker::start_worker() {
     std::lock_guard lock(mutex_);
     if (worker_.joinable()) return;
     stopping_ = false;
     worker_ = std::thread([this] { run(); });
 }
 
-void SettingsSaves::stop() {
+void ProjectDatabaseWorker::stop() {
     {
         std::lock_guard lock(mutex_);
         if (!worker_.joinable()) return;
@@ -97,17 +97,17 @@ void SettingsSaves::stop() {
     done_.notify_all();
 }
 
-unsigned long SettingsSaves::writes() const {
+unsigned long ProjectDatabaseWorker::writes() const {
     std::lock_guard lock(mutex_);
     return writes_;
 }
 
-void SettingsSaves::on_save_outcome(SaveReport report) {
+void ProjectDatabaseWorker::on_save_outcome(SaveReport report) {
     std::lock_guard lock(mutex_);
     report_ = std::move(report);
 }
 
-void SettingsSaves::run() {
+void ProjectDatabaseWorker::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
@@ -125,13 +125,13 @@ void SettingsSaves::run() {
     done_.notify_all();
 }
 
-SettingsSaves& settings_saves() {
-    static SettingsSaves saves;
+ProjectDatabaseWorker& project_database() {
+    static ProjectDatabaseWorker saves;
     return saves;
 }
 
 Result<MemoryStore> open_project_memory() {
-    settings_saves().flush();
+    project_database().flush();
     return MemoryStore::open();
 }
 
