@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/project_database_worker.h"
 #include "core/rollback/history_file.h"
 #include "gui/app/projects.h"

@@ -9,7 +9,7 @@
 
 #include "core/analysis/analysis.h"
 #include "core/rollback/rollback_record.h"
-#include "core/memory/project_settings.h"
+#include "core/project_database/project_settings.h"
 #include "gui/state/history_entry.h"
 #include "gui/state/job.h"
 #include "gui/state/rollback_views.h"

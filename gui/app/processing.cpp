@@ -8,7 +8,7 @@
 
 #include "core/error.h"
 #include "core/naming/unicode_text.h"
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "core/rollback/execute_plan.h"
 #include "core/utf8.h"
 #include "gui/app/plan_view.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 
 namespace vesk {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/projects.h"
 #include "gui/app/setup_dialog.h"
 #include "gui/app/state_cell.h"

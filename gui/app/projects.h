@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/state/app_state.h"
 #include "gui/app/event_channel.h"
 #include "gui/app/job_event.h"

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "core/rollback/history_file.h"
 #include "core/rollback/path_text.h"
 #include "core/rollback/undo.h"

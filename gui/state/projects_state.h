@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/memory/project_settings.h"
+#include "core/project_database/project_settings.h"
 
 namespace vesk {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/memory/project_settings.h"
+#include "core/project_database/project_settings.h"
 #include "core/naming/naming_settings.h"
 
 namespace vesk {

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/actions.h"
 #include "gui/app/analysis_actions.h"
 #include "gui/app/plan_memo.h"

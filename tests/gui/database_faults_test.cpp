@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/history.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/processing.h"
@@ -24,8 +24,8 @@
 #include "gui/app/project_database_worker.h"
 #include "gui/components/header.h"
 #include "gui/ui/render.h"
-#include "tests/core/memory/damaged_database.h"
-#include "tests/core/memory/other_process_lock.h"
+#include "tests/core/project_database/damaged_database.h"
+#include "tests/core/project_database/other_process_lock.h"
 #include "tests/gui/database_steps.h"
 #include "tests/gui/fake_host.h"
 #include "tests/support/test_support.h"

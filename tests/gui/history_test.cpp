@@ -6,7 +6,7 @@
 
 #include "gui/app/local_time.h"
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "core/rollback/history_file.h"
 #include "gui/app/history.h"
 #include "gui/app/reducer.h"

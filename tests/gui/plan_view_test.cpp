@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/plan_memo.h"
 #include "gui/app/reducer.h"
 #include "tests/support/test_support.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "core/rollback/journal_lock.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/reducer.h"

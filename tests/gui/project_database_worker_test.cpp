@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "tests/core/memory/other_process_lock.h"
+#include "tests/core/project_database/other_process_lock.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/jobs.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/project_dialog.h"

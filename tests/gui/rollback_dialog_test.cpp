@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "core/rollback/execute_plan.h"
 #include "core/rollback/history_file.h"
 #include "gui/app/jobs.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/actions.h"
 #include "gui/app/reducer.h"
 #include "gui/app/wizard_dialog.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "tests/support/test_support.h"
 
 namespace vesk::test {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/memory/database_path.h"
-#include "core/memory/project_settings.h"
+#include "core/project_database/database_path.h"
+#include "core/project_database/project_settings.h"
 #include "core/result.h"
 
 struct sqlite3;

@@ -1,9 +1,9 @@
 // The operations on the "projects" table: one project's settings, reset, delete, rename, list.
 #include <sqlite3.h>
 
-#include "core/memory/memory_store.h"
-#include "core/memory/settings_columns.h"
-#include "core/memory/sqlite_statement.h"
+#include "core/project_database/memory_store.h"
+#include "core/project_database/settings_columns.h"
+#include "core/project_database/sqlite_statement.h"
 
 namespace vesk {
 

@@ -1,4 +1,4 @@
-#include "core/memory/settings_columns.h"
+#include "core/project_database/settings_columns.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,8 +2,8 @@
 // projects, on a real database file.
 #include <gtest/gtest.h>
 
-#include "core/memory/memory_store.h"
-#include "tests/core/memory/memory_test_support.h"
+#include "core/project_database/memory_store.h"
+#include "tests/core/project_database/memory_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {

@@ -1,4 +1,4 @@
-#include "core/memory/sqlite_statement.h"
+#include "core/project_database/sqlite_statement.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 // The operations on "project_folders" and on the key/value table "app_state".
 #include <sqlite3.h>
 
-#include "core/memory/memory_store.h"
-#include "core/memory/sqlite_statement.h"
+#include "core/project_database/memory_store.h"
+#include "core/project_database/sqlite_statement.h"
 #include "core/naming/unicode_text.h"
 #include "core/utf8.h"
 

@@ -1,4 +1,4 @@
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 
 #include <sqlite3.h>
 #include <stdio.h>  // renameat2
@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "core/memory/sqlite_statement.h"
+#include "core/project_database/sqlite_statement.h"
 
 namespace vesk {
 

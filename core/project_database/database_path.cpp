@@ -1,4 +1,4 @@
-#include "core/memory/database_path.h"
+#include "core/project_database/database_path.h"
 
 #include <cstdlib>
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "core/memory/memory_store.h"
-#include "tests/core/memory/damaged_database.h"
-#include "tests/core/memory/memory_test_support.h"
-#include "tests/core/memory/other_process_lock.h"
+#include "core/project_database/memory_store.h"
+#include "tests/core/project_database/damaged_database.h"
+#include "tests/core/project_database/memory_test_support.h"
+#include "tests/core/project_database/other_process_lock.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {

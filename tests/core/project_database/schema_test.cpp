@@ -1,8 +1,8 @@
 // The schema created on open and the upgrade of databases written by earlier versions.
 #include <gtest/gtest.h>
 
-#include "core/memory/memory_store.h"
-#include "tests/core/memory/memory_test_support.h"
+#include "core/project_database/memory_store.h"
+#include "tests/core/project_database/memory_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace vesk {
