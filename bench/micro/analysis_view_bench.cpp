@@ -210,7 +210,7 @@ struct LoadedPage {
         vesk::Analysis analysis = make_analysis();
         auto grouped = std::make_shared<const vesk::GroupedAnalysis>(vesk::group_analysis(analysis));
         host.busy = host.longest = {};
-        page.sender().send(vesk::JobEvent::AnalysisDone{0, std::move(analysis), std::move(grouped)});
+        page.sender().send(vesk::AppEvent::AnalysisDone{0, std::move(analysis), std::move(grouped)});
         host.run([&] { return page.state().jobs[0].state.is<vesk::JobState::Ready>() && page.renders() > 0; });
         host.run([] { return true; });
         ready_busy = host.busy;
@@ -282,7 +282,7 @@ void BM_ProcessingProgressEvents(benchmark::State& state) {
     for (auto _ : state) {
         LoadedPage loaded(no_threads());
         // The first progress turns the job to Processing: the check goes off, one computation.
-        loaded.page.sender().send(vesk::JobEvent::ProcessingProgress{0, 0, kFiles});
+        loaded.page.sender().send(vesk::AppEvent::ProcessingProgress{0, 0, kFiles});
         loaded.host.run([] { return true; });
         loaded.host.busy = loaded.host.longest = {};
         unsigned long renders_before = loaded.page.renders();
@@ -291,7 +291,7 @@ void BM_ProcessingProgressEvents(benchmark::State& state) {
         std::thread producer([tx = loaded.page.sender()] {
             auto next = Clock::now();
             for (std::uint64_t i = 1; i <= kFiles; ++i) {
-                tx.send(vesk::JobEvent::ProcessingProgress{0, i, kFiles});
+                tx.send(vesk::AppEvent::ProcessingProgress{0, i, kFiles});
                 next += std::chrono::microseconds(100);
                 std::this_thread::sleep_until(next);
             }

@@ -12,7 +12,7 @@
 #include "gui/state/app_state.h"
 #include "gui/app/event_channel.h"
 #include "gui/state/history_entry.h"
-#include "gui/app/job_event.h"
+#include "gui/app/app_event.h"
 #include "gui/app/state_cell.h"
 
 namespace vesk {
@@ -30,7 +30,7 @@ void load_project_history(EventSender sender, std::string project,
 bool history_of_current_project(const AppState& state);
 
 // The reducer's rule: the entries are kept only for the current named project.
-void apply_history_loaded(AppState& state, JobEvent::HistoryLoaded& event);
+void apply_history_loaded(AppState& state, AppEvent::HistoryLoaded& event);
 
 // The loading trigger, run whenever the column's inputs change: with the section expanded, a
 // named project current, its history not loaded and no load under way, starts a load. The

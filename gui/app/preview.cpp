@@ -49,7 +49,7 @@ void ask_process(AppState& state) {
     job->preview.asked.reset();  // the same inputs are checked again, against the disk as it is now
 }
 
-void apply_preview_ready(AppState& state, JobEvent::PreviewReady& event) {
+void apply_preview_ready(AppState& state, AppEvent::PreviewReady& event) {
     Job* job = state.find_job(event.job);
     if (!job) return;
     JobPreview& preview = job->preview;

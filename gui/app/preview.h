@@ -8,7 +8,7 @@
 //   apply_preview_ready(state, event);                  // in the reducer
 #include "gui/state/app_state.h"
 #include "gui/app/event_channel.h"
-#include "gui/app/job_event.h"
+#include "gui/app/app_event.h"
 #include "gui/app/preview_worker.h"
 #include "gui/app/state_cell.h"
 
@@ -23,6 +23,6 @@ void ask_process(AppState& state);
 
 // A computed preview lands on its job when it answers the newest request; a Process check that
 // found the plan clean queues the run.
-void apply_preview_ready(AppState& state, JobEvent::PreviewReady& event);
+void apply_preview_ready(AppState& state, AppEvent::PreviewReady& event);
 
 }  // namespace vesk

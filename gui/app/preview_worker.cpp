@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "gui/app/job_event.h"
+#include "gui/app/app_event.h"
 #include "gui/app/plan_view.h"
 
 namespace vesk {
@@ -26,7 +26,7 @@ void PreviewWorker::compute(Entry& entry) {
     std::lock_guard computing(compute_mutex_);
     ++computations_;
     PreviewRequest& r = entry.request;
-    JobEvent::PreviewReady ready{.job = r.job, .key = r.key, .for_process = r.for_process};
+    AppEvent::PreviewReady ready{.job = r.job, .key = r.key, .for_process = r.for_process};
     try {
         if (!r.for_process) {
             ready.view = std::make_shared<const PlanView>(memo_.view(r.job, r.key, *r.analysis, r.grouped));

@@ -1,7 +1,7 @@
 #pragma once
 // The thread that computes previews: the naming engine over every file of a job, and the
 // conflict check, which looks at the disk. The window's thread only asks and later applies the
-// answer (JobEvent::PreviewReady). A newer request for the column replaces one still waiting,
+// answer (AppEvent::PreviewReady). A newer request for the column replaces one still waiting,
 // since only the newest inputs are shown; Process checks are never dropped. Until a host starts
 // the worker, a request is computed at once on the caller's thread, which is what tests and
 // headless callers want.

@@ -20,7 +20,7 @@ void with_dialog(StateCell& cell, F&& change) {
 }
 
 // The list after a change, into the answer; a list that cannot be read is said instead.
-void add_project_list(const MemoryStore& store, JobEvent::ProjectLoaded& answer) {
+void add_project_list(const MemoryStore& store, AppEvent::ProjectLoaded& answer) {
     auto projects = store.list_projects();
     if (projects) {
         answer.projects = std::move(*projects);
@@ -31,8 +31,8 @@ void add_project_list(const MemoryStore& store, JobEvent::ProjectLoaded& answer)
 
 // Runs change on a freshly opened store; a store that cannot be opened fails the answer.
 template <typename F>
-JobEvent::ProjectLoaded with_store(std::uint64_t ticket, std::string_view what, F&& change) {
-    JobEvent::ProjectLoaded answer{.ticket = ticket};
+AppEvent::ProjectLoaded with_store(std::uint64_t ticket, std::string_view what, F&& change) {
+    AppEvent::ProjectLoaded answer{.ticket = ticket};
     auto store = MemoryStore::open();
     if (!store) {
         answer.error = database_failure(what, store.error());
@@ -44,8 +44,8 @@ JobEvent::ProjectLoaded with_store(std::uint64_t ticket, std::string_view what, 
 
 }  // namespace
 
-JobEvent::ProjectListLoaded read_project_list() {
-    JobEvent::ProjectListLoaded answer;
+AppEvent::ProjectListLoaded read_project_list() {
+    AppEvent::ProjectListLoaded answer;
     auto store = MemoryStore::open();
     auto projects = store ? store->list_projects() : Result<std::vector<std::string>>(std::unexpected(store.error()));
     if (projects) {
@@ -101,7 +101,7 @@ void project_dialog_confirm_reset(StateCell& cell, std::string name) {
         std::uint64_t ticket = current ? begin_project_change(s, s.current_project, false) : 0;
         ask_database(s, [ticket, name, current, in_use = s.settings.to_project_settings()](const EventSender& sender) {
             std::string what = fmt::format("Could not reset {}", project_label(name));
-            sender.send(with_store(ticket, what, [&](MemoryStore& store, JobEvent::ProjectLoaded& answer) {
+            sender.send(with_store(ticket, what, [&](MemoryStore& store, AppEvent::ProjectLoaded& answer) {
                 auto reset = store.reset(name);
                 if (!reset) {
                     answer.error = database_failure(what, reset.error());
@@ -138,7 +138,7 @@ void project_dialog_confirm_delete(StateCell& cell, std::string name) {
         std::uint64_t ticket = current ? begin_project_change(s, std::nullopt, false) : 0;
         ask_database(s, [ticket, name, current](const EventSender& sender) {
             std::string what = fmt::format("Could not delete {}", project_label(name));
-            sender.send(with_store(ticket, what, [&](MemoryStore& store, JobEvent::ProjectLoaded& answer) {
+            sender.send(with_store(ticket, what, [&](MemoryStore& store, AppEvent::ProjectLoaded& answer) {
                 auto deleted = store.delete_project(name);
                 if (!deleted) {
                     answer.error = database_failure(what, deleted.error());
@@ -184,7 +184,7 @@ void project_dialog_confirm_rename(StateCell& cell) {
         std::uint64_t ticket = current ? begin_project_change(s, new_name, false) : 0;
         ask_database(s, [ticket, old_name, new_name, current](const EventSender& sender) {
             std::string what = fmt::format("Could not rename {}", project_label(old_name));
-            sender.send(with_store(ticket, what, [&](MemoryStore& store, JobEvent::ProjectLoaded& answer) {
+            sender.send(with_store(ticket, what, [&](MemoryStore& store, AppEvent::ProjectLoaded& answer) {
                 // A name already taken leaves both projects as they are, without a word.
                 auto renamed = store.rename(old_name, new_name);
                 if (!renamed) {
@@ -237,7 +237,7 @@ void offer_project_prompt(AppState& state, const std::function<std::string()>& s
     state.project_dialog = ProjectDialog{.loading = true};
     state.prompt_project = false;
     ask_database_to_read(state, [media = signature ? signature() : std::string()](const EventSender& sender) {
-        JobEvent::ProjectListLoaded answer = read_project_list();
+        AppEvent::ProjectListLoaded answer = read_project_list();
         if (!answer.error && !media.empty()) {
             auto store = MemoryStore::open();
             auto stored = store ? store->media_signature(kDefaultProject)

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/app/job_event.h"
+#include "gui/app/app_event.h"
 #include "gui/state/project_dialog.h"
 
 namespace vesk {
@@ -18,7 +18,7 @@ struct AppState;
 class StateCell;
 
 // On the database worker: the projects of the database, or why they cannot be read.
-JobEvent::ProjectListLoaded read_project_list();
+AppEvent::ProjectListLoaded read_project_list();
 
 // Opens (or replaces) the dialog with the current project list and nothing in progress.
 void open_project_dialog(StateCell& cell);

@@ -22,8 +22,8 @@ Result<bool> project_exists(const MemoryStore& store, std::string_view name) {
 
 // The answer to start-up, on the worker: "_default"'s row over the built-in settings, then the
 // last project when it still exists.
-JobEvent::ProjectLoaded startup_answer(std::uint64_t ticket, ProjectSettings settings) {
-    JobEvent::ProjectLoaded answer{.ticket = ticket};
+AppEvent::ProjectLoaded startup_answer(std::uint64_t ticket, ProjectSettings settings) {
+    AppEvent::ProjectLoaded answer{.ticket = ticket};
     auto fail = [&](const Error& error) {
         answer.error = database_failure("Could not load the remembered settings", error);
         return std::move(answer);
@@ -52,9 +52,9 @@ JobEvent::ProjectLoaded startup_answer(std::uint64_t ticket, ProjectSettings set
 
 // The answer to a switch, on the worker: the project's settings, remembered as the last
 // project; a new project's row is created from them.
-JobEvent::ProjectLoaded switch_answer(std::uint64_t ticket, const std::string& name, ProjectSettings in_use,
+AppEvent::ProjectLoaded switch_answer(std::uint64_t ticket, const std::string& name, ProjectSettings in_use,
                                       bool create_row) {
-    JobEvent::ProjectLoaded answer{.ticket = ticket};
+    AppEvent::ProjectLoaded answer{.ticket = ticket};
     auto fail = [&](const Error& error) {
         answer.error = database_failure(fmt::format("Could not load the settings of {}", project_label(name)), error);
         return std::move(answer);
@@ -184,7 +184,7 @@ void set_current_project(AppState& state, std::optional<std::string> name) {
         auto store = MemoryStore::open();
         Result<void> forgotten = store ? store->set_last_project(std::nullopt) : Result<void>(std::unexpected(store.error()));
         if (!forgotten)
-            sender.send(JobEvent::DatabaseFailed{database_failure("Could not remember the default project", forgotten.error())});
+            sender.send(AppEvent::DatabaseFailed{database_failure("Could not remember the default project", forgotten.error())});
     });
 }
 
@@ -197,7 +197,7 @@ void persist_settings_as(const AppState& state, std::string_view name) {
     project_database().save(std::string(name), state.settings.to_project_settings());
 }
 
-void apply_project_loaded(AppState& state, JobEvent::ProjectLoaded& event) {
+void apply_project_loaded(AppState& state, AppEvent::ProjectLoaded& event) {
     if (event.projects && state.project_dialog) {
         state.project_dialog->projects = std::move(*event.projects);
         state.project_dialog->loading = false;
@@ -231,7 +231,7 @@ void apply_project_loaded(AppState& state, JobEvent::ProjectLoaded& event) {
     if (state.settings.to_project_settings() != loaded) persist_settings(state);
 }
 
-void apply_project_list_loaded(AppState& state, JobEvent::ProjectListLoaded& event) {
+void apply_project_list_loaded(AppState& state, AppEvent::ProjectListLoaded& event) {
     if (event.error) state.database_error = event.error;
     if (!state.project_dialog) return;
     ProjectDialog& dialog = *state.project_dialog;
@@ -241,7 +241,7 @@ void apply_project_list_loaded(AppState& state, JobEvent::ProjectListLoaded& eve
     if (!event.error) state.database_error.reset();
 }
 
-void apply_database_failed(AppState& state, JobEvent::DatabaseFailed& event) {
+void apply_database_failed(AppState& state, AppEvent::DatabaseFailed& event) {
     state.database_error = std::move(event.error);
 }
 

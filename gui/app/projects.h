@@ -15,7 +15,7 @@
 #include "core/project_database/memory_store.h"
 #include "gui/state/app_state.h"
 #include "gui/app/event_channel.h"
-#include "gui/app/job_event.h"
+#include "gui/app/app_event.h"
 #include "gui/app/state_cell.h"
 
 namespace vesk {
@@ -70,9 +70,9 @@ Result<ProjectSettings> project_memory(const MemoryStore& store, std::string_vie
 ProjectSettings keep_edits(const ProjectSettings& loaded, const ProjectSettings& before, const ProjectSettings& now);
 
 // The reducer's rules for the database worker's answers.
-void apply_project_loaded(AppState& state, JobEvent::ProjectLoaded& event);
-void apply_project_list_loaded(AppState& state, JobEvent::ProjectListLoaded& event);
-void apply_database_failed(AppState& state, JobEvent::DatabaseFailed& event);
+void apply_project_loaded(AppState& state, AppEvent::ProjectLoaded& event);
+void apply_project_list_loaded(AppState& state, AppEvent::ProjectListLoaded& event);
+void apply_database_failed(AppState& state, AppEvent::DatabaseFailed& event);
 
 // What the header says about the project database: its settings loading, or the last
 // failure; nothing when all is well.

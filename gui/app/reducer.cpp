@@ -20,7 +20,7 @@ namespace vesk {
 
 namespace {
 
-void analysis_progress(AppState& state, const JobEvent::AnalysisProgress& e) {
+void analysis_progress(AppState& state, const AppEvent::AnalysisProgress& e) {
     if (Job* job = state.find_job(e.job)) job->state = JobState::Analyzing{e.done, e.total};
 }
 
@@ -30,7 +30,7 @@ std::vector<EssenceGapView> essence_gap_views(const std::vector<EssenceGap>& gap
     return views;
 }
 
-void analysis_done(AppState& state, JobEvent::AnalysisDone& e) {
+void analysis_done(AppState& state, AppEvent::AnalysisDone& e) {
     Job* job = state.find_job(e.job);
     if (!job) return;
     if (!e.result) {
@@ -61,24 +61,24 @@ void analysis_done(AppState& state, JobEvent::AnalysisDone& e) {
 
 AppState initial_state() { return AppState{}; }
 
-void apply_event(AppState& state, JobEvent event) {
+void apply_event(AppState& state, AppEvent event) {
     std::visit(
         [&](auto& e) {
             using T = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<T, JobEvent::AnalysisProgress>) analysis_progress(state, e);
-            else if constexpr (std::is_same_v<T, JobEvent::AnalysisDone>) analysis_done(state, e);
-            else if constexpr (std::is_same_v<T, JobEvent::ProcessingProgress>) apply_processing_progress(state, e);
-            else if constexpr (std::is_same_v<T, JobEvent::ProcessingDone>) apply_processing_done(state, e);
-            else if constexpr (std::is_same_v<T, JobEvent::PreviewReady>) apply_preview_ready(state, e);
-            else if constexpr (std::is_same_v<T, JobEvent::RollbackDone>) apply_rollback_done(state, e);
-            else if constexpr (std::is_same_v<T, JobEvent::RollbackViewsRead>) apply_rollback_views_read(state, e);
-            else if constexpr (std::is_same_v<T, JobEvent::UndoneJobsRead>) apply_undone_jobs_read(state, e);
-            else if constexpr (std::is_same_v<T, JobEvent::RollbackPreviewRead>) apply_rollback_preview_read(state, e);
-            else if constexpr (std::is_same_v<T, JobEvent::HistoryLoaded>) apply_history_loaded(state, e);
-            else if constexpr (std::is_same_v<T, JobEvent::ProjectLoaded>) apply_project_loaded(state, e);
-            else if constexpr (std::is_same_v<T, JobEvent::ProjectListLoaded>) apply_project_list_loaded(state, e);
-            else if constexpr (std::is_same_v<T, JobEvent::DatabaseFailed>) apply_database_failed(state, e);
-            else if constexpr (std::is_same_v<T, JobEvent::DatabaseRecovered>) state.database_error.reset();
+            if constexpr (std::is_same_v<T, AppEvent::AnalysisProgress>) analysis_progress(state, e);
+            else if constexpr (std::is_same_v<T, AppEvent::AnalysisDone>) analysis_done(state, e);
+            else if constexpr (std::is_same_v<T, AppEvent::ProcessingProgress>) apply_processing_progress(state, e);
+            else if constexpr (std::is_same_v<T, AppEvent::ProcessingDone>) apply_processing_done(state, e);
+            else if constexpr (std::is_same_v<T, AppEvent::PreviewReady>) apply_preview_ready(state, e);
+            else if constexpr (std::is_same_v<T, AppEvent::RollbackDone>) apply_rollback_done(state, e);
+            else if constexpr (std::is_same_v<T, AppEvent::RollbackViewsRead>) apply_rollback_views_read(state, e);
+            else if constexpr (std::is_same_v<T, AppEvent::UndoneJobsRead>) apply_undone_jobs_read(state, e);
+            else if constexpr (std::is_same_v<T, AppEvent::RollbackPreviewRead>) apply_rollback_preview_read(state, e);
+            else if constexpr (std::is_same_v<T, AppEvent::HistoryLoaded>) apply_history_loaded(state, e);
+            else if constexpr (std::is_same_v<T, AppEvent::ProjectLoaded>) apply_project_loaded(state, e);
+            else if constexpr (std::is_same_v<T, AppEvent::ProjectListLoaded>) apply_project_list_loaded(state, e);
+            else if constexpr (std::is_same_v<T, AppEvent::DatabaseFailed>) apply_database_failed(state, e);
+            else if constexpr (std::is_same_v<T, AppEvent::DatabaseRecovered>) state.database_error.reset();
         },
         event.value);
 }

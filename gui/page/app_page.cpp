@@ -77,10 +77,10 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         project_database().on_save_outcome([sender = receiver->sender()](const std::string& project,
                                                                        const std::optional<std::string>& error) {
             if (!error) {
-                sender.send(JobEvent::DatabaseRecovered{});
+                sender.send(AppEvent::DatabaseRecovered{});
                 return;
             }
-            sender.send(JobEvent::DatabaseFailed{
+            sender.send(AppEvent::DatabaseFailed{
                 fmt::format("Could not save the settings of {}: {}", project_label(project), *error)});
         });
         // The start-up steps asked for the remembered project.
@@ -109,12 +109,12 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
 
     // The event loop's turn: every queued event, one write each, in arrival order.
     void drain() {
-        for (JobEvent& event : receiver->take_all()) {
+        for (AppEvent& event : receiver->take_all()) {
             // The end of a run or a rollback is also told to the desktop; the event is kept for
             // that, as applying it moves its report into the state.
-            bool ends_work = std::holds_alternative<JobEvent::ProcessingDone>(event.value) ||
-                             std::holds_alternative<JobEvent::RollbackDone>(event.value);
-            std::optional<JobEvent> ended = ends_work ? std::optional<JobEvent>(event) : std::nullopt;
+            bool ends_work = std::holds_alternative<AppEvent::ProcessingDone>(event.value) ||
+                             std::holds_alternative<AppEvent::RollbackDone>(event.value);
+            std::optional<AppEvent> ended = ends_work ? std::optional<AppEvent>(event) : std::nullopt;
             cell.write([&](AppState& s) { apply_event(s, std::move(event)); });
             if (ended) {
                 if (auto notice = finished_notice(cell.read(), *ended)) host.notify_finished(notice->title, notice->body);

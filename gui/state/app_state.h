@@ -1,6 +1,6 @@
 #pragma once
 // The one value the window shows. Owned by the user-interface thread; background threads never
-// see it (they post JobEvents instead).
+// see it (they post AppEvents instead).
 #include <cstdint>
 #include <optional>
 #include <string>

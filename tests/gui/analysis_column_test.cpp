@@ -451,7 +451,7 @@ protected:
     void react() {
         for (int turn = 0; turn < 3; ++turn) {
             request_previews(cell, rx.sender(), previews);
-            for (JobEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
+            for (AppEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
             start_job_runs(cell, rx.sender(), started.starter());
         }
     }
@@ -459,7 +459,7 @@ protected:
     void finish_run() {
         ASSERT_EQ(started.work.size(), 1u);
         started.work[0]();
-        for (JobEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
+        for (AppEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
     }
     std::string column_html() { return ui::render_html(components::analysis_column(cell.read())); }
 

@@ -97,7 +97,7 @@ public:  // the locked cases' steps use these
         return s;
     }
 
-    JobEvent::ProcessingDone finished_run() {
+    AppEvent::ProcessingDone finished_run() {
         return {5, ExecutionReport{.rollback_path = dir / "CARD" / "rollback.vesk", .operation = Operation::Move}};
     }
 
@@ -219,7 +219,7 @@ const LockedCase locked_cases[] = {
      [](DatabaseFaults& t, StateCell& cell) {
          cell.write([&](AppState& s) {
              s = t.state_with_finished_job();
-             JobEvent::ProcessingDone done = t.finished_run();
+             AppEvent::ProcessingDone done = t.finished_run();
              apply_processing_done(s, done);
          });
      },
@@ -266,7 +266,7 @@ TEST_P(LockedDatabase, TheStepReturnsLoadingAndTheAnswerComesAsAMessage) {
     if (run.let_go) lock.reset();
     project_database().flush();  // every step has run and answered
     lock.reset();
-    for (JobEvent& event : answers.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(event)); });
+    for (AppEvent& event : answers.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(event)); });
     if (run.let_go) {
         run.step.loaded(*this, cell.read());
     } else {
@@ -410,7 +410,7 @@ TEST_F(DatabaseFaults, DamagedDatabaseFileEveryStepGoesOnAndSaysWhy) {
         EXPECT_FALSE(prompted.project_dialog->loading);
 
         AppState finished = state_with_finished_job();
-        JobEvent::ProcessingDone done = finished_run();
+        AppEvent::ProcessingDone done = finished_run();
         apply_processing_done(finished, done);
         test::settle(finished);
         EXPECT_EQ(finished.jobs[0].state, JobState(JobState::Done{}));

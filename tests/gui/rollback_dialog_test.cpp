@@ -82,7 +82,7 @@ protected:
         read();
         auto events = rx.take_all();
         ASSERT_EQ(events.size(), 1u);
-        EXPECT_TRUE(std::holds_alternative<JobEvent::RollbackViewsRead>(events[0].value));
+        EXPECT_TRUE(std::holds_alternative<AppEvent::RollbackViewsRead>(events[0].value));
         cell.write([&](AppState& s) { apply_event(s, std::move(events[0])); });
         start_job_runs(cell, rx.sender(), queue_work);
     }
@@ -341,11 +341,11 @@ TEST_F(RollbackDialogs, RollbackDoneKeepsAnotherProjectsHistory) {
     AppState s = initial_state();
     s.current_project = "Show";
     s.project_history = ProjectHistory{"Other", {}};
-    apply_event(s, JobEvent::RollbackDone{99, false, "x"});  // no such job: only the history rule
+    apply_event(s, AppEvent::RollbackDone{99, false, "x"});  // no such job: only the history rule
     EXPECT_TRUE(s.project_history);
     s.current_project.reset();
     s.project_history = ProjectHistory{"_default", {}};
-    apply_event(s, JobEvent::RollbackDone{99, false, "x"});
+    apply_event(s, AppEvent::RollbackDone{99, false, "x"});
     EXPECT_FALSE(s.project_history);
 }
 

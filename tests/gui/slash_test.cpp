@@ -66,7 +66,7 @@ protected:
     void finish(JobId id, std::vector<MxfFile> files) {
         Analysis a;
         a.files = std::move(files);
-        apply_event(state, JobEvent{JobEvent::AnalysisDone{id, std::move(a)}});
+        apply_event(state, AppEvent{AppEvent::AnalysisDone{id, std::move(a)}});
     }
 
     const SlashDialog& dialog() const { return *state.slash_dialog; }

@@ -373,7 +373,7 @@ protected:
     void finish(JobId id, std::vector<MxfFile> files) {
         Analysis a;
         a.files = std::move(files);
-        apply_event(state, JobEvent{JobEvent::AnalysisDone{id, std::move(a)}});
+        apply_event(state, AppEvent{AppEvent::AnalysisDone{id, std::move(a)}});
     }
     JobId analysing() {
         JobId id = add_job({});

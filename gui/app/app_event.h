@@ -1,5 +1,6 @@
 #pragma once
-// What background threads tell the user-interface thread. Each message carries owned data only.
+// What background threads and workers tell the user-interface thread: the runs of jobs, and the
+// project database's and the preview worker's answers. Each message carries owned data only.
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -23,8 +24,8 @@ struct PreviewJournal {
     RollbackHistory history;
 };
 
-// The variants of JobEvent (named JobEvent::AnalysisProgress and so on).
-namespace job_events {
+// The variants of AppEvent (named AppEvent::AnalysisProgress and so on).
+namespace app_events {
 
 // Sent once per file after its header was read or failed.
 struct AnalysisProgress {
@@ -120,23 +121,23 @@ struct DatabaseFailed {
 // Sent by the database worker when a settings save was written after one that failed.
 struct DatabaseRecovered {};
 
-}  // namespace job_events
+}  // namespace app_events
 
-struct JobEvent {
-    using AnalysisProgress = job_events::AnalysisProgress;
-    using AnalysisDone = job_events::AnalysisDone;
-    using ProcessingProgress = job_events::ProcessingProgress;
-    using ProcessingDone = job_events::ProcessingDone;
-    using PreviewReady = job_events::PreviewReady;
-    using RollbackDone = job_events::RollbackDone;
-    using RollbackViewsRead = job_events::RollbackViewsRead;
-    using UndoneJobsRead = job_events::UndoneJobsRead;
-    using RollbackPreviewRead = job_events::RollbackPreviewRead;
-    using HistoryLoaded = job_events::HistoryLoaded;
-    using ProjectLoaded = job_events::ProjectLoaded;
-    using ProjectListLoaded = job_events::ProjectListLoaded;
-    using DatabaseFailed = job_events::DatabaseFailed;
-    using DatabaseRecovered = job_events::DatabaseRecovered;
+struct AppEvent {
+    using AnalysisProgress = app_events::AnalysisProgress;
+    using AnalysisDone = app_events::AnalysisDone;
+    using ProcessingProgress = app_events::ProcessingProgress;
+    using ProcessingDone = app_events::ProcessingDone;
+    using PreviewReady = app_events::PreviewReady;
+    using RollbackDone = app_events::RollbackDone;
+    using RollbackViewsRead = app_events::RollbackViewsRead;
+    using UndoneJobsRead = app_events::UndoneJobsRead;
+    using RollbackPreviewRead = app_events::RollbackPreviewRead;
+    using HistoryLoaded = app_events::HistoryLoaded;
+    using ProjectLoaded = app_events::ProjectLoaded;
+    using ProjectListLoaded = app_events::ProjectListLoaded;
+    using DatabaseFailed = app_events::DatabaseFailed;
+    using DatabaseRecovered = app_events::DatabaseRecovered;
 
     using Value = std::variant<AnalysisProgress, AnalysisDone, ProcessingProgress, ProcessingDone, PreviewReady, RollbackDone,
                                RollbackViewsRead, UndoneJobsRead, RollbackPreviewRead, HistoryLoaded, ProjectLoaded, ProjectListLoaded, DatabaseFailed,
@@ -144,7 +145,7 @@ struct JobEvent {
 
     template <typename T>
         requires std::is_constructible_v<Value, T&&>
-    JobEvent(T&& v) : value(std::forward<T>(v)) {}
+    AppEvent(T&& v) : value(std::forward<T>(v)) {}
 
     Value value;
 };
