@@ -83,10 +83,6 @@ void load_project_history(EventSender sender, std::string project, const ThreadS
     }, ProjectDatabaseWorker::Step::OnlyReads);
 }
 
-bool history_of_current_project(const AppState& state) {
-    return state.project_history && state.project_history->project == project_name(state);
-}
-
 void apply_history_loaded(AppState& state, AppEvent::HistoryLoaded& event) {
     state.history_loading = false;
     if (!state.current_project || *state.current_project != event.project) return;

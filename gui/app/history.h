@@ -26,8 +26,6 @@ std::vector<ProcessedHistoryEntry> build_history_entries(const std::vector<std::
 void load_project_history(EventSender sender, std::string project,
                           const ThreadStarter& start_thread = detached_thread_starter());
 
-// True when the loaded history is the one of the project in use ("_default" when none).
-bool history_of_current_project(const AppState& state);
 
 // The reducer's rule: the entries are kept only for the current named project.
 void apply_history_loaded(AppState& state, AppEvent::HistoryLoaded& event);

@@ -6,7 +6,7 @@
 #include "gui/state/app_state.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/projects.h"
-#include "gui/app/text_trim.h"
+#include "gui/state/text_trim.h"
 
 namespace vesk {
 

@@ -6,7 +6,7 @@
 #include "gui/app/projects.h"
 #include "gui/app/setup_dialog.h"
 #include "gui/app/state_cell.h"
-#include "gui/app/text_trim.h"
+#include "gui/state/text_trim.h"
 
 namespace vesk {
 

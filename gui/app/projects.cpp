@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "gui/app/project_database_worker.h"
-#include "gui/app/text_trim.h"
+#include "gui/state/text_trim.h"
 
 namespace vesk {
 
@@ -76,10 +76,6 @@ AppEvent::ProjectLoaded switch_answer(std::uint64_t ticket, const std::string& n
 }  // namespace
 
 bool same_project(const std::optional<std::string>& a, const std::optional<std::string>& b) { return a == b; }
-
-std::string project_name(const AppState& state) {
-    return state.current_project ? *state.current_project : std::string(kDefaultProject);
-}
 
 std::string database_failure(std::string_view what, const Error& error) {
     return fmt::format("{}: {}", what, error.display());
@@ -243,17 +239,6 @@ void apply_project_list_loaded(AppState& state, AppEvent::ProjectListLoaded& eve
 
 void apply_database_failed(AppState& state, AppEvent::DatabaseFailed& event) {
     state.database_error = std::move(event.error);
-}
-
-std::optional<std::string> project_status(const AppState& state) {
-    if (state.project_change) {
-        if (state.project_change->error)
-            return fmt::format("{}. Changes are not saved to {} until they load: choose it again to retry.",
-                               *state.project_change->error, project_label(state.project_change->project));
-        if (state.project_change->loads_settings) return std::string("Loading project settings…");
-        return std::string("Saving project…");
-    }
-    return state.database_error;
 }
 
 }  // namespace vesk

@@ -20,11 +20,6 @@
 
 namespace vesk {
 
-inline constexpr std::string_view kDefaultProject = "_default";
-
-// The current project's stored name: "_default" when none is current.
-std::string project_name(const AppState& state);
-
 // Start-up: the default project's stored settings, then the last project, when it still
 // exists (a row, or at least one recorded folder), becomes current with its settings. Asked of
 // the database; the answer applies them.
@@ -74,9 +69,6 @@ void apply_project_loaded(AppState& state, AppEvent::ProjectLoaded& event);
 void apply_project_list_loaded(AppState& state, AppEvent::ProjectListLoaded& event);
 void apply_database_failed(AppState& state, AppEvent::DatabaseFailed& event);
 
-// What the header says about the project database: its settings loading, or the last
-// failure; nothing when all is well.
-std::optional<std::string> project_status(const AppState& state);
 
 // "Could not load the settings of Show: Project memory database error: database is locked"
 std::string database_failure(std::string_view what, const Error& error);

@@ -5,7 +5,6 @@
 #include "core/naming/placeholders.h"
 #include "core/naming/unicode_text.h"
 #include "core/utf8.h"
-#include "gui/app/variables_help.h"
 #include "gui/components/icons.h"
 #include "gui/components/rename_list.h"
 

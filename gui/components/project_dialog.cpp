@@ -1,6 +1,6 @@
 #include "gui/components/project_dialog.h"
 
-#include "gui/app/text_trim.h"
+#include "gui/state/text_trim.h"
 #include "gui/components/icons.h"
 #include "gui/components/modal.h"
 

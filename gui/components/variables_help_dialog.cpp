@@ -1,7 +1,6 @@
 #include "gui/components/variables_help_dialog.h"
 
 #include "core/naming/placeholders.h"
-#include "gui/app/variables_help.h"
 #include "gui/components/modal.h"
 
 namespace vesk::components {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/state/essence_dialog.h"
@@ -67,5 +68,18 @@ struct AppState {
 
 // "Default" for the default project (absent or "_default"), otherwise the name itself.
 std::string project_label(const std::optional<std::string>& name);
+
+inline constexpr std::string_view kDefaultProject = "_default";
+
+// The current project's stored name: "_default" when none is current.
+std::string project_name(const AppState& state);
+
+// What the header says about the project database: its settings loading, or the last
+// failure; nothing when all is well.
+std::optional<std::string> project_status(const AppState& state);
+
+// True when the loaded history is the one of the project in use ("_default" when none).
+bool history_of_current_project(const AppState& state);
+
 
 }  // namespace vesk

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/app/local_time.h"
+#include "gui/state/local_time.h"
 
 #include "core/project_database/memory_store.h"
 #include "core/rollback/history_file.h"

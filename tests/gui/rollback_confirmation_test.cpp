@@ -9,7 +9,7 @@
 #include "core/rollback/history_file.h"
 #include "core/rollback/undo.h"
 #include "gui/app/jobs.h"
-#include "gui/app/local_time.h"
+#include "gui/state/local_time.h"
 #include "gui/app/reducer.h"
 #include "gui/app/rollback_confirmation.h"
 #include "gui/app/rollback_preview.h"

@@ -1,4 +1,4 @@
-#include "gui/app/local_time.h"
+#include "gui/state/local_time.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "gui/app/text_trim.h"
+#include "gui/state/text_trim.h"
 
 #include <cstdint>
 #include <optional>
