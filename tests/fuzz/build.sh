@@ -119,6 +119,14 @@ cp "$here"/seeds/rollback/* "$seeds/rollback_fuzz/"
 cp "$here"/seeds/convention/* "$seeds/convention_fuzz/"
 
 cd "$out"  # fork mode writes its job logs to the working folder
+# Crash reports name functions and lines only through clang's own symbolizer (Debian's llvm-16
+# installs it under a versioned name, which the sanitizers do not look for).
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ]; then
+  for s in /usr/lib/llvm-16/bin/llvm-symbolizer "$(command -v llvm-symbolizer-16 || true)"; do
+    [ -x "$s" ] && { export ASAN_SYMBOLIZER_PATH=$s UBSAN_SYMBOLIZER_PATH=$s; break; }
+  done
+  [ -n "${ASAN_SYMBOLIZER_PATH:-}" ] || echo "build.sh: no llvm-symbolizer-16; crash reports will lack names and lines" >&2
+fi
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "corpus/$t" "crashes/$t"
