@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/analysis/analysis.h"
+#include "core/unique_fd.h"
 
 namespace vesk {
 
@@ -66,26 +67,6 @@ struct Found {
 struct Folder {
     std::string real;       // its real path
     bool via_link = false;  // reached through a link below the starting folder
-};
-
-// A directory's descriptor, closed with the object.
-class DirFd {
-public:
-    explicit DirFd(int fd) : fd_(fd) {}
-    DirFd(const DirFd&) = delete;
-    DirFd& operator=(const DirFd&) = delete;
-    ~DirFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
 };
 
 // One name in a directory and the type the directory itself records for it (DT_UNKNOWN when
@@ -177,14 +158,13 @@ public:
         if (!S_ISDIR(st.st_mode)) return found;
         std::vector<Entry> entries;
         {
-            const int fd = ::open(start_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0) {
+            const UniqueFd dir{::open(start_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+            if (!dir) {
                 note_unread(start_, errno);
                 return found;
             }
-            const DirFd dir(fd);
             int error = 0;
-            entries = list_directory(fd, error);
+            entries = list_directory(dir.get(), error);
             if (error != 0) {
                 note_unread(start_, error);
                 return found;
@@ -264,11 +244,10 @@ private:
                       std::vector<Found>& found) {
         // Opened before it is judged, so that what is judged is what gets listed; a folder that
         // cannot be opened is skipped with everything in it.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_link ? 0 : O_NOFOLLOW));
-        if (fd < 0) return note_unread(path, errno);
-        DirFd dir(fd);
+        UniqueFd dir{::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_link ? 0 : O_NOFOLLOW))};
+        if (!dir) return note_unread(path, errno);
         struct stat st {};
-        if (::fstat(fd, &st) != 0) return;
+        if (::fstat(dir.get(), &st) != 0) return;
         const FileId id{st.st_dev, st.st_ino};
         if (std::find(route_.begin(), route_.end(), id) != route_.end()) return;  // a loop
         Folder inner;
@@ -289,9 +268,9 @@ private:
             walked_.insert(id);
         }
         int error = 0;
-        const std::vector<Entry> entries = list_directory(fd, error);
+        const std::vector<Entry> entries = list_directory(dir.get(), error);
         // Closed before the entries are visited.
-        ::close(dir.release());
+        dir.reset();
         if (error != 0) return note_unread(path, error);
         descend(path, inner, id, entries, found);
     }
