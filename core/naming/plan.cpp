@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/naming/destination_check.h"
 #include "core/naming/text_table.h"
 #include "core/naming/unicode_text.h"
 
@@ -86,9 +87,18 @@ public:
             in_run = 1;
         }
         if (in_run != 0) targets_per_folder[run] += in_run;
+        // Each folder's rules first: their probe changes the folder, and the listing after it
+        // is then the one to keep.
+        for (const auto& [folder, count] : targets_per_folder) rules_.emplace(folder, &listings.rules(std::string(folder)));
         for (const auto& [folder, count] : targets_per_folder)
             if (count >= kListingThreshold)
                 listings_.emplace(folder, listings.entries(std::string(folder), count * kEntriesPerTarget));
+    }
+
+    // The rules of the folder of a target the probe was made for.
+    const DestinationRules& rules(std::string_view folder) const {
+        const auto found = rules_.find(folder);
+        return found == rules_.end() ? no_rules_ : *found->second;
     }
 
     bool exists(const std::string& target) const {
@@ -101,7 +111,8 @@ public:
         }
         const FolderListings::Listing* listing = last_->second;
         if (!listing || name.empty() || name == "." || name == "..") return stat_succeeds(target.c_str());
-        const unsigned char* type = listing->find(name);
+        const bool folded = rules(folder).case_insensitive;
+        const unsigned char* type = folded ? listing->find_folded(fold_case(name)) : listing->find(name);
         if (!type) return false;
         // A link may dangle, and a file system that does not say what an entry is must be asked.
         if (*type == DT_LNK || *type == DT_UNKNOWN) return stat_succeeds(target.c_str());
@@ -113,6 +124,8 @@ private:
     static constexpr std::size_t kEntriesPerTarget = 64;
 
     std::unordered_map<std::string_view, const FolderListings::Listing*> listings_;
+    std::unordered_map<std::string_view, const DestinationRules*> rules_;
+    DestinationRules no_rules_;
     mutable const std::pair<const std::string_view, const FolderListings::Listing*>* last_ = nullptr;
 };
 
@@ -140,14 +153,18 @@ std::vector<Conflict> check_items(const Items& items, FolderListings* kept, std:
     TextTable<std::size_t> first(items.size());
     std::deque<std::string> keys;
     std::string storage;
+    DestinationCheck destination(items.size());
     if (marked) marked->assign(items.size(), 0);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string& target = items.target(i);
+        const Placement placed = place(target);
+        const DestinationRules& rules = probe.rules(placed.folder);
         if (auto too_long = length_problem(target)) {
             too_long->item = i;
             conflicts.push_back(std::move(*too_long));
         }
-        if (probe.exists(target) && items.target_path(i) != items.file_path(i)) {
+        if (probe.exists(target) && items.target_path(i) != items.file_path(i) &&
+            !names_same_file(target, items.file_path(i).native(), rules)) {
             conflicts.push_back(Conflict{ConflictKind::TargetExists, i, items.target_path(i)});
             if (marked) (*marked)[i] = 1;
         }
@@ -157,6 +174,9 @@ std::vector<Conflict> check_items(const Items& items, FolderListings* kept, std:
             conflicts.push_back(Conflict{ConflictKind::DuplicateTarget, i, items.target_path(i)});
             if (marked) (*marked)[i] = (*marked)[*earlier] = 1;
         }
+        destination.check(i, target, placed.folder, placed.name, rules, conflicts, [&](std::size_t other) {
+            if (marked) (*marked)[i] = (*marked)[other] = 1;
+        });
     }
     return conflicts;
 }

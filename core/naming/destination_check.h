@@ -1,0 +1,48 @@
+#pragma once
+// The part of the conflict check that depends on the target folder's file system: names it
+// does not allow, and targets that differ only in letter case where case is not told apart.
+// The plan check hands it every item in plan order, with the rules of the item's folder.
+//
+//   DestinationCheck destination(plan.size());
+//   for (i ...) destination.check(i, folder, name, rules, conflicts, on_clash);
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/naming/conflict.h"
+#include "core/naming/destination_rules.h"
+#include "core/naming/text_table.h"
+
+namespace vesk {
+
+class DestinationCheck {
+public:
+    explicit DestinationCheck(std::size_t items) : first_folded_(items) {}
+
+    // Adds item i's problems to `conflicts`: RefusedName when `rules` do not allow `name`,
+    // CaseOnlyDuplicate when an earlier item in the same folder has a target that differs
+    // from this one only in letter case and `rules` ignore case. `target` is the item's whole
+    // target, `folder` and `name` its two parts. `clash(earlier)` is called for every such
+    // pair, with the earlier item's position (or i itself for a refused name).
+    void check(std::size_t i, std::string_view target, std::string_view folder, std::string_view name,
+               const DestinationRules& rules, std::vector<Conflict>& conflicts,
+               const std::function<void(std::size_t)>& clash);
+
+private:
+    struct First {
+        std::size_t item;
+        std::string target;
+    };
+    TextTable<std::size_t> first_folded_;  // folder + folded name -> index into firsts_
+    std::deque<std::string> keys_;
+    std::deque<First> firsts_;
+};
+
+// Whether `target` names the file at `path` itself under `rules`: the same folder text and,
+// where case is not told apart, names equal once folded (a rename that changes only case).
+bool names_same_file(std::string_view target, std::string_view path, const DestinationRules& rules);
+
+}  // namespace vesk
