@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 build_packages=(
   build-essential cmake pkg-config dpkg-dev
-  libpugixml-dev libpcre2-dev nlohmann-json3-dev libfmt-dev libsqlite3-dev
+  libpugixml-dev libpcre2-dev libicu-dev nlohmann-json3-dev libfmt-dev libsqlite3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev zlib1g-dev imagemagick
 )
 test_packages=(

@@ -47,7 +47,7 @@ cmp -s "$asm.new" "$asm" && rm "$asm.new" || mv "$asm.new" "$asm"
 # accepts; it announces a concepts level just below the one the header checks for.
 common=(-std=gnu++2b -U__cpp_concepts -D__cpp_concepts=202002L -O1 -g -fno-omit-frame-pointer
         -fno-sanitize-recover=undefined -I"$src" $(pkg-config --cflags libpcre2-8))
-libs=(-lpugixml -lfmt $(pkg-config --libs libpcre2-8))
+libs=(-lpugixml -lfmt -licuuc $(pkg-config --libs libpcre2-8))
 
 # The core modules the readers live in, compiled once (sanitizers and coverage, no fuzzer
 # main) and linked into every target; an object is rebuilt when its source is newer.
