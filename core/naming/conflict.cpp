@@ -16,11 +16,11 @@ std::string Conflict::text() const {
         case ConflictKind::TargetExists: return "target exists: " + path;
         case ConflictKind::DuplicateTarget: return "duplicate target: " + path;
         case ConflictKind::RefusedName:
-            return "target name not allowed on " + (file_system.empty() ? "the destination" : file_system) + " (" +
+            return "target name not allowed on " + std::string(file_system.empty() ? "the destination" : file_system) + " (" +
                    detail + "): " + path;
         case ConflictKind::CaseOnlyDuplicate:
             return "target differs only in letter case from " + to_valid_utf8(detail) + ", which " +
-                   (file_system.empty() ? "the destination" : file_system) + " does not tell apart: " + path;
+                   std::string(file_system.empty() ? "the destination" : file_system) + " does not tell apart: " + path;
     }
     return path;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/compact_path.h"
 
@@ -35,7 +36,7 @@ struct Conflict {
     CompactPath target;
     std::size_t length = 0;  // bytes of the name or path, for the two length kinds
     std::string detail;       // the reason or the other target, for the destination's kinds
-    std::string file_system;  // "exFAT", ..., or empty, for the destination's kinds
+    std::string_view file_system;  // "exFAT", ... (DestinationRules), or empty, for the destination's kinds
 
     // "target name too long (N bytes, at most 255): <path>", "target path too long (N bytes,
     // at most 4095): <path>", "target exists: <path>", "duplicate target: <path>",

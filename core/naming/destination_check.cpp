@@ -18,10 +18,10 @@ Parts split(std::string_view path) {
 
 void DestinationCheck::check(std::size_t i, std::string_view target, std::string_view folder, std::string_view name,
                              const DestinationRules& rules, std::vector<Conflict>& conflicts,
-                             const std::function<void(std::size_t)>& clash) {
+                             std::vector<char>* marked) {
     if (auto why = refused_name_reason(name, rules)) {
         conflicts.push_back(Conflict{ConflictKind::RefusedName, i, std::string(target), 0, std::move(*why), rules.file_system});
-        if (clash) clash(i);
+        if (marked) (*marked)[i] = 1;
     }
     if (!rules.case_insensitive) return;
     std::string key(folder);
@@ -38,7 +38,7 @@ void DestinationCheck::check(std::size_t i, std::string_view target, std::string
     // The same target exactly is a duplicate the plan check reports already.
     if (split(first.target).name == name) return;
     conflicts.push_back(Conflict{ConflictKind::CaseOnlyDuplicate, i, std::string(target), 0, first.target, rules.file_system});
-    if (clash) clash(first.item);
+    if (marked) (*marked)[i] = (*marked)[first.item] = 1;
 }
 
 bool names_same_file(std::string_view target, std::string_view path, const DestinationRules& rules) {

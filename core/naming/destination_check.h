@@ -4,10 +4,9 @@
 // The plan check hands it every item in plan order, with the rules of the item's folder.
 //
 //   DestinationCheck destination(plan.size());
-//   for (i ...) destination.check(i, folder, name, rules, conflicts, on_clash);
+//   for (i ...) if (destination_matters(rules)) destination.check(i, target, folder, name, rules, conflicts, &marked);
 #include <cstddef>
 #include <deque>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +24,10 @@ public:
     // Adds item i's problems to `conflicts`: RefusedName when `rules` do not allow `name`,
     // CaseOnlyDuplicate when an earlier item in the same folder has a target that differs
     // from this one only in letter case and `rules` ignore case. `target` is the item's whole
-    // target, `folder` and `name` its two parts. `clash(earlier)` is called for every such
-    // pair, with the earlier item's position (or i itself for a refused name).
+    // target, `folder` and `name` its two parts. `marked`, when given, is set for item i and
+    // for the earlier item it clashes with.
     void check(std::size_t i, std::string_view target, std::string_view folder, std::string_view name,
-               const DestinationRules& rules, std::vector<Conflict>& conflicts,
-               const std::function<void(std::size_t)>& clash);
+               const DestinationRules& rules, std::vector<Conflict>& conflicts, std::vector<char>* marked);
 
 private:
     struct First {
@@ -40,6 +38,10 @@ private:
     std::deque<std::string> keys_;
     std::deque<First> firsts_;
 };
+
+// Whether check() can find anything under `rules` (most folders are on disks that take every
+// name and keep case apart, and cost the check nothing more).
+inline bool destination_matters(const DestinationRules& rules) { return rules.windows_names || rules.case_insensitive; }
 
 // Whether `target` names the file at `path` itself under `rules`: the same folder text and,
 // where case is not told apart, names equal once folded (a rename that changes only case).

@@ -42,7 +42,7 @@ constexpr long kCaseSensitiveMagics[] = {0x9123683E /* btrfs */, 0x58465342 /* x
                                          static_cast<long>(0xCA451A4Eu) /* bcachefs */};
 
 struct Family {
-    std::string name;
+    std::string_view name;
     bool windows_names = false;
     bool usually_case_insensitive = false;
     // Whether case counts is known without a probe.

@@ -15,8 +15,9 @@
 namespace vesk {
 
 struct DestinationRules {
-    // "exFAT", "FAT", "NTFS", "SMB share", or empty when nothing special is known.
-    std::string file_system;
+    // "exFAT", "FAT", "NTFS", "SMB share" (texts that live as long as the program), or empty
+    // when nothing special is known.
+    std::string_view file_system;
     // "a.mxf" and "A.mxf" are one name there.
     bool case_insensitive = false;
     // Characters Windows forbids ("<>:\"/\\|?*", controls), a final dot or space and its device

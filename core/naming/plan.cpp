@@ -89,16 +89,28 @@ public:
         if (in_run != 0) targets_per_folder[run] += in_run;
         // Each folder's rules first: their probe changes the folder, and the listing after it
         // is then the one to keep.
-        for (const auto& [folder, count] : targets_per_folder) rules_.emplace(folder, &listings.rules(std::string(folder)));
+        for (const auto& [folder, count] : targets_per_folder) {
+            const DestinationRules& rules = listings.rules(std::string(folder));
+            rules_.emplace(folder, &rules);
+            if (destination_matters(rules) || rules.case_insensitive) some_rules_matter_ = true;
+        }
         for (const auto& [folder, count] : targets_per_folder)
             if (count >= kListingThreshold)
                 listings_.emplace(folder, listings.entries(std::string(folder), count * kEntriesPerTarget));
     }
 
+    // Whether any target folder has rules that destination checks or case-insensitive lookups
+    // need; mostly none does, and the plan check then costs nothing more per item.
+    bool some_rules_matter() const { return some_rules_matter_; }
+
     // The rules of the folder of a target the probe was made for.
     const DestinationRules& rules(std::string_view folder) const {
+        // Targets mostly come folder after folder.
+        if (last_rules_ && folder == last_rules_->first) return *last_rules_->second;
         const auto found = rules_.find(folder);
-        return found == rules_.end() ? no_rules_ : *found->second;
+        if (found == rules_.end()) return no_rules_;
+        last_rules_ = &*found;
+        return *found->second;
     }
 
     bool exists(const std::string& target) const {
@@ -111,7 +123,7 @@ public:
         }
         const FolderListings::Listing* listing = last_->second;
         if (!listing || name.empty() || name == "." || name == "..") return stat_succeeds(target.c_str());
-        const bool folded = rules(folder).case_insensitive;
+        const bool folded = some_rules_matter_ && rules(folder).case_insensitive;
         const unsigned char* type = folded ? listing->find_folded(fold_case(name)) : listing->find(name);
         if (!type) return false;
         // A link may dangle, and a file system that does not say what an entry is must be asked.
@@ -125,7 +137,9 @@ private:
 
     std::unordered_map<std::string_view, const FolderListings::Listing*> listings_;
     std::unordered_map<std::string_view, const DestinationRules*> rules_;
+    mutable const std::pair<const std::string_view, const DestinationRules*>* last_rules_ = nullptr;
     DestinationRules no_rules_;
+    bool some_rules_matter_ = false;
     mutable const std::pair<const std::string_view, const FolderListings::Listing*>* last_ = nullptr;
 };
 
@@ -153,18 +167,21 @@ std::vector<Conflict> check_items(const Items& items, FolderListings* kept, std:
     TextTable<std::size_t> first(items.size());
     std::deque<std::string> keys;
     std::string storage;
-    DestinationCheck destination(items.size());
+    const bool by_destination = probe.some_rules_matter();
+    std::optional<DestinationCheck> destination;
+    if (by_destination) destination.emplace(items.size());
+    const DestinationRules plain;
     if (marked) marked->assign(items.size(), 0);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string& target = items.target(i);
-        const Placement placed = place(target);
-        const DestinationRules& rules = probe.rules(placed.folder);
+        const Placement placed = by_destination ? place(target) : Placement{};
+        const DestinationRules& rules = by_destination ? probe.rules(placed.folder) : plain;
         if (auto too_long = length_problem(target)) {
             too_long->item = i;
             conflicts.push_back(std::move(*too_long));
         }
         if (probe.exists(target) && items.target_path(i) != items.file_path(i) &&
-            !names_same_file(target, items.file_path(i).native(), rules)) {
+            !(rules.case_insensitive && names_same_file(target, items.file_path(i).native(), rules))) {
             conflicts.push_back(Conflict{ConflictKind::TargetExists, i, items.target_path(i)});
             if (marked) (*marked)[i] = 1;
         }
@@ -174,9 +191,8 @@ std::vector<Conflict> check_items(const Items& items, FolderListings* kept, std:
             conflicts.push_back(Conflict{ConflictKind::DuplicateTarget, i, items.target_path(i)});
             if (marked) (*marked)[i] = (*marked)[*earlier] = 1;
         }
-        destination.check(i, target, placed.folder, placed.name, rules, conflicts, [&](std::size_t other) {
-            if (marked) (*marked)[i] = (*marked)[other] = 1;
-        });
+        if (destination_matters(rules))
+            destination->check(i, target, placed.folder, placed.name, rules, conflicts, marked);
     }
     return conflicts;
 }
