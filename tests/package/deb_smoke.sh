@@ -16,7 +16,7 @@ build=${1:?usage: deb_smoke.sh BUILD FIXTURES XVFB_SESSION_SH}
 fixtures=${2:?}
 source "${3:?}"
 
-require_xvfb xwininfo import lintian appstreamcli xmllint readelf cmp
+require_xvfb xwininfo import lintian appstreamcli xmllint readelf cmp dbus-daemon gdbus
 app_id=com.quorelworks.Vesk
 cd "$build"
 # Dated as a release build dates them, so that two runs of cpack can be compared byte for byte.
@@ -115,4 +115,37 @@ shot="$build/test-artifacts/$app_id-screenshot.png"
 wait_until_drawn "$shot" 64 || fail "the installed vesk stayed blank"
 import -window "$window" "$shot" || fail "no screenshot of window $window"
 echo "screenshot $shot"
+stop_group "$app_pid"
+
+# ---- Started through the session bus, as the desktop starts a DBusActivatable application ----
+# A bus of the test's own whose service folder holds the packaged service file, its Exec
+# pointing into the unpacked root; the application is started by Activate alone.
+mkdir -p "$work/services"
+sed "s|^Exec=/usr/bin/vesk |Exec=$root/usr/bin/vesk |" "$service" >"$work/services/$app_id.service"
+cat >"$work/session.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <servicedir>$work/services</servicedir>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+EOF
+HOME="$work/home" VESK_MEMORY_DB="$work/home/vesk.db" \
+  dbus-daemon --config-file="$work/session.conf" --nofork --print-address=3 3>"$work/bus.address" 2>"$work/bus.log" &
+started_pids+=($!)
+for _ in $(seq 100); do [ -s "$work/bus.address" ] && break; sleep 0.1; done
+[ -s "$work/bus.address" ] || fail "the test's session bus did not start: $(cat "$work/bus.log")"
+export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
+object=/${app_id//./\/}
+gdbus call --session --timeout 60 --dest "$app_id" --object-path "$object" \
+  --method org.freedesktop.Application.Activate '{}' >"$work/activate.log" 2>&1 ||
+  fail "Activate through the bus failed: $(cat "$work/activate.log" "$work/bus.log")"
+app_pid=""
+wait_for_window "Quorel | Vesk"
+bus_pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+  --method org.freedesktop.DBus.GetConnectionUnixProcessID "$app_id" | grep -oE '[0-9]+' | tail -n1)
+[ -n "$bus_pid" ] && started_pids+=("$bus_pid")
+echo "activated through the bus: window $window of process $bus_pid"
 echo "PASS"
