@@ -48,6 +48,9 @@ lintian_out=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" "$cli
   fail "lintian reports errors or warnings:"$'\n'"$lintian_out"
 grep -E '^[EW]: ' <<<"$lintian_out" && fail "lintian reports errors or warnings"
 echo "lintian: ${lintian_out:-clean}"
+# Nor any of its informational tags (.comment sections, an override that no longer matches).
+lintian_info=$(lintian -I --tag-display-limit 0 "$deb" "$cli_deb" 2>&1 | grep -E '^[IP]: ' || true)
+[ -z "$lintian_info" ] || fail "lintian reports:"$'\n'"$lintian_info"
 
 dpkg-deb -x "$cli_deb" "$work/cli-root"
 dpkg-deb -x "$cli_deb" "$work/root"
