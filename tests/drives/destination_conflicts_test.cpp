@@ -112,7 +112,10 @@ TEST(DestinationConflictCli, PlanShowsTheClashAndRenameWritesNothing) {
 
     auto plan = run_command({cli_path().string(), "plan", "--dest", drive->path().string(), card.path().string()});
     EXPECT_EQ(plan.exit_status, 1) << plan.out << plan.err;
-    EXPECT_EQ(json::parse(plan.out)["conflicts"], json::array({clash})) << plan.out;
+    const json conflicts = json::parse(plan.out)["conflicts"];
+    ASSERT_EQ(conflicts.size(), 1u) << plan.out;
+    EXPECT_EQ(conflicts[0]["text"], clash);
+    EXPECT_EQ(conflicts[0]["path"], later);
 
     auto rename = run_command({cli_path().string(), "rename", "--dest", drive->path().string(), "--operation", "copy",
                                card.path().string()});
