@@ -124,5 +124,26 @@ TEST(DestinationConflictCli, PlanShowsTheClashAndRenameWritesNothing) {
     EXPECT_EQ(names_in(drive->path()), std::vector<std::string>{});
 }
 
+// Clips whose names differ by more than case go onto the drive whole: the plan is clean and the
+// copy writes every file under its planned name.
+class CleanCopyTest : public ::testing::TestWithParam<DriveKind> {};
+
+TEST_P(CleanCopyTest, ACleanPlanIsCopiedWhole) {
+    auto drive = VESK_MOUNT_OR_SKIP(GetParam());
+    TempDir card;
+    const fs::path script = fs::path(__FILE__).parent_path() / "../fixtures/make_media.sh";
+    for (const auto& [package, base] : {std::pair{"A001_C003_0314", "A001C003_"}, std::pair{"A001_C004_0314", "A001C004_"}})
+        ASSERT_EQ(run_command({"/bin/bash", script.string(), "-V", "-a", "1", card.path().string(), package, base}).exit_status, 0);
+    auto rename = run_command({cli_path().string(), "rename", "--dest", drive->path().string(), "--operation", "copy",
+                               card.path().string()});
+    ASSERT_EQ(rename.exit_status, 0) << rename.out << rename.err;
+    EXPECT_EQ(json::parse(rename.out)["succeeded"].size(), 2u);
+    std::vector<std::string> names = names_in(drive->path());
+    names.erase(std::remove(names.begin(), names.end(), "rollback.vesk"), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A001_C003_0314_A01.mxf", "A001_C004_0314_A01.mxf"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CaseInsensitiveDrives, CleanCopyTest, ::testing::Values(DriveKind::Exfat), DriveKindName{});
+
 }  // namespace
 }  // namespace vesk::test
