@@ -44,7 +44,7 @@ private:
 inline bool destination_matters(const DestinationRules& rules) { return rules.windows_names || rules.case_insensitive; }
 
 // Whether `target` names the file at `path` itself under `rules`: the same folder text and,
-// where case is not told apart, names equal once folded (a rename that changes only case).
+// where case is not told apart, names equal once folded (a rename that would change only case).
 bool names_same_file(std::string_view target, std::string_view path, const DestinationRules& rules);
 
 }  // namespace vesk

@@ -180,9 +180,14 @@ std::vector<Conflict> check_items(const Items& items, FolderListings* kept, std:
             too_long->item = i;
             conflicts.push_back(std::move(*too_long));
         }
-        if (probe.exists(target) && items.target_path(i) != items.file_path(i) &&
-            !(rules.case_insensitive && names_same_file(target, items.file_path(i).native(), rules))) {
-            conflicts.push_back(Conflict{ConflictKind::TargetExists, i, items.target_path(i)});
+        if (probe.exists(target) && items.target_path(i) != items.file_path(i)) {
+            // What is found there may be the file itself under its other-case name: a rename
+            // that would only change case, which a no-replace rename refuses on such a drive.
+            if (rules.case_insensitive && names_same_file(target, items.file_path(i).native(), rules))
+                conflicts.push_back(Conflict{ConflictKind::CaseOnlyDuplicate, i, items.target_path(i), 0,
+                                             items.file_path(i).native(), rules.file_system});
+            else
+                conflicts.push_back(Conflict{ConflictKind::TargetExists, i, items.target_path(i)});
             if (marked) (*marked)[i] = 1;
         }
         std::string_view key = path_key(target, storage);

@@ -39,7 +39,8 @@ Result<void> append_group_targets(std::vector<std::string>& targets, const FileG
 // DuplicateTarget for every item after the first with one target, then what the target
 // folder's file system makes of the name (DestinationCheck: RefusedName, CaseOnlyDuplicate;
 // where case is not told apart, something at the target under another case exists there too,
-// and a rename that changes only case is no conflict); one item's problems come in that order.
+// and a rename that would change only case is a CaseOnlyDuplicate with the file itself, since
+// a rename that never replaces cannot do it there); one item's problems come in that order.
 // Paths are compared component by component; never fails. Each target folder's rules are
 // learned once per check (DestinationRules: one probe file, removed at once). With `listings`
 // the folders read and the rules learned are kept there for the next check (see FolderListings).

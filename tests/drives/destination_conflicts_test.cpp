@@ -85,13 +85,18 @@ TEST_P(DestinationConflictTest, CaseOnlyTwinsAndRefusedNamesAreConflictsWithThei
     EXPECT_EQ(names_in(day), std::vector<std::string>{"a001c009_240314_r1ab_v01.mxf"});
 }
 
-// Renaming a file on the drive to the same name in another case is no clash with itself.
-TEST_P(DestinationConflictTest, ARenameThatChangesOnlyCaseIsNoConflict) {
+// Renaming a file on the drive to its own name in another case finds the file itself at the
+// target: a rename that never replaces anything cannot make it there, so the plan says why
+// rather than the run failing with "File exists".
+TEST_P(DestinationConflictTest, ARenameThatWouldChangeOnlyCaseSaysSo) {
     auto drive = VESK_MOUNT_OR_SKIP(GetParam());
-    write_file(drive->path() / "a001c003_240314_r1ab.v01.df338fb9.mxf", "v");
-    const std::vector<PlanItem> plan = {plan_item(drive->path() / "a001c003_240314_r1ab.v01.df338fb9.mxf",
-                                                  drive->path() / "A001C003_240314_R1AB.V01.DF338FB9.mxf")};
-    EXPECT_EQ(check_conflicts(plan), std::vector<std::string>{});
+    const fs::path source = drive->path() / "a001c003_240314_r1ab.v01.df338fb9.mxf";
+    const fs::path target = drive->path() / "A001C003_240314_R1AB.V01.DF338FB9.mxf";
+    write_file(source, "v");
+    const std::string fs_name = GetParam() == DriveKind::Exfat ? "exFAT" : "FAT";
+    EXPECT_EQ(check_conflicts({plan_item(source, target)}),
+              std::vector<std::string>{"target differs only in letter case from " + source.string() + ", which " +
+                                       fs_name + " does not tell apart: " + target.string()});
 }
 
 INSTANTIATE_TEST_SUITE_P(CaseInsensitiveDrives, DestinationConflictTest,
