@@ -1,0 +1,98 @@
+#pragma once
+// File systems mounted for a test: a RAM-backed one (tmpfs, ramfs) or an ext4 image on a loop
+// device, whose blocks the test can change behind the kernel's page cache. Mounting needs root;
+// a drive that could not be mounted says why, for GTEST_SKIP.
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "tests/support/test_support.h"
+
+namespace vesk::test {
+
+class ScratchDrive {
+public:
+    // type "tmpfs" or "ramfs", or "ext4" for an image of `megabytes` on a loop device.
+    explicit ScratchDrive(const std::string& type, int megabytes = 64) : type_(type) {
+        std::filesystem::create_directory(mount_point());
+        if (::geteuid() != 0) {
+            why_not_ = "mounting a " + type + " file system needs root";
+            return;
+        }
+        if (type == "ext4") {
+            const std::string image = (dir_ / "drive.img").string();
+            std::filesystem::resize_file(create(image), std::uintmax_t(megabytes) << 20);
+            auto mkfs = run_command({"mkfs.ext4", "-q", "-F", image});
+            if (mkfs.exit_status != 0) {
+                why_not_ = "mkfs.ext4 is not available: " + mkfs.err;
+                return;
+            }
+            auto mount = run_command({"mount", "-o", "loop", image, mount_point().string()});
+            if (mount.exit_status != 0) {
+                why_not_ = "no loop device to mount an ext4 image on: " + mount.err;
+                return;
+            }
+        } else if (::mount(type.c_str(), mount_point().c_str(), type.c_str(), 0, nullptr) != 0) {
+            why_not_ = "could not mount " + type;
+            return;
+        }
+        mounted_ = true;
+    }
+    ~ScratchDrive() {
+        if (mounted_) ::umount2(mount_point().c_str(), MNT_DETACH);
+    }
+    ScratchDrive(const ScratchDrive&) = delete;
+    ScratchDrive& operator=(const ScratchDrive&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& why_not() const { return why_not_; }
+    std::filesystem::path mount_point() const { return dir_ / "mnt"; }
+    std::filesystem::path image() const { return dir_ / "drive.img"; }
+
+    // Where the first byte of `file` lies in the ext4 image.
+    std::uint64_t image_offset_of(const std::filesystem::path& file) const {
+        int fd = ::open(file.c_str(), O_RDONLY);
+        // A fiemap header followed by room for one extent.
+        alignas(struct fiemap) unsigned char storage[sizeof(struct fiemap) + sizeof(struct fiemap_extent)] = {};
+        auto* map = reinterpret_cast<struct fiemap*>(storage);
+        map->fm_length = ~std::uint64_t{0};
+        map->fm_flags = FIEMAP_FLAG_SYNC;
+        map->fm_extent_count = 1;
+        const int asked = ::ioctl(fd, FS_IOC_FIEMAP, map);
+        ::close(fd);
+        if (asked != 0 || map->fm_mapped_extents != 1) throw std::runtime_error("FIEMAP failed");
+        return map->fm_extents[0].fe_physical;
+    }
+
+    // Overwrites bytes of the image itself, beneath the mounted file system and its page cache,
+    // as a failing drive or cable would.
+    void write_into_image(std::uint64_t offset, const std::string& bytes) const {
+        int fd = ::open(image().c_str(), O_WRONLY);
+        const bool written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+                             static_cast<ssize_t>(bytes.size());
+        ::fsync(fd);
+        ::close(fd);
+        if (!written) throw std::runtime_error("could not write into the drive image");
+    }
+
+private:
+    static std::filesystem::path create(const std::filesystem::path& p) {
+        write_file(p, "");
+        return p;
+    }
+
+    TempDir dir_;
+    std::string type_;
+    bool mounted_ = false;
+    std::string why_not_;
+};
+
+}  // namespace vesk::test
