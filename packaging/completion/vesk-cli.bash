@@ -4,7 +4,7 @@ _vesk_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="inspect regxml analyze plan rename history undo"
+    local commands="inspect regxml analyze plan rename history undo verify"
     local naming="--mode --pattern --prefix --slash-mode --slash-separator --no-res-marker
                   --dest --convention --audio-labels --audio-camera-keys --use-audio-labels"
 
@@ -52,6 +52,8 @@ _vesk_cli() {
             [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$naming --operation --help" -- "$cur")) || _filedir -d ;;
         undo)
             [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--to --file --help" -- "$cur")) || _filedir -d ;;
+        verify)
+            [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--no-direct --help" -- "$cur")) || _filedir -d ;;
     esac
 } &&
     complete -F _vesk_cli vesk-cli
