@@ -4,7 +4,11 @@
 
 #include <pugixml.hpp>
 
+#include <set>
+#include <thread>
+
 #include "core/offload/c4_id.h"
+#include "core/offload/durable_file.h"
 #include "core/offload/ignore_rules.h"
 #include "core/offload/mhl_generation.h"
 #include "core/offload/mhl_history.h"
@@ -239,6 +243,45 @@ TEST(MhlGeneration, ALongFolderNameIsShortenedToFitAFileName) {
     EXPECT_TRUE(written->file_name.starts_with("0001_xxx"));
     EXPECT_TRUE(written->file_name.ends_with("_2024-03-14_102233Z.mhl"));
     EXPECT_TRUE(fs::exists(dest / "ascmhl" / written->file_name));
+}
+
+TEST(MhlGeneration, RunsSealingOneDestinationAtOnceTakeTurns) {
+    TempDir dir;
+    const fs::path dest = dir / "RAID";
+    fs::create_directory(dest);
+    constexpr int runs = 6;
+    std::vector<Result<WrittenGeneration>> written(runs, fail(Error::io(EINVAL)));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < runs; ++i)
+        threads.emplace_back([&, i] {
+            written[i] = write_generation(dest, request_of({copied(video, {{HashFormat::xxh64, "0123456789abcdef"}})}));
+        });
+    for (auto& t : threads) t.join();
+    std::set<unsigned long> numbers;
+    for (const auto& w : written) {
+        ASSERT_TRUE(w) << w.error();
+        numbers.insert(w->number);
+    }
+    EXPECT_EQ(numbers, (std::set<unsigned long>{1, 2, 3, 4, 5, 6}));
+    auto history = load_mhl_history(dest);
+    ASSERT_TRUE(history) << history.error();
+    EXPECT_EQ(history->chain.size(), 6u);
+    EXPECT_EQ(history->generations.size(), 6u);
+    EXPECT_TRUE(history->problems.empty());
+}
+
+TEST(DurableFile, ANewFileNeverReplacesOneThere) {
+    TempDir dir;
+    const fs::path target = dir / "0001_D1_2024-03-14_102233Z.mhl";
+    ASSERT_TRUE(write_new_file_durably(target, "first"));
+    auto again = write_new_file_durably(target, "second");
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().os_error(), EEXIST);
+    EXPECT_EQ(test::read_file(target), "first");
+    ASSERT_TRUE(replace_file_durably(target, "third"));
+    EXPECT_EQ(test::read_file(target), "third");
+    // No temporary file is left beside it either way.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(MhlHistory, TheNewestGoodHashOfEachFormatCounts) {
