@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,17 @@ std::optional<std::size_t> dio_alignment(int fd) {
         return fallback_dio_alignment;
     if (sx.stx_dio_offset_align == 0 || sx.stx_dio_mem_align == 0) return std::nullopt;
     return std::max<std::size_t>({sx.stx_dio_offset_align, sx.stx_dio_mem_align, alignof(std::max_align_t)});
+}
+
+// FUSE's magic number in statfs (linux/magic.h).
+constexpr long fuse_super_magic = 0x65735546;
+
+// Whether the file lives on a FUSE file system: its bytes come from a daemon, which may answer
+// from a cache of its own (ntfs-3g and exfat-fuse read their device through the block device's
+// page cache), so neither O_DIRECT nor dropping the kernel's pages reaches the drive for sure.
+bool served_by_a_daemon(int fd) {
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) == 0 && fs.f_type == fuse_super_magic;
 }
 
 // Restores a descriptor's status flags on every way out.
@@ -124,6 +136,11 @@ Result<ReadBack> read_back_descriptor(int fd, const std::filesystem::path& shown
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(Error::io(errno, shown));
     if (!S_ISREG(st.st_mode)) return fail(not_regular_file(shown, st.st_mode));
+    if (served_by_a_daemon(fd)) {
+        auto back = VESK_TRY(read_after_eviction(fd, shown, formats, options));
+        back.kind = ReadBackKind::cache;
+        return back;
+    }
     if (options.direct) {
         if (auto direct = read_direct(fd, shown, formats, options)) return std::move(*direct);
     }

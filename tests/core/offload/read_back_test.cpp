@@ -134,6 +134,23 @@ TEST(ReadBack, TmpfsIsNeverTakenForADriveItsPagesLeft) {
     EXPECT_EQ(fallback->kind, ReadBackKind::cache);
 }
 
+TEST(ReadBack, AFuseFileSystemIsNeverTakenForTheDrive) {
+    // Its daemon may answer from a cache of its own (bindfs: the page cache of the folder below),
+    // so even a read the kernel lets through with O_DIRECT proves nothing about the drive.
+    ScratchDrive drive("fuse");
+    if (!drive.mounted()) GTEST_SKIP() << drive.why_not();
+    const auto file = drive.mount_point() / "A001C003_240314_R1ABV01.DF338FB9_1F15001F15094V.mxf";
+    const std::string bytes = random_bytes((5 << 20) + 123);
+    write_synced(file, bytes);
+    for (bool direct : {true, false}) {
+        auto back = read_back(file, formats, {.direct = direct});
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_EQ(back->kind, ReadBackKind::cache) << direct;
+        EXPECT_EQ(back->digests, hash_bytes(formats, bytes));
+        EXPECT_EQ(back->size, bytes.size());
+    }
+}
+
 TEST(ReadBack, BytesChangedOnTheDriveBehindThePageCacheAreCaught) {
     ScratchDrive drive("ext4");
     if (!drive.mounted()) GTEST_SKIP() << drive.why_not();

@@ -20,14 +20,26 @@ namespace vesk::test {
 
 class ScratchDrive {
 public:
-    // type "tmpfs" or "ramfs", or "ext4" for an image of `megabytes` on a loop device.
+    // type "tmpfs" or "ramfs", "ext4" for an image of `megabytes` on a loop device, or "fuse" for
+    // a folder of the system's temporary file system seen through bindfs.
     explicit ScratchDrive(const std::string& type, int megabytes = 64) : type_(type) {
         std::filesystem::create_directory(mount_point());
-        if (::geteuid() != 0) {
+        if (type != "fuse" && ::geteuid() != 0) {
             why_not_ = "mounting a " + type + " file system needs root";
             return;
         }
-        if (type == "ext4") {
+        if (type == "fuse") {
+            std::filesystem::create_directory(dir_ / "under");
+            if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+                why_not_ = "no /dev/fuse to mount a FUSE file system with";
+                return;
+            }
+            auto bindfs = run_command({"bindfs", (dir_ / "under").string(), mount_point().string()});
+            if (bindfs.exit_status != 0) {
+                why_not_ = "bindfs (package bindfs) could not mount a FUSE file system: " + bindfs.err;
+                return;
+            }
+        } else if (type == "ext4") {
             const std::string image = (dir_ / "drive.img").string();
             std::filesystem::resize_file(create(image), std::uintmax_t(megabytes) << 20);
             auto mkfs = run_command({"mkfs.ext4", "-q", "-F", image});
@@ -47,7 +59,11 @@ public:
         mounted_ = true;
     }
     ~ScratchDrive() {
-        if (mounted_) ::umount2(mount_point().c_str(), MNT_DETACH);
+        if (!mounted_) return;
+        if (type_ == "fuse")
+            run_command({"fusermount", "-u", "-z", mount_point().string()});
+        else
+            ::umount2(mount_point().c_str(), MNT_DETACH);
     }
     ScratchDrive(const ScratchDrive&) = delete;
     ScratchDrive& operator=(const ScratchDrive&) = delete;
