@@ -176,26 +176,41 @@ std::string creator_comment(const GenerationRequest& request, const fs::path& de
     return xml_safe(comment);
 }
 
-Result<void> make_folder(const fs::path& folder) {
+// Makes the folder unless it is there; whether it was made.
+Result<bool> make_folder(const fs::path& folder) {
     if (::mkdir(folder.c_str(), 0777) == 0) {
         sync_folder(folder.parent_path());
-        return {};
+        return true;
     }
     if (errno != EEXIST) return fail(Error::io(errno, folder));
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) return fail(Error::io(errno, folder));
     if (!S_ISDIR(st.st_mode)) return fail(Error::io(ENOTDIR, folder));
-    return {};
+    return false;
 }
+
+Result<WrittenGeneration> write_locked(const fs::path& destination, const GenerationRequest& request,
+                                       const std::vector<std::string>& paths);
 
 }  // namespace
 
 Result<WrittenGeneration> write_generation(const fs::path& destination_in, const GenerationRequest& request) {
     const fs::path destination = absolute_destination(destination_in);
     const fs::path mhl_folder = destination / mhl_folder_name;
-    const fs::path chain_path = mhl_folder / mhl_chain_file_name;
     const std::vector<std::string> paths = VESK_TRY(recorded_paths(destination, request));
-    VESK_TRY_VOID(make_folder(mhl_folder));
+    const bool made = VESK_TRY(make_folder(mhl_folder));
+    auto written = write_locked(destination, request, paths);
+    // A failed first generation leaves no empty history folder behind.
+    if (!written && made && ::rmdir(mhl_folder.c_str()) == 0) sync_folder(destination);
+    return written;
+}
+
+namespace {
+
+Result<WrittenGeneration> write_locked(const fs::path& destination, const GenerationRequest& request,
+                                       const std::vector<std::string>& paths) {
+    const fs::path mhl_folder = destination / mhl_folder_name;
+    const fs::path chain_path = mhl_folder / mhl_chain_file_name;
     FolderLock lock = VESK_TRY(FolderLock::acquire(mhl_folder));
     const MhlHistory history = VESK_TRY(load_mhl_history(destination));
 
@@ -238,6 +253,8 @@ Result<WrittenGeneration> write_generation(const fs::path& destination_in, const
         return WrittenGeneration{number, name, c4};
     }
 }
+
+}  // namespace
 
 Result<void> remove_generation(const fs::path& destination_in, const WrittenGeneration& generation) {
     const fs::path destination = absolute_destination(destination_in);

@@ -68,6 +68,19 @@ Result<std::optional<std::vector<MhlGeneration>>> list_generations(const fs::pat
 
 std::string shown_name(const MhlGeneration& g) { return "ascmhl/" + utf8_lossy(g.file_name); }
 
+// A recorded hash as Vesk computes it: without the white space around it, and hex in lower
+// case (C4 ids are base 58, where case matters).
+std::string normalized_value(HashFormat format, std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    std::string value(text);
+    if (format != HashFormat::c4)
+        for (char& c : value)
+            if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    return value;
+}
+
 // Adds one manifest's hashes to the history, the newest generation last.
 void take_manifest(MhlHistory& history, const MhlGeneration& generation, const pugi::xml_node& root) {
     if (auto ignore = child_named(child_named(root, "processinfo"), "ignore")) {
@@ -97,7 +110,8 @@ void take_manifest(MhlHistory& history, const MhlGeneration& generation, const p
                     file.other_formats.emplace_back(name);
                 continue;
             }
-            MhlRecordedHash recorded{*format, element.text().as_string(), generation.number};
+            MhlRecordedHash recorded{*format, normalized_value(*format, element.text().as_string()),
+                                     generation.number};
             auto it = std::ranges::find(file.hashes, *format, &MhlRecordedHash::format);
             if (it != file.hashes.end()) {
                 *it = std::move(recorded);

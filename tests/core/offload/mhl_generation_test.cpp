@@ -110,7 +110,9 @@ const std::string other_tool_manifest = R"(<?xml version="1.0" encoding="UTF-8"?
     <m:ignore><m:pattern>.DS_Store</m:pattern><m:pattern>*.tmp</m:pattern></m:ignore></m:processinfo>
   <m:hashes>
     <m:hash><m:path size="1234">Clips/A001C003_240314_R1AB.V01.DF338FB9.mxf</m:path>
-      <m:xxh64 action="original">0123456789abcdef</m:xxh64><m:xxh32 action="original">01234567</m:xxh32></m:hash>
+      <m:xxh64 action="original">
+        0123456789ABCDEF
+      </m:xxh64><m:xxh32 action="original">01234567</m:xxh32></m:hash>
     <m:hash><m:path size="99">Clips/A001C003_240314_R1AB.A01.DF338FB9.mxf</m:path>
       <m:xxh64 action="original">1111111111111111</m:xxh64></m:hash>
   </m:hashes>
