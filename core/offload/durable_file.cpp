@@ -12,6 +12,8 @@ namespace vesk::offload {
 
 namespace {
 
+constexpr std::string_view temporary_prefix = ".vesk-tmp-";
+
 std::filesystem::path folder_of(const std::filesystem::path& target) {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
@@ -20,7 +22,7 @@ std::filesystem::path folder_of(const std::filesystem::path& target) {
 // ends like a manifest (so no reader of the folder takes it for one) and is short whatever the
 // target's length.
 Result<std::filesystem::path> synced_temporary(const std::filesystem::path& target, std::string_view bytes) {
-    std::string name = (folder_of(target) / ".vesk-tmp-XXXXXX").native();
+    std::string name = (folder_of(target) / (std::string(temporary_prefix) + "XXXXXX")).native();
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return fail(Error::io(errno, target));
     auto give_up = [&](int e) {
@@ -59,6 +61,16 @@ int rename_without_replacing(const std::filesystem::path& from, const std::files
 }
 
 }  // namespace
+
+void remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds age) {
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (!entry.path().filename().string().starts_with(temporary_prefix)) continue;
+        const auto written = entry.last_write_time(ec);
+        if (!ec && now - written > age) std::filesystem::remove(entry.path(), ec);
+    }
+}
 
 void sync_folder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -44,6 +44,12 @@ Result<pugi::xml_node> load_chain(pugi::xml_document& document, std::string_view
 
 }  // namespace
 
+std::string empty_chain_xml() {
+    pugi::xml_document document;
+    (void)load_chain(document, {}, {});
+    return text_of(document);
+}
+
 Result<std::vector<MhlChainEntry>> parse_chain(std::string_view xml, const std::filesystem::path& shown) {
     pugi::xml_document document;
     VESK_TRY_VOID(load_xml(document, xml, shown));

@@ -33,6 +33,9 @@ struct MhlChainEntry {
 // text that names `shown`.
 Result<std::vector<MhlChainEntry>> parse_chain(std::string_view xml, const std::filesystem::path& shown);
 
+// A chain of no generations, the one a new history begins with.
+std::string empty_chain_xml();
+
 // The chain document `xml` (empty: a new chain) with `entry` added at its end.
 Result<std::string> chain_with(std::string_view xml, const MhlChainEntry& entry, const std::filesystem::path& shown);
 

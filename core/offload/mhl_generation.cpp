@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <chrono>
 #include <limits>
@@ -22,6 +23,23 @@
 #include "core/offload/mhl_path.h"
 #include "core/offload/mhl_xml.h"
 #include "core/utf8.h"
+
+namespace {
+
+// The process's umask, read without changing it (umask(2) would change it for every thread a
+// moment): Linux reports it in /proc/self/status.
+mode_t current_umask() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    unsigned mask = 022;
+    if (!status) return mask;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    std::fclose(status);
+    return static_cast<mode_t>(mask);
+}
+
+}  // namespace
 
 namespace vesk::offload {
 
@@ -176,21 +194,58 @@ std::string creator_comment(const GenerationRequest& request, const fs::path& de
     return xml_safe(comment);
 }
 
-// Makes the folder unless it is there; whether it was made.
-Result<bool> make_folder(const fs::path& folder) {
-    if (::mkdir(folder.c_str(), 0777) == 0) {
-        sync_folder(folder.parent_path());
-        return true;
+constexpr std::string_view folder_temporary_prefix = ".ascmhl.vesk-tmp-";
+
+// Folders a process killed while it began a history left in the destination.
+void remove_stale_folder_temporaries(const fs::path& destination) {
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (const auto& entry : fs::directory_iterator(destination, ec)) {
+        if (!entry.path().filename().string().starts_with(folder_temporary_prefix)) continue;
+        const auto made = entry.last_write_time(ec);
+        if (!ec && now - made > std::chrono::minutes(1)) fs::remove_all(entry.path(), ec);
     }
-    if (errno != EEXIST) return fail(Error::io(errno, folder));
+}
+
+// Makes the ascmhl folder unless it is there; whether it was made. Other tools refuse a history
+// folder without a chain, so the folder appears with its (empty) chain already inside: both are
+// made under a temporary name and the folder is then renamed into place.
+Result<bool> make_history_folder(const fs::path& destination) {
+    const fs::path folder = destination / mhl_folder_name;
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return fail(Error::io(errno, folder));
-    if (!S_ISDIR(st.st_mode)) return fail(Error::io(ENOTDIR, folder));
-    return false;
+    if (::stat(folder.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) return fail(Error::io(ENOTDIR, folder));
+        return false;
+    }
+    if (errno != ENOENT) return fail(Error::io(errno, folder));
+    remove_stale_folder_temporaries(destination);
+    std::string temporary = (destination / (std::string(folder_temporary_prefix) + "XXXXXX")).native();
+    if (!::mkdtemp(temporary.data())) return fail(Error::io(errno, destination));
+    auto give_up = [&](Error error) {
+        std::error_code ec;
+        fs::remove_all(temporary, ec);
+        return fail(std::move(error));
+    };
+    if (::chmod(temporary.c_str(), 0777 & ~current_umask()) != 0) return give_up(Error::io(errno, folder));
+    if (auto chain = write_new_file_durably(fs::path(temporary) / mhl_chain_file_name, empty_chain_xml()); !chain)
+        return give_up(std::move(chain).error().with_path(folder));
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) != 0) {
+        const int e = errno;
+        // Another run began the history meanwhile: use that one.
+        if (e == EEXIST || e == ENOTEMPTY) {
+            std::error_code ec;
+            fs::remove_all(temporary, ec);
+            return false;
+        }
+        if ((e != EINVAL && e != ENOSYS) || ::rename(temporary.c_str(), folder.c_str()) != 0)
+            return give_up(Error::io(e, folder));
+    }
+    sync_folder(destination);
+    return true;
 }
 
 Result<WrittenGeneration> write_locked(const fs::path& destination, const GenerationRequest& request,
-                                       const std::vector<std::string>& paths);
+                                       const std::vector<std::string>& paths, bool made);
 
 }  // namespace
 
@@ -198,20 +253,38 @@ Result<WrittenGeneration> write_generation(const fs::path& destination_in, const
     const fs::path destination = absolute_destination(destination_in);
     const fs::path mhl_folder = destination / mhl_folder_name;
     const std::vector<std::string> paths = VESK_TRY(recorded_paths(destination, request));
-    const bool made = VESK_TRY(make_folder(mhl_folder));
-    auto written = write_locked(destination, request, paths);
-    // A failed first generation leaves no empty history folder behind.
-    if (!written && made && ::rmdir(mhl_folder.c_str()) == 0) sync_folder(destination);
-    return written;
+    const bool made = VESK_TRY(make_history_folder(destination));
+    return write_locked(destination, request, paths, made);
 }
 
 namespace {
 
+// The history this run began goes again when its first generation could not be written, so
+// that no empty history is left (under the lock, so no other run's generation goes with it).
+void remove_begun_history(const fs::path& destination) {
+    const fs::path mhl_folder = destination / mhl_folder_name;
+    auto history = load_mhl_history(destination);
+    if (!history || !history->generations.empty() || !history->chain.empty()) return;
+    ::unlink((mhl_folder / mhl_chain_file_name).c_str());
+    if (::rmdir(mhl_folder.c_str()) == 0) sync_folder(destination);
+}
+
+Result<WrittenGeneration> write_new_generation(const fs::path& destination, const GenerationRequest& request,
+                                               const std::vector<std::string>& paths);
+
 Result<WrittenGeneration> write_locked(const fs::path& destination, const GenerationRequest& request,
-                                       const std::vector<std::string>& paths) {
+                                       const std::vector<std::string>& paths, bool made) {
+    FolderLock lock = VESK_TRY(FolderLock::acquire(destination / mhl_folder_name));
+    auto written = write_new_generation(destination, request, paths);
+    if (!written && made) remove_begun_history(destination);
+    return written;
+}
+
+Result<WrittenGeneration> write_new_generation(const fs::path& destination, const GenerationRequest& request,
+                                               const std::vector<std::string>& paths) {
     const fs::path mhl_folder = destination / mhl_folder_name;
     const fs::path chain_path = mhl_folder / mhl_chain_file_name;
-    FolderLock lock = VESK_TRY(FolderLock::acquire(mhl_folder));
+    remove_stale_temporaries(mhl_folder);
     const MhlHistory history = VESK_TRY(load_mhl_history(destination));
 
     MhlManifest manifest;

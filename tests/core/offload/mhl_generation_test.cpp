@@ -4,6 +4,11 @@
 
 #include <pugixml.hpp>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
 #include <set>
 #include <thread>
 
@@ -284,6 +289,44 @@ TEST(DurableFile, ANewFileNeverReplacesOneThere) {
     EXPECT_EQ(test::read_file(target), "third");
     // No temporary file is left beside it either way.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// A process killed at any moment while it seals a destination: no manifest is ever torn, the
+// chain never names a manifest that is missing or other than written, and the next run seals
+// the destination after whatever the killed one finished.
+TEST(MhlGeneration, AKillAtAnyMomentLeavesASoundHistory) {
+    TempDir dir;
+    const fs::path dest = dir / "D1";
+    fs::create_directory(dest);
+    std::vector<CopiedFile> files;
+    for (int i = 0; i < 300; ++i)
+        files.push_back(copied("Clips/A001C" + std::to_string(100 + i) + "_240314_R1AB.V01.DF338FB9.mxf",
+                               {{HashFormat::md5, "d41d8cd98f00b204e9800998ecf8427e"}, {HashFormat::xxh64, "0123456789abcdef"}}));
+    std::mt19937 random(22);
+    for (int round = 0; round < 25; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) (void)write_generation(dest, request_of(files));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        auto history = load_mhl_history(dest);
+        ASSERT_TRUE(history) << "round " << round << ": " << history.error();
+        EXPECT_EQ(history->problems, std::vector<std::string>{}) << "round " << round;
+    }
+    auto before = load_mhl_history(dest);
+    ASSERT_TRUE(before);
+    auto next = write_generation(dest, request_of(files));
+    ASSERT_TRUE(next) << next.error();
+    EXPECT_EQ(next->number, before->newest_number() + 1);
+    // What a killed writer left half made is only ever a hidden temporary file.
+    for (const auto& entry : fs::directory_iterator(dest / "ascmhl")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(generation_number_of(name) || name == "ascmhl_chain.xml" || name.starts_with(".vesk-tmp-")) << name;
+    }
 }
 
 TEST(MhlHistory, TheNewestGoodHashOfEachFormatCounts) {
