@@ -50,11 +50,32 @@ struct Descriptor {
 
 // Opens `relative` for reading without leaving `folder_fd`: no absolute path, no "..", no
 // symbolic link that points outside. -errno on failure (EXDEV or ELOOP for an escape).
+// Kernels before 5.6 have no openat2: there every component is opened in turn and no symbolic
+// link is followed at all (ELOOP), which is stricter but never leads out.
+int open_without_links(int folder_fd, const std::string& relative) {
+    int at = folder_fd;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = relative.find('/', start);
+        const std::string component = relative.substr(start, slash == std::string::npos ? slash : slash - start);
+        const bool last = slash == std::string::npos;
+        const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | (last ? 0 : O_DIRECTORY);
+        const int fd = ::openat(at, component.c_str(), flags);
+        const int e = errno;
+        if (at != folder_fd) ::close(at);
+        if (fd < 0) return -e;
+        if (last) return fd;
+        at = fd;
+        start = slash + 1;
+    }
+}
+
 int open_beneath(int folder_fd, const std::string& relative) {
     struct open_how how {};
     how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     const long fd = ::syscall(SYS_openat2, folder_fd, relative.c_str(), &how, sizeof how);
+    if (fd < 0 && errno == ENOSYS) return open_without_links(folder_fd, relative);
     return fd >= 0 ? static_cast<int>(fd) : -errno;
 }
 

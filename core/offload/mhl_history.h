@@ -1,6 +1,6 @@
 #pragma once
 // An existing ASC MHL history of a folder, read from its ascmhl folder: the generations (the
-// manifests named "NNNN_…​.mhl", whoever wrote them), the chain, and per file the newest hash of
+// manifests named "NNNN_….mhl", whoever wrote them), the chain, and per file the newest hash of
 // each format that a generation recorded as good. A hash marked "failed" records what a check
 // found, not what the file should hold, so it never replaces an earlier good one.
 //

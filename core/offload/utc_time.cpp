@@ -20,6 +20,8 @@ std::string utc_date_time_text(UtcSeconds time) { return fmt::format("{:%Y-%m-%d
 
 std::string utc_file_name_stamp(UtcSeconds time) { return fmt::format("{:%Y-%m-%d_%H%M%S}Z", utc_fields(time)); }
 
+UtcSeconds utc_seconds(const struct timespec& time) { return UtcSeconds(std::chrono::seconds(time.tv_sec)); }
+
 UtcSeconds utc_now() { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); }
 
 }  // namespace vesk::offload
