@@ -79,6 +79,8 @@ BENCHMARK_CAPTURE(hash_in_memory, xxh128, {HashFormat::xxh128})->Unit(benchmark:
 BENCHMARK_CAPTURE(hash_in_memory, md5, {HashFormat::md5})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(hash_in_memory, sha1, {HashFormat::sha1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(hash_in_memory, c4, {HashFormat::c4})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(hash_in_memory, c4_md5_sha1, (HashFormats{HashFormat::c4, HashFormat::md5, HashFormat::sha1}))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(read_back_file, direct_xxh64, {HashFormat::xxh64}, true)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(read_back_file, evicted_xxh64, {HashFormat::xxh64}, false)

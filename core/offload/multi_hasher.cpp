@@ -5,6 +5,8 @@
 
 #include <array>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "core/offload/c4_id.h"
 
@@ -101,9 +103,21 @@ const HashFormats& MultiHasher::formats() const { return state_->formats; }
 
 void MultiHasher::update(std::span<const std::byte> bytes) {
     State& s = *state_;
-    if (s.c4) s.c4->update(bytes);
-    if (s.md5) s.md5->update(bytes);
-    if (s.sha1) s.sha1->update(bytes);
+    // MD5, SHA-1 and SHA-512 each run at well under a drive's speed; asked for together on a
+    // large chunk, all but one of them hash it on threads of their own meanwhile. (Starting a
+    // thread costs far less than hashing a megabyte.)
+    std::vector<EvpContext*> slow;
+    for (EvpContext* context : {s.c4.get(), s.md5.get(), s.sha1.get()})
+        if (context) slow.push_back(context);
+    constexpr std::size_t parallel_from = std::size_t{1} << 20;
+    if (slow.size() > 1 && bytes.size() >= parallel_from) {
+        std::vector<std::thread> helpers;
+        for (std::size_t i = 1; i < slow.size(); ++i) helpers.emplace_back([&, i] { slow[i]->update(bytes); });
+        slow[0]->update(bytes);
+        for (auto& helper : helpers) helper.join();
+    } else {
+        for (EvpContext* context : slow) context->update(bytes);
+    }
     if (s.xxh128) XXH3_128bits_update(s.xxh128->state, bytes.data(), bytes.size());
     if (s.xxh3) XXH3_64bits_update(s.xxh3->state, bytes.data(), bytes.size());
     if (s.xxh64) XXH64_update(s.xxh64->state, bytes.data(), bytes.size());

@@ -92,6 +92,9 @@ TEST(MultiHasher, OneStreamGivesWhatEachToolPrints) {
     EXPECT_EQ(*digest_of(digests, HashFormat::xxh3), tool_hash({"xxhsum", "-H3", path}));
     EXPECT_EQ(*digest_of(digests, HashFormat::xxh64), tool_hash({"xxhsum", "-H1", path}));
 
+    // Fed in one large piece, the slow formats hash it side by side: the same digests.
+    EXPECT_EQ(hash_bytes(hasher.formats(), bytes), digests);
+
     // The hasher starts over after finish(): the next stream is hashed on its own.
     hasher.update(std::string_view("abc"));
     EXPECT_EQ(hasher.finish(), hash_bytes(hasher.formats(), "abc"));
