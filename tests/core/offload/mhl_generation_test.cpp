@@ -329,6 +329,40 @@ TEST(MhlGeneration, AKillAtAnyMomentLeavesASoundHistory) {
     }
 }
 
+// An undo killed at any moment: the chain never names a manifest that is gone, and the undo
+// run again finishes the work.
+TEST(MhlGeneration, AKilledUndoLeavesASoundHistoryAndCanBeRunAgain) {
+    std::mt19937 random(23);
+    for (int round = 0; round < 15; ++round) {
+        TempDir dir;
+        const fs::path dest = dir / "D1";
+        fs::create_directory(dest);
+        std::vector<CopiedFile> files(2000, copied(video, {{HashFormat::xxh64, "0123456789abcdef"}}));
+        for (std::size_t i = 0; i < files.size(); ++i) files[i].path = "Clips/" + std::to_string(i) + ".mxf";
+        ASSERT_TRUE(write_generation(dest, request_of({copied(audio, {{HashFormat::xxh64, "1111111111111111"}})})));
+        GenerationRequest later = request_of(files);
+        later.started += 1h;
+        auto written = write_generation(dest, later);
+        ASSERT_TRUE(written) << written.error();
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(remove_generation(dest, *written) ? 0 : 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 8000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        auto history = load_mhl_history(dest);
+        ASSERT_TRUE(history) << "round " << round << ": " << history.error();
+        EXPECT_EQ(history->problems, std::vector<std::string>{}) << "round " << round;
+        ASSERT_TRUE(remove_generation(dest, *written)) << "round " << round;
+        history = load_mhl_history(dest);
+        ASSERT_TRUE(history);
+        EXPECT_EQ(history->generations.size(), 1u);
+        EXPECT_EQ(history->chain.size(), 1u);
+    }
+}
+
 TEST(MhlHistory, TheNewestGoodHashOfEachFormatCounts) {
     TempDir dir;
     const fs::path dest = other_tool_history(dir);
