@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/offload/mhl_generation.h"
+#include "tests/core/offload/scratch_drive.h"
 #include "tests/support/test_support.h"
 
 namespace vesk::test {
@@ -92,6 +93,40 @@ TEST(CliVerify, ASoundDestinationMatchesAndAChangedOneIsListed) {
         if (m["path"] == clips[2]) {
             EXPECT_NE(detail.find("outside the folder"), std::string::npos) << detail;
         }
+    }
+}
+
+TEST(CliVerify, ABlockGoneBadBehindThePageCacheIsFound) {
+    if (run_command({"sh", "-c", "command -v xxhsum"}).exit_status != 0)
+        GTEST_SKIP() << "xxhsum is not installed (package xxhash)";
+    ScratchDrive drive("ext4");
+    if (!drive.mounted()) GTEST_SKIP() << drive.why_not();
+    TempDir dir;
+    const fs::path dest = drive.mount_point() / "D1";
+    fs::create_directories(dest / "Clips");
+    const fs::path file = dest / clips[0];
+    std::string bytes(3 << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 2654435761u >> 13);
+    write_file(file, bytes);
+    run_command({"sync", file.string()});
+    offload::GenerationRequest request{offload::utc_now(), "test", {dir / "CARD"}, {}, {}};
+    request.files.push_back({clips[0], bytes.size(), offload::utc_now(),
+                             {{offload::HashFormat::xxh64, tool_hash({"xxhsum", "-H1", file.string()})}},
+                             offload::utc_now()});
+    ASSERT_TRUE(offload::write_generation(dest, request));
+    ASSERT_EQ(cli({"verify", dest.string()}).exit_status, 0);
+
+    // The drive's copy of one block changes while the kernel still holds the pages as written.
+    drive.write_into_image(drive.image_offset_of(file, 2 << 20), std::string(4096, '\x5A'));
+    ASSERT_EQ(read_file(file), bytes);
+    for (const char* route : {"--direct", "--no-direct"}) {
+        std::vector<std::string> args{"verify", dest.string()};
+        if (std::string(route) == "--no-direct") args.insert(args.begin() + 1, route);
+        auto r = cli(args);
+        EXPECT_EQ(r.exit_status, 1) << route << r.out << r.err;
+        const json report = json::parse(r.out);
+        ASSERT_EQ(report["mismatches"].size(), 1u) << route;
+        EXPECT_EQ(report["mismatches"][0]["status"], "changed") << route;
     }
 }
 

@@ -160,7 +160,7 @@ TEST(ReadBack, BytesChangedOnTheDriveBehindThePageCacheAreCaught) {
     const Digests written = hash_bytes(formats, bytes);
 
     // One block goes bad on the drive while the kernel still holds the pages as written.
-    const std::uint64_t at = drive.image_offset_of(file) + (1 << 20);
+    const std::uint64_t at = drive.image_offset_of(file, 1 << 20);
     drive.write_into_image(at, std::string(4096, '\xEE'));
     std::string damaged = bytes;
     damaged.replace(1 << 20, 4096, std::string(4096, '\xEE'));

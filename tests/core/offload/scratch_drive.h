@@ -73,19 +73,21 @@ public:
     std::filesystem::path mount_point() const { return dir_ / "mnt"; }
     std::filesystem::path image() const { return dir_ / "drive.img"; }
 
-    // Where the first byte of `file` lies in the ext4 image.
-    std::uint64_t image_offset_of(const std::filesystem::path& file) const {
+    // Where byte `offset` of `file` lies in the ext4 image (a file may lie in several extents).
+    std::uint64_t image_offset_of(const std::filesystem::path& file, std::uint64_t offset = 0) const {
         int fd = ::open(file.c_str(), O_RDONLY);
         // A fiemap header followed by room for one extent.
         alignas(struct fiemap) unsigned char storage[sizeof(struct fiemap) + sizeof(struct fiemap_extent)] = {};
         auto* map = reinterpret_cast<struct fiemap*>(storage);
-        map->fm_length = ~std::uint64_t{0};
+        map->fm_start = offset;
+        map->fm_length = 1;
         map->fm_flags = FIEMAP_FLAG_SYNC;
         map->fm_extent_count = 1;
         const int asked = ::ioctl(fd, FS_IOC_FIEMAP, map);
         ::close(fd);
         if (asked != 0 || map->fm_mapped_extents != 1) throw std::runtime_error("FIEMAP failed");
-        return map->fm_extents[0].fe_physical;
+        const auto& extent = map->fm_extents[0];
+        return extent.fe_physical + (offset - extent.fe_logical);
     }
 
     // Overwrites bytes of the image itself, beneath the mounted file system and its page cache,
