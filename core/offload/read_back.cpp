@@ -36,15 +36,21 @@ std::optional<std::size_t> dio_alignment(int fd) {
     return std::max<std::size_t>({sx.stx_dio_offset_align, sx.stx_dio_mem_align, alignof(std::max_align_t)});
 }
 
-// FUSE's magic number in statfs (linux/magic.h).
+// Magic numbers of statfs (linux/magic.h).
 constexpr long fuse_super_magic = 0x65735546;
+constexpr long tmpfs_magic = 0x01021994;
+constexpr long ramfs_magic = 0x858458f6;
 
-// Whether the file lives on a FUSE file system: its bytes come from a daemon, which may answer
-// from a cache of its own (ntfs-3g and exfat-fuse read their device through the block device's
-// page cache), so neither O_DIRECT nor dropping the kernel's pages reaches the drive for sure.
-bool served_by_a_daemon(int fd) {
+// Whether no read of the file can prove what a drive holds. A FUSE file system's bytes come
+// from a daemon, which may answer from a cache of its own (ntfs-3g and exfat-fuse read their
+// device through the block device's page cache), so neither O_DIRECT nor dropping the kernel's
+// pages reaches the drive for sure. tmpfs and ramfs live in memory: there is no drive, and
+// what they hold is gone at the next restart.
+bool never_from_a_drive(int fd) {
     struct statfs fs {};
-    return ::fstatfs(fd, &fs) == 0 && fs.f_type == fuse_super_magic;
+    if (::fstatfs(fd, &fs) != 0) return false;
+    const long type = static_cast<long>(fs.f_type);
+    return type == fuse_super_magic || type == tmpfs_magic || type == ramfs_magic;
 }
 
 // Restores a descriptor's status flags on every way out.
@@ -136,7 +142,7 @@ Result<ReadBack> read_back_descriptor(int fd, const std::filesystem::path& shown
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(Error::io(errno, shown));
     if (!S_ISREG(st.st_mode)) return fail(not_regular_file(shown, st.st_mode));
-    if (served_by_a_daemon(fd)) {
+    if (never_from_a_drive(fd)) {
         auto back = VESK_TRY(read_after_eviction(fd, shown, formats, options));
         back.kind = ReadBackKind::cache;
         return back;

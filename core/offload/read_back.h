@@ -13,7 +13,8 @@
 // all the same, but the outcome is `cache`, "read back from cache, not verified from the media",
 // and such a copy must not count as verified. A FUSE file system is always `cache`: its bytes
 // come from a daemon that may answer from a cache of its own (ntfs-3g and exfat-fuse read their
-// drive through the block device's page cache), whatever the kernel's pages say.
+// drive through the block device's page cache), whatever the kernel's pages say. So are tmpfs
+// and ramfs, which hold files in memory only: no drive to prove, nothing left after a restart.
 //
 //   auto back = VESK_TRY(read_back(copy, {HashFormat::xxh64}));
 //   if (!read_from_media(back.kind) || back.digests != streamed) ...

@@ -31,7 +31,7 @@ const std::vector<std::string> clips = {"Clips/A001C003_240314_R1AB.V01.DF338FB9
                                         "A001C003_240314_R1ABV01.DF338FB9_1F15001F15094V.mxf"};
 
 // A destination holding the clips and a history recording each with xxh64 and md5.
-fs::path sealed_destination(const TempDir& dir) {
+fs::path sealed_destination(const DiskFolder& dir) {
     const fs::path dest = dir / "D1";
     fs::create_directories(dest / "Clips");
     offload::GenerationRequest request{offload::utc_now(), "test", {dir / "CARD"}, {}, {}};
@@ -51,7 +51,8 @@ fs::path sealed_destination(const TempDir& dir) {
 TEST(CliVerify, ASoundDestinationMatchesAndAChangedOneIsListed) {
     if (run_command({"sh", "-c", "command -v xxhsum"}).exit_status != 0)
         GTEST_SKIP() << "xxhsum is not installed (package xxhash)";
-    TempDir dir;
+    DiskFolder dir;
+    if (!dir.ready()) GTEST_SKIP() << dir.why_not();
     const fs::path dest = sealed_destination(dir);
     write_file(dest / "rollback.vesk", "{}");  // Vesk's journal is no media of the history
 

@@ -18,6 +18,7 @@ namespace vesk::offload {
 namespace {
 
 namespace fs = std::filesystem;
+using test::DiskFolder;
 using test::ScratchDrive;
 using test::TempDir;
 
@@ -39,7 +40,8 @@ void write_synced(const fs::path& path, const std::string& bytes) {
 }
 
 TEST(ReadBack, DirectReadsHashEverySizeWhole) {
-    TempDir dir;  // the system's temporary folder: a disk file system that takes O_DIRECT
+    DiskFolder dir;
+    if (!dir.ready()) GTEST_SKIP() << dir.why_not();
     const std::size_t mib = std::size_t{1} << 20;
     for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097},
                              8 * mib, 8 * mib + 4096 + 3, 17 * mib + 511}) {
@@ -57,7 +59,8 @@ TEST(ReadBack, DirectReadsHashEverySizeWhole) {
 }
 
 TEST(ReadBack, WithoutDirectReadsTheDriveOnceNoPageIsLeftInMemory) {
-    TempDir dir;
+    DiskFolder dir;
+    if (!dir.ready()) GTEST_SKIP() << dir.why_not();
     const auto file = dir / "A001C003_240314_R1AB.V01.5F1A2B.mxf";
     const std::string bytes = random_bytes(3 << 20);
     write_synced(file, bytes);
@@ -73,7 +76,8 @@ TEST(ReadBack, WithoutDirectReadsTheDriveOnceNoPageIsLeftInMemory) {
 }
 
 TEST(ReadBack, AFileKeptMappedIsOnlyReadFromCache) {
-    TempDir dir;
+    DiskFolder dir;
+    if (!dir.ready()) GTEST_SKIP() << dir.why_not();
     const auto file = dir / "A001C003_240314_R1AB.A01.5F1A2B.mxf";
     const std::string bytes = random_bytes(1 << 20);
     write_synced(file, bytes);
@@ -117,21 +121,20 @@ TEST(ReadBack, AFileSystemThatRefusesDirectIOAndLivesInMemoryIsReadFromCache) {
     EXPECT_EQ(back->digests, hash_bytes(formats, bytes));
 }
 
-TEST(ReadBack, TmpfsIsNeverTakenForADriveItsPagesLeft) {
-    // Kernels before 6.6 refuse O_DIRECT on tmpfs; later ones take it. Its pages cannot be
-    // dropped, so without O_DIRECT it must read as "cache", never "evicted".
+TEST(ReadBack, TmpfsIsNeverTakenForADrive) {
+    // Kernels before 6.6 refuse O_DIRECT on tmpfs, later ones take it; either way the file is
+    // only in memory and gone at the next restart.
     ScratchDrive drive("tmpfs");
     if (!drive.mounted()) GTEST_SKIP() << drive.why_not();
     const auto file = drive.mount_point() / "A002C001_240315_R2CD.A02.mxf";
     const std::string bytes = random_bytes(1 << 20);
     write_synced(file, bytes);
-    auto back = read_back(file, formats);
-    ASSERT_TRUE(back) << back.error();
-    EXPECT_NE(back->kind, ReadBackKind::evicted);
-    EXPECT_EQ(back->digests, hash_bytes(formats, bytes));
-    auto fallback = read_back(file, formats, {.direct = false});
-    ASSERT_TRUE(fallback) << fallback.error();
-    EXPECT_EQ(fallback->kind, ReadBackKind::cache);
+    for (bool direct : {true, false}) {
+        auto back = read_back(file, formats, {.direct = direct});
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_EQ(back->kind, ReadBackKind::cache) << direct;
+        EXPECT_EQ(back->digests, hash_bytes(formats, bytes));
+    }
 }
 
 TEST(ReadBack, AFuseFileSystemIsNeverTakenForTheDrive) {

@@ -6,17 +6,58 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/vfs.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/test_support.h"
 
 namespace vesk::test {
+
+// A scratch folder on a file system backed by a drive: the system's temporary folder, unless it
+// lives in memory (tmpfs, as /tmp is on many systems), then one in the build tree beside the
+// fixtures. Removed with everything in it.
+class DiskFolder {
+public:
+    DiskFolder() {
+        std::filesystem::path base = std::filesystem::temp_directory_path();
+        if (in_memory(base)) base = fixtures_dir().parent_path();
+        if (in_memory(base)) {
+            why_not_ = "neither the temporary folder nor the build tree is on a drive (both in memory)";
+            return;
+        }
+        std::string templ = (base / "vesk-disk-XXXXXX").string();
+        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = templ;
+    }
+    ~DiskFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    DiskFolder(const DiskFolder&) = delete;
+    DiskFolder& operator=(const DiskFolder&) = delete;
+
+    bool ready() const { return !path_.empty(); }
+    const std::string& why_not() const { return why_not_; }
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& p) const { return path_ / p; }
+
+private:
+    static bool in_memory(const std::filesystem::path& folder) {
+        struct statfs fs {};
+        if (::statfs(folder.c_str(), &fs) != 0) return false;
+        return fs.f_type == 0x01021994 /* tmpfs */ || static_cast<unsigned long>(fs.f_type) == 0x858458f6 /* ramfs */;
+    }
+
+    std::filesystem::path path_;
+    std::string why_not_;
+};
 
 class ScratchDrive {
 public:
