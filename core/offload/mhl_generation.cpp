@@ -1,7 +1,6 @@
 #include "core/offload/mhl_generation.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +8,6 @@
 #include <cstdio>
 #include <cerrno>
 #include <chrono>
-#include <limits>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -18,28 +15,13 @@
 #include "core/offload/durable_file.h"
 #include "core/offload/ignore_rules.h"
 #include "core/offload/mhl_chain.h"
+#include "core/offload/mhl_folder.h"
 #include "core/offload/mhl_history.h"
 #include "core/offload/mhl_manifest.h"
 #include "core/offload/mhl_path.h"
 #include "core/offload/mhl_xml.h"
 #include "core/utf8.h"
 
-namespace {
-
-// The process's umask, read without changing it (umask(2) would change it for every thread a
-// moment): Linux reports it in /proc/self/status.
-mode_t current_umask() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    unsigned mask = 022;
-    if (!status) return mask;
-    char line[256];
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
-    std::fclose(status);
-    return static_cast<mode_t>(mask);
-}
-
-}  // namespace
 
 namespace vesk::offload {
 
@@ -90,39 +72,6 @@ std::string manifest_file_name(unsigned long number, const fs::path& destination
     return prefix + utf8_prefix(folder, max_file_name_bytes - prefix.size() - suffix.size()) + suffix;
 }
 
-// One writer of a history at a time: an exclusive flock on the ascmhl folder itself, so that
-// no lock file is left among the manifests. Waits a few seconds for another run to finish.
-class FolderLock {
-public:
-    static Result<FolderLock> acquire(const fs::path& folder) {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return fail(Error::io(errno, folder));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int e = errno;
-            if (e == EINTR) continue;
-            // A file system without locks (some network shares) cannot serialise writers.
-            if (e == ENOLCK || e == EOPNOTSUPP) break;
-            if (e != EWOULDBLOCK || std::chrono::steady_clock::now() > deadline) {
-                ::close(fd);
-                if (e != EWOULDBLOCK) return fail(Error::io(e, folder));
-                return fail(refused("another run is writing the ASC MHL history in " + shown(folder) +
-                                    "; try again when it has finished"));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return FolderLock(fd);
-    }
-    FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FolderLock& operator=(FolderLock&&) = delete;
-    ~FolderLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-private:
-    explicit FolderLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
-};
 
 fs::path absolute_destination(const fs::path& destination) {
     fs::path absolute = fs::absolute(destination).lexically_normal();
@@ -194,55 +143,6 @@ std::string creator_comment(const GenerationRequest& request, const fs::path& de
     return xml_safe(comment);
 }
 
-constexpr std::string_view folder_temporary_prefix = ".ascmhl.vesk-tmp-";
-
-// Folders a process killed while it began a history left in the destination.
-void remove_stale_folder_temporaries(const fs::path& destination) {
-    std::error_code ec;
-    const auto now = fs::file_time_type::clock::now();
-    for (const auto& entry : fs::directory_iterator(destination, ec)) {
-        if (!entry.path().filename().string().starts_with(folder_temporary_prefix)) continue;
-        const auto made = entry.last_write_time(ec);
-        if (!ec && now - made > std::chrono::minutes(1)) fs::remove_all(entry.path(), ec);
-    }
-}
-
-// Makes the ascmhl folder unless it is there; whether it was made. Other tools refuse a history
-// folder without a chain, so the folder appears with its (empty) chain already inside: both are
-// made under a temporary name and the folder is then renamed into place.
-Result<bool> make_history_folder(const fs::path& destination) {
-    const fs::path folder = destination / mhl_folder_name;
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode)) return fail(Error::io(ENOTDIR, folder));
-        return false;
-    }
-    if (errno != ENOENT) return fail(Error::io(errno, folder));
-    remove_stale_folder_temporaries(destination);
-    std::string temporary = (destination / (std::string(folder_temporary_prefix) + "XXXXXX")).native();
-    if (!::mkdtemp(temporary.data())) return fail(Error::io(errno, destination));
-    auto give_up = [&](Error error) {
-        std::error_code ec;
-        fs::remove_all(temporary, ec);
-        return fail(std::move(error));
-    };
-    if (::chmod(temporary.c_str(), 0777 & ~current_umask()) != 0) return give_up(Error::io(errno, folder));
-    if (auto chain = write_new_file_durably(fs::path(temporary) / mhl_chain_file_name, empty_chain_xml()); !chain)
-        return give_up(std::move(chain).error().with_path(folder));
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) != 0) {
-        const int e = errno;
-        // Another run began the history meanwhile: use that one.
-        if (e == EEXIST || e == ENOTEMPTY) {
-            std::error_code ec;
-            fs::remove_all(temporary, ec);
-            return false;
-        }
-        if ((e != EINVAL && e != ENOSYS) || ::rename(temporary.c_str(), folder.c_str()) != 0)
-            return give_up(Error::io(e, folder));
-    }
-    sync_folder(destination);
-    return true;
-}
 
 Result<WrittenGeneration> write_locked(const fs::path& destination, const GenerationRequest& request,
                                        const std::vector<std::string>& paths, bool made);
@@ -274,7 +174,7 @@ Result<WrittenGeneration> write_new_generation(const fs::path& destination, cons
 
 Result<WrittenGeneration> write_locked(const fs::path& destination, const GenerationRequest& request,
                                        const std::vector<std::string>& paths, bool made) {
-    FolderLock lock = VESK_TRY(FolderLock::acquire(destination / mhl_folder_name));
+    MhlFolderLock lock = VESK_TRY(MhlFolderLock::acquire(destination / mhl_folder_name));
     auto written = write_new_generation(destination, request, paths);
     if (!written && made) remove_begun_history(destination);
     return written;
@@ -341,7 +241,7 @@ Result<void> remove_generation(const fs::path& destination_in, const WrittenGene
         if (errno == ENOENT) return {};
         return fail(Error::io(errno, mhl_folder));
     }
-    FolderLock lock = VESK_TRY(FolderLock::acquire(mhl_folder));
+    MhlFolderLock lock = VESK_TRY(MhlFolderLock::acquire(mhl_folder));
     const MhlHistory history = VESK_TRY(load_mhl_history(destination));
 
     for (const MhlGeneration& other : history.generations)
