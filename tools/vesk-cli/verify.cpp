@@ -4,6 +4,7 @@
 #include "core/offload/folder_verification.h"
 #include "tools/vesk-cli/command.h"
 #include "tools/vesk-cli/json_output.h"
+#include "tools/vesk-cli/option_arguments.h"
 
 namespace vesk::cli {
 
@@ -13,7 +14,9 @@ int run_verify(const std::vector<std::string>& args) {
     std::optional<std::string> folder;
     offload::VerifyOptions options;
     for (const std::string& arg : args) {
-        if (arg == "--no-direct") {
+        const OptionArgument option = split_option(arg);
+        if (option.name == "--no-direct") {
+            if (auto refused = refuse_attached_value(option)) return usage_error("verify", *refused);
             options.read_back.direct = false;
         } else if (arg.starts_with("-") || folder) {
             return usage_error("verify", "unexpected argument " + arg);
