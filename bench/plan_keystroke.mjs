@@ -12,12 +12,16 @@
 //   node plan_keystroke.mjs FOLDER FILES ENGINE
 import { statSync } from 'node:fs';
 
-import { pageShape, startEngine, startWatch, stopWatch } from './engines.mjs';
+import { UnfinishedStep, pageShape, startEngine, startWatch, stopWatch } from './engines.mjs';
 
 const [folder, filesText, engineName = 'chromium'] = process.argv.slice(2);
 const files = Number(filesText);
 const keys = 'sceneshotkey';
 const burst = 'take';
+// Time limits of the steps that wait for the application: reading or renaming every file, and
+// one keystroke's names. A step that does not finish ends the run with what was measured.
+const wholeJobMs = 60_000 + 2 * files;
+const keystrokeMs = 60_000;
 
 // ---- Page side ---------------------------------------------------------------------------------
 
@@ -257,7 +261,7 @@ try {
   await engine.run(recordPatches);
 
   await engine.run(startWatch);
-  const readyMs = await engine.run(dropUntilReady, folder);
+  const readyMs = await engine.limit(wholeJobMs).run(dropUntilReady, folder);
   const dropWatch = await engine.run(stopWatch);
   await engine.run(closeProjectPrompt);
   await engine.waitFor(noModal);
@@ -265,7 +269,7 @@ try {
 
   await engine.run(chooseVariables);
   await engine.waitFor(setPattern, '{uuid}');
-  await engine.waitFor(listLaidOut, files);
+  await engine.limit(wholeJobMs).waitFor(listLaidOut, files);
 
   // One keystroke at a time, each waited for.
   if (!(await engine.run(caretToStart))) throw new Error('the Pattern input did not take the focus');
@@ -276,14 +280,14 @@ try {
     typed += key;
     await engine.run(armKeystroke, typed);
     await engine.keys([key]);
-    single.push(await engine.run(keystrokeResult));
+    single.push(await engine.limit(keystrokeMs).run(keystrokeResult));
   }
   const keysWatch = await engine.run(stopWatch);
 
   // A burst typed at 40 ms per key: the time from the last keydown until the names show it.
   await engine.run(armKeystroke, typed + burst);
   await engine.keys([...burst].flatMap((k, i) => (i ? [40, k] : [k])));
-  const burstResult = await engine.run(keystrokeResult);
+  const burstResult = await engine.limit(keystrokeMs).run(keystrokeResult);
   memory.typed = { ...(await engine.memory()), ...(await engine.run(pageShape)) };
 
   // The last row of the list, then back to the top.
@@ -304,7 +308,7 @@ try {
 
   // Process: the page's main thread while the run's progress arrives.
   await engine.run(startWatch);
-  const run = await engine.run(processAndWait);
+  const run = await engine.limit(wholeJobMs).run(processAndWait);
   run.watch = await engine.run(stopWatch);
   memory.done = { ...(await engine.memory()), ...(await engine.run(pageShape)) };
 
@@ -313,6 +317,11 @@ try {
     engine: engine.name, files, readyMs, dropWatch, single, keysWatch,
     burst: { keys: burst.length, ...burstResult }, scroll, scrollWatch, scrollRuns, run, memory,
   }));
+} catch (error) {
+  if (!(error instanceof UnfinishedStep)) throw error;
+  // The report says which step did not finish; the exit status says that the run is incomplete.
+  console.log(JSON.stringify({ engine: engine.name, files, unfinished: error.message }));
+  process.exitCode = 1;
 } finally {
   await engine.close();
 }

@@ -6,6 +6,10 @@ import { median, mib, ms, watchLine } from './engines.mjs';
 const results = process.argv.slice(2).map((text) => JSON.parse(text));
 const stats = (values) => `median ${ms(median(values))}, max ${ms(Math.max(...values))}`;
 for (const r of results) {
+  if (r.unfinished) {
+    console.log(`== ${r.engine}, ${r.files} files: ${r.unfinished}; nothing measured after it`);
+    continue;
+  }
   const keys = r.single;
   const pick = (field) => keys.map((k) => k[field]);
   const page = keys.map((k) => k.morphed - k.arrived);
