@@ -288,12 +288,40 @@ const regxml::LeafFilter& interpreted_leaves(const regxml::Dictionary& dictionar
 // leaves it never reads left out. The few headers whose text would differ from their elements
 // (escaped values, carriage returns, near the size limit, text that is not UTF-8) take the
 // text route, so that both always agree.
+// The parsed header of the calling thread, its storage used again file after file; one that
+// had to grow for an unusually large header is let go afterwards.
+class ThreadHeader {
+public:
+    ThreadHeader() : header_(storage()) {}
+    ThreadHeader(const ThreadHeader&) = delete;
+    ThreadHeader& operator=(const ThreadHeader&) = delete;
+    ~ThreadHeader() {
+        if (header_.bytes.capacity() > (1u << 20) || header_.items.capacity() > (1u << 16)) header_ = {};
+    }
+    regxml::HeaderMetadata* operator->() { return &header_; }
+    regxml::HeaderMetadata& operator*() { return header_; }
+
+private:
+    static regxml::HeaderMetadata& storage() {
+        thread_local regxml::HeaderMetadata header;
+        return header;
+    }
+    regxml::HeaderMetadata& header_;
+};
+
 Result<MxfMetadata> metadata_direct(regxml::ByteReader& reader, const MetadataDictionary& dictionary,
                                     std::uint64_t file_size) {
-    auto header = regxml::read_header_metadata(reader);
-    if (!header) return fail(conversion_error(std::move(header).error()));
+    ThreadHeader header;
+    if (auto read = regxml::read_header_metadata(reader, *header); !read)
+        return fail(conversion_error(std::move(read).error()));
     {
-        HeaderTree tree;
+        // Used again by the thread's next file, like the header.
+        thread_local HeaderTree tree;
+        tree.clear();
+        struct Cleared {
+            HeaderTree& tree;
+            ~Cleared() { tree.clear(); }
+        } cleared{tree};
         // About one element per set and per property with children, and a few hundred bytes of
         // the texts of the leaves kept.
         tree.reserve(header->sets.size() * 4 + 64, 1024);

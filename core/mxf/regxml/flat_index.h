@@ -72,6 +72,13 @@ public:
 
     std::size_t size() const { return size_; }
 
+    // No keys, the storage kept for the next ones.
+    void clear() {
+        if (size_ == 0) return;
+        for (Slot& s : slots_) s.value = -1;
+        size_ = 0;
+    }
+
 private:
     struct Slot {
         Key key{};
