@@ -154,6 +154,7 @@ public:
 
 private:
     friend class DictionaryBuilder;
+    friend class DictionaryTable;
     std::vector<ElementDef> elements_;
     std::vector<GroupDef> groups_;
     std::vector<TypeDef> types_;
