@@ -56,7 +56,7 @@ for engine in "${engines[@]}"; do
   if [ -n "$result" ]; then
     results+=("$result")
   elif [ $status -eq 124 ]; then
-    results+=("{\"engine\":\"$engine\",\"files\":$files,\"unfinished\":\"the run did not finish within $run_limit s\"}")
+    results+=("{\"engine\":\"$engine\",\"files\":$files,\"unfinished\":\"the whole run did not finish within $run_limit s\"}")
   fi
 done
 [ ${#results[@]} -eq 0 ] || node "$here/plan_keystroke_report.mjs" "${results[@]}"
