@@ -284,10 +284,6 @@ const regxml::LeafFilter& interpreted_leaves(const regxml::Dictionary& dictionar
     return *other;
 }
 
-// The header's elements straight from its sets into the tree the interpretation reads, the
-// leaves it never reads left out. The few headers whose text would differ from their elements
-// (escaped values, carriage returns, near the size limit, text that is not UTF-8) take the
-// text route, so that both always agree.
 // The parsed header of the calling thread, its storage used again file after file; one that
 // had to grow for an unusually large header is let go afterwards.
 class ThreadHeader {
@@ -309,6 +305,10 @@ private:
     regxml::HeaderMetadata& header_;
 };
 
+// The header's elements straight from its sets into the tree the interpretation reads, the
+// leaves it never reads left out. The few headers whose text would differ from their elements
+// (escaped values, carriage returns, near the size limit, text that is not UTF-8) take the
+// text route, so that both always agree.
 Result<MxfMetadata> metadata_direct(regxml::ByteReader& reader, const MetadataDictionary& dictionary,
                                     std::uint64_t file_size) {
     ThreadHeader header;
