@@ -35,7 +35,7 @@ TEST(CliInspect, OneJsonLinePerFileWithEveryField) {
 
     const auto& v = lines[0];
     EXPECT_EQ(keys(v), (std::vector<std::string>{"format", "path", "file_name", "track", "metadata"}));
-    EXPECT_EQ(v["format"], 1);
+    EXPECT_EQ(v["format"], 2);
     EXPECT_EQ(v["path"], video.string());
     EXPECT_EQ(v["file_name"], video.filename().string());
     EXPECT_EQ(v["track"]["track_type"], "Video");  // "A001C003_V01…": not the "A00" of the clip name
