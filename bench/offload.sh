@@ -35,7 +35,9 @@ drop "$work/dest/copy.mxf"
 t0=$(now); xxhsum -H1 "$work/dest/copy.mxf" >/dev/null 2>&1; t1=$(now)
 report "xxhsum -H1 after dropping pages" "$(minus "$t1" "$t0")"
 
-VESK_BENCH_FILE="$work/dest/copy.mxf" "$bench" --benchmark_format=console 2>/dev/null | tee "$work/micro.txt"
+. "$(dirname "$0")/step_limit.sh"
+limited 1800 "bench_offload_bench" env VESK_BENCH_FILE="$work/dest/copy.mxf" "$bench" --benchmark_format=console \
+  2>/dev/null | tee "$work/micro.txt"
 # The hash's cost per byte from the in-memory figure, over the copy's time per byte.
 awk -v copy="$copy_time" -v b="$bytes" '
   /^hash_in_memory\/xxh64/ && match($0, /bytes_per_second=[0-9.]+[kMG]/) {
