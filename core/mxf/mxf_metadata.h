@@ -12,8 +12,13 @@ namespace vesk {
 struct PictureInfo {
     std::optional<double> sample_rate;
     std::optional<std::uint32_t> width;
+    // Lines of the whole frame: a descriptor whose frame layout is two fields (separate or
+    // segmented) states the height of one field, and this is twice that.
     std::optional<std::uint32_t> height;
     std::optional<std::uint32_t> component_depth;
+    // The descriptor's FrameLayout as written: "FullFrame", "SeparateFields", "OneField",
+    // "MixedFields", "SegmentedFrame".
+    std::optional<std::string> frame_layout;
 
     bool operator==(const PictureInfo&) const = default;
 };

@@ -17,6 +17,7 @@
 #include "core/mxf/shared_dictionary.h"
 #include "core/mxf/timecode.h"
 #include "core/mxf/track.h"
+#include "core/mxf/track_kind.h"
 #include "core/utf8.h"
 #include "core/regular_file.h"
 
@@ -120,6 +121,48 @@ Outline outline(const ElementTree& tree) {
     return outline;
 }
 
+// What a source package stands for: the file's own essence, the origin of that essence (a tape
+// or an imported file, named after it), or neither (no essence description at all).
+enum class SourceRole { File, Origin, Other };
+
+SourceRole source_role(const ElementTree& tree, Index package) {
+    SourceRole role = SourceRole::Other;
+    for (Index i = package + 1; i < tree[package].end; ++i) {
+        if (tree[i].name != "EssenceDescription") continue;
+        if (file_descriptor(tree, i) != none) return SourceRole::File;
+        if (tree[i].first_child != none) role = SourceRole::Origin;
+    }
+    return role;
+}
+
+// The package names a file's name is made from: the clip's own (material package) first, then
+// its file package's and any other source package's, each in document order and each distinct
+// name once. The names of tape and import sources (a Media Composer import's
+// "1920x1080-red.tif.PHYS") name where the essence came from, not the clip, and are used only
+// by a header that names nothing else.
+class PackageNames {
+public:
+    void add(SourceRole role, bool material, std::optional<std::string> name) {
+        if (!name) return;
+        if (material)
+            material_.push_back(std::move(*name));
+        else
+            (role == SourceRole::Origin ? origin_ : source_).push_back(std::move(*name));
+    }
+
+    std::vector<std::string> ordered() && {
+        std::vector<std::string> names;
+        for (auto* list : {&material_, &source_})
+            for (auto& name : *list) append_unique(names, std::move(name));
+        if (names.empty())
+            for (auto& name : origin_) append_unique(names, std::move(name));
+        return names;
+    }
+
+private:
+    std::vector<std::string> material_, source_, origin_;
+};
+
 struct PackageWalk {
     std::vector<std::string> names;
     std::optional<std::string> material_package_id;
@@ -142,26 +185,27 @@ void walk_material_package(const ElementTree& tree, Index package, PackageWalk& 
     }
 }
 
-void walk_source_package(const ElementTree& tree, Index package, PackageWalk& walk) {
+void walk_source_package(const ElementTree& tree, Index package, SourceRole role, PackageWalk& walk) {
     auto id = child_text(tree, package, "PackageID");
     if (id) walk.source_package_ids.push_back(*id);
-    for (Index i = package + 1; i < tree[package].end; ++i) {
-        if (tree[i].name != "EssenceDescription" || file_descriptor(tree, i) == none) continue;
-        if (id) walk.file_package_id = std::move(id);
-        walk.file_modified = child_text(tree, package, "PackageLastModified");
-        return;
-    }
+    if (role != SourceRole::File) return;
+    if (id) walk.file_package_id = std::move(id);
+    walk.file_modified = child_text(tree, package, "PackageLastModified");
 }
 
 PackageWalk walk_packages(const ElementTree& tree, const std::vector<Index>& packages) {
     PackageWalk walk;
+    PackageNames names;
     for (const Index package : packages) {
-        if (auto name = child_text(tree, package, "PackageName")) append_unique(walk.names, std::move(*name));
-        if (tree[package].name == "MaterialPackage")
+        const bool material = tree[package].name == "MaterialPackage";
+        const SourceRole role = material ? SourceRole::Other : source_role(tree, package);
+        names.add(role, material, child_text(tree, package, "PackageName"));
+        if (material)
             walk_material_package(tree, package, walk);
         else
-            walk_source_package(tree, package, walk);
+            walk_source_package(tree, package, role, walk);
     }
+    walk.names = std::move(names).ordered();
     return walk;
 }
 
@@ -231,6 +275,27 @@ std::optional<std::uint32_t> first_u32(const ElementTree& tree, Index node, std:
                                        std::string_view fallback) {
     if (auto value = parse_u32_field(tree, node, name)) return value;
     return parse_u32_field(tree, node, fallback);
+}
+
+// The frame's lines. A picture stored as two fields, separately or as the segments of one
+// frame, has the height of one field in its descriptor (540 or 544 for 1080i).
+std::optional<std::uint32_t> frame_height(std::optional<std::uint32_t> stored,
+                                          const std::optional<std::string>& frame_layout) {
+    if (!stored || !frame_layout) return stored;
+    if (*frame_layout != "SeparateFields" && *frame_layout != "SegmentedFrame") return stored;
+    if (*stored > std::numeric_limits<std::uint32_t>::max() / 2) return std::nullopt;
+    return *stored * 2;
+}
+
+PictureInfo picture_info(const ElementTree& tree, Index descriptor, std::optional<double> sample_rate) {
+    auto frame_layout = child_text(tree, descriptor, "FrameLayout");
+    return PictureInfo{
+        .sample_rate = sample_rate,
+        .width = first_u32(tree, descriptor, "StoredWidth", "SampledWidth"),
+        .height = frame_height(first_u32(tree, descriptor, "StoredHeight", "SampledHeight"), frame_layout),
+        .component_depth = parse_u32_field(tree, descriptor, "ComponentDepth"),
+        .frame_layout = std::move(frame_layout),
+    };
 }
 
 }  // namespace
@@ -317,12 +382,7 @@ Result<MxfMetadata> interpret(const ElementTree& tree, std::uint64_t file_size) 
         if (!coding_label) coding_label = child_text(tree, descriptor, "PictureEssenceCoding");
         if (const auto rate = child_text(tree, descriptor, "SampleRate")) sample_rate = parse_rational(*rate);
         if (coding_label) {
-            metadata.picture = PictureInfo{
-                .sample_rate = sample_rate,
-                .width = first_u32(tree, descriptor, "StoredWidth", "SampledWidth"),
-                .height = first_u32(tree, descriptor, "StoredHeight", "SampledHeight"),
-                .component_depth = parse_u32_field(tree, descriptor, "ComponentDepth"),
-            };
+            metadata.picture = picture_info(tree, descriptor, sample_rate);
             family = codec_family(*coding_label, label_name(*coding_label).value_or(""));
         }
     }
@@ -401,6 +461,7 @@ Result<MxfFile> complete_file(const std::filesystem::path& path, MxfMetadata met
     if (file_name.empty() || file_name == "." || file_name == ".." || !is_utf8(file_name))
         return fail(Error::metadata_parse("Invalid filename"));
     TrackInfo track = VESK_TRY(parse_track_from_filename(file_name));
+    VESK_TRY_VOID(check_track_kind(track, metadata));
     return MxfFile{path, std::move(metadata), std::move(track), std::move(file_name)};
 }
 

@@ -46,10 +46,12 @@ TEST(CliInspect, OneJsonLinePerFileWithEveryField) {
                                                  "source_package_ids", "file_package_id", "referenced_package_ids",
                                                  "audio_sample_rate", "audio_quantization_bits"}));
     EXPECT_EQ(m["package_name"], "A001_C003_0314_10h22m33s");
-    EXPECT_EQ(m["codec"], "DNxHD 145");
+    EXPECT_EQ(m["codec"], "DNxHD 120");  // compression id 1237 at 25 fps
     EXPECT_EQ(m["timecode"], "10223300");
     EXPECT_TRUE(m["audio_bit_rate"].is_null());
-    EXPECT_EQ(keys(m["picture"]), (std::vector<std::string>{"sample_rate", "width", "height", "component_depth"}));
+    EXPECT_EQ(keys(m["picture"]),
+              (std::vector<std::string>{"sample_rate", "width", "height", "component_depth", "frame_layout"}));
+    EXPECT_EQ(m["picture"]["frame_layout"], "FullFrame");
     EXPECT_EQ(m["picture"]["sample_rate"], 25.0);
     EXPECT_EQ(m["picture"]["width"], 1920);
 

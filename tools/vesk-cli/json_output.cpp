@@ -138,6 +138,8 @@ void write_picture(JsonWriter& w, const PictureInfo& picture) {
     w.value(picture.height);
     w.key("component_depth");
     w.value(picture.component_depth);
+    w.key("frame_layout");
+    w.value(picture.frame_layout);
     w.end_object();
 }
 

@@ -57,7 +57,7 @@ std::string iso_timestamp(std::string_view header_timestamp);
 
 // {"track_type": "Video"|"Audio", "track_number", "uuid"}
 void write_track(JsonWriter& w, const TrackInfo& track);
-// {"sample_rate", "width", "height", "component_depth"}
+// {"sample_rate", "width", "height", "component_depth", "frame_layout"}
 void write_picture(JsonWriter& w, const PictureInfo& picture);
 // Every MxfMetadata field under its own name; "picture" is an object or null.
 void write_metadata(JsonWriter& w, const MxfMetadata& metadata);
