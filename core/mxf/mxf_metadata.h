@@ -44,6 +44,9 @@ struct MxfMetadata {
     // (48000.0, or 47952.047… for pulled-down NTSC sound) and QuantizationBits (16, 24).
     std::optional<double> audio_sample_rate;
     std::optional<std::uint32_t> audio_quantization_bits;
+    // How many of the descriptor's edit units the essence holds: its EssenceLength, else the
+    // length of the material package's first track.
+    std::optional<std::uint64_t> essence_length;
 
     bool operator==(const MxfMetadata&) const = default;
 };

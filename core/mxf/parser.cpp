@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <limits>
 #include <vector>
 
 #include "core/mxf/codec.h"
+#include "core/mxf/completeness.h"
 #include "core/mxf/header_tree.h"
 #include "core/mxf/regxml/header_metadata.h"
 #include "core/mxf/regxml/regxml_document.h"
@@ -262,6 +264,27 @@ std::optional<std::uint64_t> estimate_bit_rate(const ElementTree& tree, const Ou
     return rate_over(file_size, static_cast<double>(*length) / edit_rate);
 }
 
+// How many of the descriptor's edit units the essence holds: its EssenceLength, else the
+// first material track's length counted in the descriptor's units.
+std::optional<std::uint64_t> essence_edit_units(const ElementTree& tree, const Outline& outline,
+                                                std::optional<double> sample_rate) {
+    if (outline.descriptor != none)
+        if (auto length = parse_u64_field(tree, outline.descriptor, "EssenceLength")) return length;
+    const Index material = outline.first_material;
+    if (material == none || !sample_rate || !(*sample_rate > 0)) return std::nullopt;
+    for (Index i = material + 1; i < tree[material].end; ++i) {
+        if (!tree[i].name.ends_with("Track")) continue;
+        const Index rate_node = tree.descendant(i, "EditRate");
+        const Index length_node = tree.descendant(i, "ComponentLength");
+        if (rate_node == none || length_node == none) return std::nullopt;
+        const double edit_rate = parse_rational(tree.text(rate_node)).value_or(0.0);
+        const auto length = parse_u64(tree.text(length_node));
+        if (!(edit_rate > 0) || !length || *length > (1ull << 40)) return std::nullopt;
+        return static_cast<std::uint64_t>(std::llround(static_cast<double>(*length) * *sample_rate / edit_rate));
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> normalise_timestamp(std::optional<std::string> stamp) {
     if (!stamp) return std::nullopt;
     std::string text = std::move(*stamp);
@@ -387,6 +410,7 @@ Result<MxfMetadata> interpret(const ElementTree& tree, std::uint64_t file_size) 
         }
     }
 
+    metadata.essence_length = essence_edit_units(tree, parts, sample_rate);
     const auto bit_rate = estimate_bit_rate(tree, parts, sample_rate, file_size);
     if (family) {
         metadata.bit_rate = bit_rate;
@@ -456,13 +480,14 @@ Result<MxfMetadata> read_open_file(int fd, std::uint64_t file_size, const std::f
     return read;
 }
 
-Result<MxfFile> complete_file(const std::filesystem::path& path, MxfMetadata metadata) {
+Result<MxfFile> complete_file(const std::filesystem::path& path, MxfMetadata metadata,
+                              std::optional<std::string> incomplete) {
     std::string file_name = path.filename().native();
     if (file_name.empty() || file_name == "." || file_name == ".." || !is_utf8(file_name))
         return fail(Error::metadata_parse("Invalid filename"));
     TrackInfo track = VESK_TRY(parse_track_from_filename(file_name));
     VESK_TRY_VOID(check_track_kind(track, metadata));
-    return MxfFile{path, std::move(metadata), std::move(track), std::move(file_name)};
+    return MxfFile{path, std::move(metadata), std::move(track), std::move(file_name), std::move(incomplete)};
 }
 
 }  // namespace
@@ -473,11 +498,13 @@ Result<MxfFile> extract_metadata_by(const std::filesystem::path& path, HeaderRou
     const auto file_size = static_cast<std::uint64_t>(info.st_size);
     const MetadataDictionary* dictionary = VESK_TRY(shared_dictionary());
     MxfMetadata metadata;
+    std::optional<std::string> incomplete;
     {
         auto file = VESK_TRY(RegularFile::open(path));
         metadata = VESK_TRY(read_open_file(file.fd(), file_size, path, *dictionary, route));
+        incomplete = incomplete_reason(file.fd(), file_size, metadata.essence_length);
     }
-    return complete_file(path, std::move(metadata));
+    return complete_file(path, std::move(metadata), std::move(incomplete));
 }
 
 Result<MxfFile> extract_listed_file(const std::filesystem::path& path) {
@@ -492,9 +519,10 @@ Result<MxfFile> extract_listed_file(const std::filesystem::path& path, ListedFil
     struct stat info {};
     if (::fstat(file.fd(), &info) != 0) return fail(Error::io(errno, path));
     if (!S_ISREG(info.st_mode)) return fail(not_regular_file(path, info.st_mode));
-    auto metadata = VESK_TRY(
-        read_open_file(file.fd(), static_cast<std::uint64_t>(info.st_size), path, *dictionary, HeaderRoute::Direct));
-    return complete_file(path, std::move(metadata));
+    const auto file_size = static_cast<std::uint64_t>(info.st_size);
+    auto metadata = VESK_TRY(read_open_file(file.fd(), file_size, path, *dictionary, HeaderRoute::Direct));
+    auto incomplete = incomplete_reason(file.fd(), file_size, metadata.essence_length);
+    return complete_file(path, std::move(metadata), std::move(incomplete));
 }
 
 }  // namespace vesk

@@ -179,6 +179,8 @@ void write_metadata(JsonWriter& w, const MxfMetadata& m) {
     w.value(m.audio_sample_rate);
     w.key("audio_quantization_bits");
     w.value(m.audio_quantization_bits);
+    w.key("essence_length");
+    w.value(m.essence_length);
     w.end_object();
 }
 
@@ -190,6 +192,10 @@ void write_mxf_file_fields(JsonWriter& w, const MxfFile& file) {
     write_track(w, file.track);
     w.key("metadata");
     write_metadata(w, file.metadata);
+    w.key("complete");
+    w.value(file.complete());
+    w.key("incomplete_reason");
+    w.value(file.incomplete_reason);
 }
 
 void write_mxf_file(JsonWriter& w, const MxfFile& file) {
