@@ -88,9 +88,13 @@ struct HeaderPartition {
 };
 
 std::optional<HeaderPartition> find_header_partition(int fd, std::uint64_t file_size) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(
-        std::min<std::uint64_t>(file_size, regxml::kMaxRunIn + 16 + 9 + 32)));
+    // Almost every file starts with its partition pack; a run-in is looked through only then.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(file_size, 16)));
     if (bytes.size() < 16 || !read_at(fd, 0, bytes.data(), bytes.size())) return std::nullopt;
+    if (!is_partition_of_kind(bytes.data(), kHeaderKind)) {
+        bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(file_size, regxml::kMaxRunIn + 16)));
+        if (!read_at(fd, 0, bytes.data(), bytes.size())) return std::nullopt;
+    }
     for (std::size_t at = 0; at + 16 <= bytes.size() && at <= regxml::kMaxRunIn; ++at) {
         if (!is_partition_of_kind(bytes.data() + at, kHeaderKind)) continue;
         const auto head = read_klv_head(fd, at, file_size);
@@ -160,7 +164,7 @@ std::string bytes_text(std::uint64_t n) {
 constexpr int kMaxWalkedItems = 4096;
 
 // The essence of a clip-wrapped file against what its index tables count: walks the items
-// between the header partition and the footer.
+// from `from` (a partition pack) to the footer, then the footer's.
 std::optional<std::string> essence_shortfall(int fd, std::uint64_t file_size, std::uint64_t from, std::uint64_t footer,
                                              std::optional<std::uint64_t> edit_units) {
     std::uint64_t essence = 0, indexed = 0;
@@ -214,7 +218,12 @@ std::optional<std::string> incomplete_reason(int fd, std::uint64_t file_size, st
     if (footer == 0 || footer_at + 16 > file_size || !read_at(fd, footer_at, key.data(), key.size()) ||
         !is_partition_of_kind(key.data(), kFooterKind))
         return "the file has no footer partition";
-    return essence_shortfall(fd, file_size, header->start, footer_at, edit_units);
+    // The essence follows the last partition before the footer (the body partition of an
+    // OP-Atom file, else the header's).
+    std::uint64_t from = 0;
+    for (const std::uint64_t offset : *rip)
+        if (offset < footer) from = std::max(from, offset);
+    return essence_shortfall(fd, file_size, header->start + from, footer_at, edit_units);
 }
 
 }  // namespace vesk
