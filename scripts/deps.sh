@@ -19,7 +19,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg mediainfo xvfb x11-utils xdotool chromium nodejs npm lintian appstream
-  webkit2gtk-driver dbus-daemon
+  webkit2gtk-driver dbus-daemon bash-completion
 )
 packages=("${build_packages[@]}")
 with_tests=1

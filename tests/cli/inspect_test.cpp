@@ -37,7 +37,7 @@ TEST(CliInspect, OneJsonLinePerFileWithEveryField) {
                                                   "incomplete_reason"}));
     EXPECT_EQ(v["complete"], true);
     EXPECT_TRUE(v["incomplete_reason"].is_null());
-    EXPECT_EQ(v["format"], 1);
+    EXPECT_EQ(v["format"], 2);
     EXPECT_EQ(v["path"], video.string());
     EXPECT_EQ(v["file_name"], video.filename().string());
     EXPECT_EQ(v["track"]["track_type"], "Video");  // "A001C003_V01…": not the "A00" of the clip name

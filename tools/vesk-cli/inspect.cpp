@@ -15,6 +15,7 @@
 #include "core/mxf/parser.h"
 #include "tools/vesk-cli/command.h"
 #include "tools/vesk-cli/json_output.h"
+#include "tools/vesk-cli/option_arguments.h"
 
 namespace vesk::cli {
 
@@ -44,11 +45,10 @@ std::expected<InspectRequest, std::string> parse_inspect_arguments(const std::ve
             options_ended = true;
         } else if (arg == "-0" || arg == "--null") {
             request.separator = '\0';
-        } else if (arg == "--files-from") {
-            if (i + 1 >= args.size()) return std::unexpected("--files-from: missing value");
-            request.sources.push_back(ListArgument{args[++i]});
-        } else if (arg.starts_with("--files-from=")) {
-            request.sources.push_back(ListArgument{arg.substr(std::strlen("--files-from="))});
+        } else if (split_option(arg).name == "--files-from") {
+            auto list = option_value(args, i);
+            if (!list) return std::unexpected(list.error());
+            request.sources.push_back(ListArgument{*list});
         } else if (arg == "-") {
             request.sources.push_back(ListArgument{"-"});
         } else if (arg.starts_with("-")) {
