@@ -107,6 +107,9 @@ std::optional<HeaderPartition> find_header_partition(int fd, std::uint64_t file_
     return std::nullopt;
 }
 
+// A random index pack names every partition in 12 bytes; one larger than this is not read.
+constexpr std::uint64_t kMaxRandomIndexBytes = 1u << 20;
+
 // The random index pack: (BodySID, partition offset) pairs; nothing when the file does not
 // end with one.
 std::optional<std::vector<std::uint64_t>> random_index_offsets(int fd, std::uint64_t file_size, std::uint64_t start) {
@@ -117,6 +120,8 @@ std::optional<std::vector<std::uint64_t>> random_index_offsets(int fd, std::uint
     const auto head = read_klv_head(fd, file_size - length, file_size);
     if (!head || !is_random_index_pack(head->key.data())) return std::nullopt;
     if (head->value_offset + head->length != file_size || head->length < 4) return std::nullopt;
+    // Too many partitions to list: the pack is there, which is all that is asked of it.
+    if (head->length > kMaxRandomIndexBytes) return std::vector<std::uint64_t>{};
     std::vector<std::uint8_t> entries(static_cast<std::size_t>(head->length - 4));
     if (!read_at(fd, head->value_offset, entries.data(), entries.size())) return std::nullopt;
     std::vector<std::uint64_t> offsets;
@@ -159,8 +164,8 @@ std::string bytes_text(std::uint64_t n) {
     return out;
 }
 
-// Only the partitions' top-level items are read; a frame-wrapped file has one per frame, so
-// the walk gives up after this many and leaves such a file's essence unjudged.
+// Only the partitions' top-level items are read, and no more than this many (the header
+// metadata's sets, when the essence shares the header partition).
 constexpr int kMaxWalkedItems = 4096;
 
 // The essence of a clip-wrapped file against what its index tables count: walks the items
@@ -175,7 +180,9 @@ std::optional<std::string> essence_shortfall(int fd, std::uint64_t file_size, st
         const auto head = read_klv_head(fd, at, file_size);
         if (!head) return std::nullopt;
         if (is_essence_element(head->key.data())) {
-            ++essence_items;
+            // A frame-wrapped essence has one item per frame: walking them would read the whole
+            // file, so only a clip-wrapped essence is weighed against its index.
+            if (++essence_items > 1) return std::nullopt;
             if (head->value_offset > footer || head->length > footer - head->value_offset)
                 return "the essence runs " + bytes_text(head->value_offset + head->length - footer) +
                        " bytes into the footer partition";
