@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "core/mxf/regxml/header_metadata.h"
@@ -132,13 +133,16 @@ std::optional<std::vector<std::uint64_t>> random_index_offsets(int fd, std::uint
 // What an index table segment says the essence needs: the bytes of every edit unit it
 // indexes (constant size; a duration of 0 indexes the whole container, whose length the
 // header states) or up to its last entry's start (varying size).
-std::uint64_t indexed_bytes(const std::vector<std::uint8_t>& set, std::optional<std::uint64_t> edit_units) {
+std::uint64_t indexed_bytes(const std::vector<std::uint8_t>& set, std::optional<double> seconds) {
     std::uint64_t unit_bytes = 0, start = 0, duration = 0, last_entry = 0;
+    double index_rate = 0;
     for (std::size_t at = 0; at + 4 <= set.size();) {
         const std::uint16_t tag = be16(set.data() + at), size = be16(set.data() + at + 2);
         const std::uint8_t* value = set.data() + at + 4;
         if (at + 4 + size > set.size()) break;
         if (tag == 0x3f05 && size == 4) unit_bytes = be32(value);
+        if (tag == 0x3f0b && size == 8 && be32(value + 4) != 0)
+            index_rate = static_cast<double>(static_cast<std::int32_t>(be32(value))) / static_cast<std::int32_t>(be32(value + 4));
         if (tag == 0x3f0c && size == 8) start = be64(value);
         if (tag == 0x3f0d && size == 8) duration = be64(value);
         if (tag == 0x3f0a && size >= 8) {
@@ -149,7 +153,10 @@ std::uint64_t indexed_bytes(const std::vector<std::uint8_t>& set, std::optional<
         }
         at += 4 + size;
     }
-    if (unit_bytes > 0 && duration == 0 && edit_units) duration = *edit_units;
+    // The header's duration counted in the index's edit units; without the index's rate it is
+    // not used.
+    if (unit_bytes > 0 && duration == 0 && seconds && *seconds > 0 && *seconds < 1e7 && index_rate > 0)
+        duration = static_cast<std::uint64_t>(std::llround(*seconds * index_rate));
     if (unit_bytes > 0 && duration > 0 && start < (1ull << 40) && duration < (1ull << 40))
         return (start + duration) * unit_bytes;
     return last_entry;
@@ -171,7 +178,7 @@ constexpr int kMaxWalkedItems = 4096;
 // The essence of a clip-wrapped file against what its index tables count: walks the items
 // from `from` (a partition pack) to the footer, then the footer's.
 std::optional<std::string> essence_shortfall(int fd, std::uint64_t file_size, std::uint64_t from, std::uint64_t footer,
-                                             std::optional<std::uint64_t> edit_units) {
+                                             std::optional<double> seconds) {
     std::uint64_t essence = 0, indexed = 0;
     int essence_items = 0;
     std::uint64_t at = from;
@@ -190,7 +197,7 @@ std::optional<std::string> essence_shortfall(int fd, std::uint64_t file_size, st
         } else if (is_index_segment(head->key.data()) && head->length < (1u << 24)) {
             std::vector<std::uint8_t> set(static_cast<std::size_t>(head->length));
             if (read_at(fd, head->value_offset, set.data(), set.size()))
-                indexed = std::max(indexed, indexed_bytes(set, edit_units));
+                indexed = std::max(indexed, indexed_bytes(set, seconds));
         }
         if (head->length > file_size - head->value_offset) return std::nullopt;
         at = head->value_offset + head->length;
@@ -201,7 +208,7 @@ std::optional<std::string> essence_shortfall(int fd, std::uint64_t file_size, st
         if (!head || head->length > file_size - head->value_offset) break;
         if (is_index_segment(head->key.data()) && head->length < (1u << 24)) {
             std::vector<std::uint8_t> set(static_cast<std::size_t>(head->length));
-            if (read_at(fd, head->value_offset, set.data(), set.size())) indexed = std::max(indexed, indexed_bytes(set, edit_units));
+            if (read_at(fd, head->value_offset, set.data(), set.size())) indexed = std::max(indexed, indexed_bytes(set, seconds));
         }
         if (is_random_index_pack(head->key.data())) break;
         at = head->value_offset + head->length;
@@ -213,7 +220,7 @@ std::optional<std::string> essence_shortfall(int fd, std::uint64_t file_size, st
 
 }  // namespace
 
-std::optional<std::string> incomplete_reason(int fd, std::uint64_t file_size, std::optional<std::uint64_t> edit_units) {
+std::optional<std::string> incomplete_reason(int fd, std::uint64_t file_size, std::optional<double> duration) {
     const auto header = find_header_partition(fd, file_size);
     if (!header) return std::nullopt;
     const auto rip = random_index_offsets(fd, file_size, header->start);
@@ -230,7 +237,7 @@ std::optional<std::string> incomplete_reason(int fd, std::uint64_t file_size, st
     std::uint64_t from = 0;
     for (const std::uint64_t offset : *rip)
         if (offset < footer) from = std::max(from, offset);
-    return essence_shortfall(fd, file_size, header->start + from, footer_at, edit_units);
+    return essence_shortfall(fd, file_size, header->start + from, footer_at, duration);
 }
 
 }  // namespace vesk

@@ -12,8 +12,8 @@ namespace vesk {
 // Nothing for a complete file, else why it is not ("the file ends without its random index
 // pack", "the essence holds 1,234 of the 5,678 bytes its index counts", …). Reads a few small
 // pieces of the open file `fd` of `file_size` bytes with pread (its offset is left alone).
-// `edit_units` is the header's essence length, when it states one. A file whose header
+// `duration` is the essence's in seconds, when the header states it. A file whose header
 // partition cannot be found is not judged here (its header fails first).
-std::optional<std::string> incomplete_reason(int fd, std::uint64_t file_size, std::optional<std::uint64_t> edit_units);
+std::optional<std::string> incomplete_reason(int fd, std::uint64_t file_size, std::optional<double> duration);
 
 }  // namespace vesk

@@ -44,9 +44,9 @@ struct MxfMetadata {
     // (48000.0, or 47952.047… for pulled-down NTSC sound) and QuantizationBits (16, 24).
     std::optional<double> audio_sample_rate;
     std::optional<std::uint32_t> audio_quantization_bits;
-    // How many of the descriptor's edit units the essence holds: its EssenceLength, else the
-    // length of the material package's first track.
-    std::optional<std::uint64_t> essence_length;
+    // The essence's duration in seconds as the header states it: the descriptor's EssenceLength
+    // over its sample rate, else the first material track's length over its edit rate.
+    std::optional<double> essence_duration;
 
     bool operator==(const MxfMetadata&) const = default;
 };

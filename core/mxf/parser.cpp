@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -264,14 +263,15 @@ std::optional<std::uint64_t> estimate_bit_rate(const ElementTree& tree, const Ou
     return rate_over(file_size, static_cast<double>(*length) / edit_rate);
 }
 
-// How many of the descriptor's edit units the essence holds: its EssenceLength, else the
-// first material track's length counted in the descriptor's units.
-std::optional<std::uint64_t> essence_edit_units(const ElementTree& tree, const Outline& outline,
-                                                std::optional<double> sample_rate) {
-    if (outline.descriptor != none)
-        if (auto length = parse_u64_field(tree, outline.descriptor, "EssenceLength")) return length;
+// The essence's duration in seconds as the header states it: the descriptor's EssenceLength
+// over its sample rate, else the first material track's length over its edit rate.
+std::optional<double> essence_duration(const ElementTree& tree, const Outline& outline,
+                                       std::optional<double> sample_rate) {
+    if (outline.descriptor != none && sample_rate && *sample_rate > 0)
+        if (auto length = parse_u64_field(tree, outline.descriptor, "EssenceLength"))
+            return static_cast<double>(*length) / *sample_rate;
     const Index material = outline.first_material;
-    if (material == none || !sample_rate || !(*sample_rate > 0)) return std::nullopt;
+    if (material == none) return std::nullopt;
     for (Index i = material + 1; i < tree[material].end; ++i) {
         if (!tree[i].name.ends_with("Track")) continue;
         const Index rate_node = tree.descendant(i, "EditRate");
@@ -279,8 +279,8 @@ std::optional<std::uint64_t> essence_edit_units(const ElementTree& tree, const O
         if (rate_node == none || length_node == none) return std::nullopt;
         const double edit_rate = parse_rational(tree.text(rate_node)).value_or(0.0);
         const auto length = parse_u64(tree.text(length_node));
-        if (!(edit_rate > 0) || !length || *length > (1ull << 40)) return std::nullopt;
-        return static_cast<std::uint64_t>(std::llround(static_cast<double>(*length) * *sample_rate / edit_rate));
+        if (!(edit_rate > 0) || !length) return std::nullopt;
+        return static_cast<double>(*length) / edit_rate;
     }
     return std::nullopt;
 }
@@ -410,7 +410,7 @@ Result<MxfMetadata> interpret(const ElementTree& tree, std::uint64_t file_size) 
         }
     }
 
-    metadata.essence_length = essence_edit_units(tree, parts, sample_rate);
+    metadata.essence_duration = essence_duration(tree, parts, sample_rate);
     const auto bit_rate = estimate_bit_rate(tree, parts, sample_rate, file_size);
     if (family) {
         metadata.bit_rate = bit_rate;
@@ -502,7 +502,7 @@ Result<MxfFile> extract_metadata_by(const std::filesystem::path& path, HeaderRou
     {
         auto file = VESK_TRY(RegularFile::open(path));
         metadata = VESK_TRY(read_open_file(file.fd(), file_size, path, *dictionary, route));
-        incomplete = incomplete_reason(file.fd(), file_size, metadata.essence_length);
+        incomplete = incomplete_reason(file.fd(), file_size, metadata.essence_duration);
     }
     return complete_file(path, std::move(metadata), std::move(incomplete));
 }
@@ -521,7 +521,7 @@ Result<MxfFile> extract_listed_file(const std::filesystem::path& path, ListedFil
     if (!S_ISREG(info.st_mode)) return fail(not_regular_file(path, info.st_mode));
     const auto file_size = static_cast<std::uint64_t>(info.st_size);
     auto metadata = VESK_TRY(read_open_file(file.fd(), file_size, path, *dictionary, HeaderRoute::Direct));
-    auto incomplete = incomplete_reason(file.fd(), file_size, metadata.essence_length);
+    auto incomplete = incomplete_reason(file.fd(), file_size, metadata.essence_duration);
     return complete_file(path, std::move(metadata), std::move(incomplete));
 }
 

@@ -47,7 +47,7 @@ TEST(CliInspect, OneJsonLinePerFileWithEveryField) {
     EXPECT_EQ(keys(m), (std::vector<std::string>{"package_name", "operational_pattern", "bit_rate", "audio_bit_rate",
                                                  "picture", "codec", "last_modified", "timecode", "material_package_id",
                                                  "source_package_ids", "file_package_id", "referenced_package_ids",
-                                                 "audio_sample_rate", "audio_quantization_bits", "essence_length"}));
+                                                 "audio_sample_rate", "audio_quantization_bits", "essence_duration"}));
     EXPECT_EQ(m["package_name"], "A001_C003_0314_10h22m33s");
     EXPECT_EQ(m["codec"], "DNxHD 120");  // compression id 1237 at 25 fps
     EXPECT_EQ(m["timecode"], "10223300");

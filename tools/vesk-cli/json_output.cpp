@@ -180,8 +180,8 @@ void write_metadata(JsonWriter& w, const MxfMetadata& m) {
     w.value(m.audio_sample_rate);
     w.key("audio_quantization_bits");
     w.value(m.audio_quantization_bits);
-    w.key("essence_length");
-    w.value(m.essence_length);
+    w.key("essence_duration");
+    w.value(m.essence_duration);
     w.end_object();
 }
 
