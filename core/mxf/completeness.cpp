@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -28,6 +29,57 @@ bool read_at(int fd, std::uint64_t offset, void* out, std::size_t size) {
         offset += static_cast<std::uint64_t>(got);
     }
     return true;
+}
+
+// The file as this check reads it: a few pieces, each read once with one call. The last few
+// KiB hold the footer partition, its index and the random index pack of a usual file; the first
+// bytes the header partition pack; the body partition pack and the essence's first item lie
+// within a piece read where the walk first asks. Anything else is read where it lies.
+class Window {
+public:
+    Window(int fd, std::uint64_t file_size) : fd_(fd), size_(file_size) {
+        load(tail_, file_size - std::min<std::uint64_t>(file_size, kTail), kTail);
+        load(head_, 0, kHead);
+    }
+
+    bool read(std::uint64_t offset, void* out, std::size_t size) const {
+        for (const Piece* piece : std::initializer_list<const Piece*>{&head_, &tail_, &near_})
+            if (piece->holds(offset, size)) {
+                std::memcpy(out, piece->bytes.data() + (offset - piece->start), size);
+                return true;
+            }
+        if (size <= kNear) {
+            load(near_, offset, kNear);
+            if (near_.holds(offset, size)) return read(offset, out, size);
+        }
+        return vesk::read_at(fd_, offset, out, size);
+    }
+
+private:
+    static constexpr std::size_t kTail = 4096, kHead = 128, kNear = 1024;
+
+    struct Piece {
+        std::uint64_t start = 0;
+        std::vector<std::uint8_t> bytes;
+        bool holds(std::uint64_t offset, std::size_t size) const {
+            return offset >= start && offset - start + size <= bytes.size();
+        }
+    };
+
+    void load(Piece& piece, std::uint64_t start, std::size_t wanted) const {
+        piece.start = start;
+        piece.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, size_ > start ? size_ - start : 0)));
+        if (!vesk::read_at(fd_, start, piece.bytes.data(), piece.bytes.size())) piece.bytes.clear();
+    }
+
+    int fd_;
+    std::uint64_t size_;
+    Piece head_, tail_;
+    mutable Piece near_;
+};
+
+bool read_at(const Window& window, std::uint64_t offset, void* out, std::size_t size) {
+    return window.read(offset, out, size);
 }
 
 // 06 0E 2B 34 02 05 01 01 0D 01 02 01 01 KK SS 00: KK 02 header, 03 body, 04 footer.
@@ -64,7 +116,7 @@ struct KlvHead {
     std::uint64_t value_offset = 0;  // where the value starts
 };
 
-std::optional<KlvHead> read_klv_head(int fd, std::uint64_t offset, std::uint64_t file_size) {
+std::optional<KlvHead> read_klv_head(const Window& fd, std::uint64_t offset, std::uint64_t file_size) {
     std::array<std::uint8_t, 25> bytes{};
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), file_size - offset));
     if (offset >= file_size || want < 17 || !read_at(fd, offset, bytes.data(), want)) return std::nullopt;
@@ -88,7 +140,7 @@ struct HeaderPartition {
     std::uint64_t footer_offset = 0;
 };
 
-std::optional<HeaderPartition> find_header_partition(int fd, std::uint64_t file_size) {
+std::optional<HeaderPartition> find_header_partition(const Window& fd, std::uint64_t file_size) {
     // Almost every file starts with its partition pack; a run-in is looked through only then.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(file_size, 16)));
     if (bytes.size() < 16 || !read_at(fd, 0, bytes.data(), bytes.size())) return std::nullopt;
@@ -113,7 +165,7 @@ constexpr std::uint64_t kMaxRandomIndexBytes = 1u << 20;
 
 // The random index pack: (BodySID, partition offset) pairs; nothing when the file does not
 // end with one.
-std::optional<std::vector<std::uint64_t>> random_index_offsets(int fd, std::uint64_t file_size, std::uint64_t start) {
+std::optional<std::vector<std::uint64_t>> random_index_offsets(const Window& fd, std::uint64_t file_size, std::uint64_t start) {
     std::array<std::uint8_t, 4> tail{};
     if (file_size < start + 21 || !read_at(fd, file_size - 4, tail.data(), tail.size())) return std::nullopt;
     const std::uint64_t length = be32(tail.data());
@@ -177,7 +229,7 @@ constexpr int kMaxWalkedItems = 4096;
 
 // The essence of a clip-wrapped file against what its index tables count: walks the items
 // from `from` (a partition pack) to the footer, then the footer's.
-std::optional<std::string> essence_shortfall(int fd, std::uint64_t file_size, std::uint64_t from, std::uint64_t footer,
+std::optional<std::string> essence_shortfall(const Window& fd, std::uint64_t file_size, std::uint64_t from, std::uint64_t footer,
                                              std::optional<double> seconds) {
     std::uint64_t essence = 0, indexed = 0;
     int essence_items = 0;
@@ -220,7 +272,8 @@ std::optional<std::string> essence_shortfall(int fd, std::uint64_t file_size, st
 
 }  // namespace
 
-std::optional<std::string> incomplete_reason(int fd, std::uint64_t file_size, std::optional<double> duration) {
+std::optional<std::string> incomplete_reason(int file, std::uint64_t file_size, std::optional<double> duration) {
+    const Window fd(file, file_size);
     const auto header = find_header_partition(fd, file_size);
     if (!header) return std::nullopt;
     const auto rip = random_index_offsets(fd, file_size, header->start);
