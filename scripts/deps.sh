@@ -15,11 +15,12 @@ build_packages=(
   build-essential cmake pkg-config dpkg-dev
   libpugixml-dev libpcre2-dev nlohmann-json3-dev libfmt-dev libsqlite3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev zlib1g-dev imagemagick
+  libxxhash-dev libssl-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg mediainfo xvfb x11-utils xdotool chromium nodejs npm lintian appstream
-  webkit2gtk-driver dbus-daemon bash-completion
+  webkit2gtk-driver dbus-daemon bash-completion xxhash bindfs
 )
 packages=("${build_packages[@]}")
 with_tests=1

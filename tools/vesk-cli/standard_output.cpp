@@ -24,6 +24,12 @@ void write_out(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) remember(errno);
 }
 
+void flush_out() {
+    if (first_error != 0) return;
+    errno = 0;
+    if (std::fflush(stdout) != 0) remember(errno);
+}
+
 int finish_output(int status) {
     errno = 0;
     if (std::fflush(stdout) != 0) remember(errno);

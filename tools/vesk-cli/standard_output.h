@@ -16,6 +16,10 @@ namespace vesk::cli {
 // Writes the bytes to standard output (buffered); remembers the error of the first write that fails.
 void write_out(std::string_view text);
 
+// Sends what is buffered on its way now (a stream whose next part has to wait for its input);
+// a failure is remembered like a failed write.
+void flush_out();
+
 // Flushes and closes standard output. When any write, the flush or the close failed, prints
 // "vesk-cli: write error: <reason>" on standard error and returns 1; otherwise `status`.
 int finish_output(int status);
