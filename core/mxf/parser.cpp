@@ -356,7 +356,7 @@ Result<MxfMetadata> metadata_through_text(regxml::ByteReader& reader, const Meta
 constexpr std::string_view kInterpretedNames[] = {
     "OperationalPattern", "PackageName", "PackageID", "PackageLastModified", "SourcePackageID",
     "PictureCompression", "PictureEssenceCoding", "SampleRate", "StoredWidth", "SampledWidth", "StoredHeight",
-    "SampledHeight", "ComponentDepth", "EssenceLength", "AverageBytesPerSecond", "AudioSampleRate",
+    "SampledHeight", "FrameLayout", "ComponentDepth", "EssenceLength", "AverageBytesPerSecond", "AudioSampleRate",
     "QuantizationBits", "EditRate", "ComponentLength", "StartTimecode", "FramesPerSecond", "DropFrame",
     // Looked for as sets or references; kept should a leaf ever carry one of these names.
     "MaterialPackage", "SourcePackage", "EssenceDescription", "TapeDescriptor", "ImportDescriptor", "Timecode"};
