@@ -79,13 +79,13 @@ void append_xml_text(std::string& out, std::string_view text, bool escaped) {
         }
         if (forbidden_byte(c)) {
             flush(i);
-            if (escaped) out += fmt::format("$#x{:X};", static_cast<unsigned>(c));
+            if (escaped) out += fmt::format("$#x{:x};", static_cast<unsigned>(c));
             run = i + 1;  // dropped when not escaping: the text must stay well-formed
             continue;
         }
         if (forbidden_nonchar(text, i)) {
             flush(i);
-            if (escaped) out += static_cast<unsigned char>(text[i + 2]) == 0xbe ? "$#xFFFE;" : "$#xFFFF;";
+            if (escaped) out += static_cast<unsigned char>(text[i + 2]) == 0xbe ? "$#xfffe;" : "$#xffff;";
             i += 2;
             run = i + 1;
             continue;
