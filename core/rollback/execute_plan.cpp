@@ -37,7 +37,7 @@ Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operatio
 
     auto lock = VESK_TRY(rollback::JournalLock::acquire(folder));
     RollbackHistory history = VESK_TRY(rollback::load_history(folder));
-    history.runs.push_back(rollback::planned_run(pairs, std::string(to_text(operation))));
+    history.runs.push_back(rollback::planned_run(pairs, std::string(to_text(operation)), folder));
     const std::uint64_t bound = rollback::journal_size_bound(history.runs, history.runs.size() - 1);
     if (bound > rollback::max_journal_bytes)
         return fail(Error(ErrorKind::Io, "a run of " + std::to_string(plan.size()) + " files could make " +

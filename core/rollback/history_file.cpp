@@ -76,10 +76,10 @@ Result<RollbackHistory> load_history(const fs::path& folder) {
     for (const auto& path : VESK_TRY(find_in_folder(folder))) {
         std::string text = VESK_TRY(read_history_file(path));
         if (path.filename() == history_file_name) {
-            auto main = VESK_TRY(history_from_json(text));
+            auto main = VESK_TRY(named(history_from_json(text), path));
             std::ranges::move(main.runs, std::back_inserter(history.runs));
         } else {
-            history.runs.push_back(VESK_TRY(run_from_json(text)));
+            history.runs.push_back(VESK_TRY(named(run_from_json(text), path)));
         }
     }
     return history;
@@ -116,8 +116,10 @@ std::optional<FileIdentity> identity_of(const fs::path& p) {
                         std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
-RollbackRecord planned_run(const std::vector<std::pair<fs::path, fs::path>>& pairs, const std::string& operation) {
+RollbackRecord planned_run(const std::vector<std::pair<fs::path, fs::path>>& pairs, const std::string& operation,
+                           const fs::path& journal_folder) {
     RollbackRecord run{current_utc_text(), operation, {}};
+    if (!journal_folder.empty()) run.journal_folder = journal_path(journal_folder);
     run.entries.reserve(pairs.size());
     for (const auto& [original, target] : pairs) {
         fs::path from = journal_path(original);
@@ -135,7 +137,7 @@ Result<fs::path> append_run(const fs::path& folder,
                             const std::vector<std::pair<fs::path, fs::path>>& pairs,
                             const std::string& operation) {
     RollbackHistory history = VESK_TRY(load_history(folder));
-    history.runs.push_back(planned_run(pairs, operation));
+    history.runs.push_back(planned_run(pairs, operation, folder));
     return save_history(folder, history);
 }
 

@@ -42,6 +42,14 @@ Result<void> save(const std::filesystem::path& path, const RollbackRecord& run);
 Result<void> remove_absorbed_history_files(const std::filesystem::path& folder,
                                            const std::filesystem::path& written);
 
+// A reading of the history file at `path` whose error, if any, names that file: "JSON parsing
+// error: … at line 3 column 5" alone would not say which of a user's many journals is damaged.
+template <typename T>
+Result<T> named(Result<T> read, const std::filesystem::path& path) {
+    if (!read) return fail(std::move(read).error().with_path(path));
+    return read;
+}
+
 // The history file at that path, read whole unless it is larger than max_journal_bytes.
 Result<std::string> read_history_file(const std::filesystem::path& path);
 
@@ -50,9 +58,10 @@ Result<std::string> read_history_file(const std::filesystem::path& path);
 std::filesystem::path journal_path(const std::filesystem::path& p);
 
 // A new run of Planned entries for the pairs, their paths made absolute, each entry with the
-// identity of the file at its original path (when there is one to read).
+// identity of the file at its original path (when there is one to read), recorded as journalled
+// in `journal_folder` (made absolute; empty: not recorded).
 RollbackRecord planned_run(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& pairs,
-                           const std::string& operation);
+                           const std::string& operation, const std::filesystem::path& journal_folder = {});
 
 // The identity of the file at the path itself (a symbolic link is not followed); nullopt when
 // there is none.

@@ -56,6 +56,7 @@ Result<ordered_json> run_json(const RollbackRecord& run) {
     ordered_json j = ordered_json::object();
     j["created_utc"] = run.created_utc;
     j["operation"] = run.operation;
+    if (run.journal_folder) j["journal_folder"] = VESK_TRY(path_json(*run.journal_folder));
     ordered_json entries = ordered_json::array();
     for (const auto& entry : run.entries) entries.push_back(VESK_TRY(entry_json(entry)));
     j["entries"] = std::move(entries);
@@ -118,8 +119,8 @@ Field string_field(const char* name, std::string& out) {
             }};
 }
 
-Field path_field(const char* name, std::filesystem::path& out) {
-    return {name, true, [&out](const JsonValue& v) -> Result<void> {
+Field path_field(const char* name, std::filesystem::path& out, bool required = true) {
+    return {name, required, [&out](const JsonValue& v) -> Result<void> {
                 VESK_TRY_VOID(expect_kind(v, JsonValue::Kind::String, "a path string"));
                 // "\u0000" would cut the path short at every system call: another file entirely.
                 if (v.text.find('\0') != std::string::npos)
@@ -168,6 +169,7 @@ Result<RollbackEntry> read_entry(const JsonValue& v) {
 Result<RollbackRecord> read_run(const JsonValue& v) {
     RollbackRecord run;
     std::optional<std::string> operation;
+    std::filesystem::path journal_folder;
     VESK_TRY_VOID(read_object(
         v, "struct RollbackRecord",
         {string_field("created_utc", run.created_utc),
@@ -177,6 +179,7 @@ Result<RollbackRecord> read_run(const JsonValue& v) {
               operation = o.text;
               return {};
           }},
+         path_field("journal_folder", journal_folder, false),
          {"entries", true, [&run](const JsonValue& list) -> Result<void> {
               VESK_TRY_VOID(expect_kind(list, JsonValue::Kind::Array, "a sequence of entries"));
               for (const auto& element : list.elements) run.entries.push_back(VESK_TRY(read_entry(element)));
@@ -184,6 +187,7 @@ Result<RollbackRecord> read_run(const JsonValue& v) {
           }}}));
     // Runs recorded before the operation was written were all renames.
     run.operation = operation.value_or("rename");
+    if (!journal_folder.empty()) run.journal_folder = std::move(journal_folder);
     return run;
 }
 

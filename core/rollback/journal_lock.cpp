@@ -35,7 +35,11 @@ Result<JournalLock> JournalLock::acquire(const std::filesystem::path& folder, st
     auto pause = std::chrono::milliseconds(2);
     for (;;) {
         int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0) return fail(Error::io(errno, lock_path));
+        if (fd < 0) {
+            // A folder that is not there is the user's to hear of, not the lock file inside it.
+            const int error = errno;
+            return fail(Error::io(error, error == ENOENT || error == ENOTDIR ? folder : lock_path));
+        }
         int error = try_lock(fd);
         if (error == 0) {
             // The lock counts only while the name still leads to this file: the previous holder

@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <map>
 #include <optional>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/rollback/entry_paths.h"
@@ -17,6 +22,7 @@
 #include "core/rollback/journal_reservation.h"
 #include "core/rollback/path_text.h"
 #include "core/rollback/test_pause.h"
+#include "core/rollback/undo_save_room.h"
 #include "core/rollback/whole_file.h"
 
 namespace vesk::rollback {
@@ -49,6 +55,12 @@ bool is_media_name(const fs::path& p) {
     return name.size() > 4 && ::strcasecmp(name.c_str() + name.size() - 4, ".mxf") == 0;
 }
 
+bool is_copy_run(const RollbackRecord& run) { return run.operation == "copy"; }
+
+bool is_open(const RollbackEntry& entry) {
+    return entry.status == EntryStatus::Done || entry.status == EntryStatus::Planned;
+}
+
 // The file the run recorded: a rename keeps size and inode; a move across file systems keeps the
 // size and the modification time (to the second), or at least lands on another device.
 bool is_recorded_file(const FileIdentity& id, const struct stat& st, bool other_device_allowed) {
@@ -60,15 +72,17 @@ bool is_recorded_file(const FileIdentity& id, const struct stat& st, bool other_
 
 // Outcome of one entry: renamed back or deleted (an outcome, RolledBack), found already in its
 // earlier state (an outcome too, RolledBack: an undo killed before its save did the work), never
-// reached by a killed run (no outcome, RolledBack), or not undone (an outcome with the text).
+// reached by a killed run (no outcome, RolledBack), or not undone (an outcome with the error).
 struct Step {
     enum Kind { Undone, Settled, Refused } kind;
-    std::string text;
+    std::optional<Error> error;
+    bool freed_room = false;  // a copy deleted or a file moved off the journal's drive
 };
 
-Step undone() { return {Step::Undone, {}}; }
-Step settled() { return {Step::Settled, {}}; }
-Step refused(std::string text) { return {Step::Refused, std::move(text)}; }
+Step undone(bool freed_room = false) { return {Step::Undone, std::nullopt, freed_room}; }
+Step settled() { return {Step::Settled, std::nullopt}; }
+Step refused(Error error) { return {Step::Refused, std::move(error)}; }
+Step refused(std::string text) { return refused(Error::refused(std::move(text))); }
 
 Step refuse_link_or_other(const fs::path& p, const Found& f) {
     return refused(path_text(p) + (f.kind == Found::Link ? " is a symbolic link" : " is not a regular file") +
@@ -82,9 +96,26 @@ struct Fd {
     }
 };
 
+// Up to `size` bytes into the buffer, fewer only at the end of the file; -errno on failure.
+ssize_t fill(int fd, char* buffer, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::read(fd, buffer + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -errno;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
 // 1 when both regular files hold the same bytes, 0 when they differ, -errno when one cannot be
 // read. `b_stat` receives what b's descriptor is, to check that the name still holds it later.
-int same_content(const fs::path& a, const fs::path& b, struct stat& b_stat) {
+// Each file is read once, in large chunks, the original and the copy at the same time (they are
+// usually on two drives, a card and a destination, so reading them in turn would leave each idle
+// half the time).
+int same_content(const fs::path& a, const fs::path& b, struct stat& b_stat,
+                 const std::function<void(std::uint64_t, std::uint64_t)>& compared) {
     Fd fa{::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
     if (fa.fd < 0) return -errno;
     Fd fb{::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
@@ -95,117 +126,244 @@ int same_content(const fs::path& a, const fs::path& b, struct stat& b_stat) {
     if (sa.st_size != b_stat.st_size) return 0;
     ::posix_fadvise(fa.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     ::posix_fadvise(fb.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    constexpr std::size_t chunk = std::size_t{1} << 20;
+    const auto size = static_cast<std::uint64_t>(sa.st_size);
+    constexpr std::size_t chunk = std::size_t{8} << 20;
+    // Small files are compared in one go on this thread: a second thread costs more than it saves.
+    const bool together = size > chunk;
     std::vector<char> ba(chunk), bb(chunk);
-    auto fill = [](int fd, char* buffer, std::size_t size) -> ssize_t {
-        std::size_t got = 0;
-        while (got < size) {
-            ssize_t n = ::read(fd, buffer + got, size - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return -errno;
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        return static_cast<ssize_t>(got);
-    };
+    std::uint64_t done = 0;
     for (;;) {
-        ssize_t na = fill(fa.fd, ba.data(), chunk), nb = fill(fb.fd, bb.data(), chunk);
+        ssize_t na = 0, nb = 0;
+        if (together) {
+            auto other = std::async(std::launch::async, [&] { return fill(fa.fd, ba.data(), chunk); });
+            nb = fill(fb.fd, bb.data(), chunk);
+            na = other.get();
+        } else {
+            na = fill(fa.fd, ba.data(), chunk);
+            nb = fill(fb.fd, bb.data(), chunk);
+        }
         if (na < 0) return static_cast<int>(na);
         if (nb < 0) return static_cast<int>(nb);
         if (na != nb || std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(na)) != 0) return 0;
         if (na == 0) return 1;
+        done += static_cast<std::uint64_t>(na);
+        if (compared && together) compared(done, size);
     }
 }
 
-Step undo_copy(const EntryPaths& p, const RollbackEntry& entry) {
-    const bool planned = entry.status == EntryStatus::Planned;
-    const Found copy = look(p.target), original = look(p.original);
-    // A copy onto its own path was skipped; the file there is the original and must stay.
-    if (p.target == p.original ||
-        (copy.kind == Found::Regular && original.kind == Found::Regular && copy.st.st_dev == original.st.st_dev &&
-         copy.st.st_ino == original.st.st_ino))
-        return planned ? settled() : undone();
-    if (copy.kind == Found::Missing) {
-        if (planned) return settled();  // never copied
-        if (original.kind == Found::Regular) return undone();  // already deleted, the original is in place
-        return refused(path_text(p.target) + " does not exist");
-    }
-    if (copy.kind != Found::Regular) return refuse_link_or_other(p.target, copy);
-    if (original.kind != Found::Regular)
-        return refused("original " + path_text(p.original) + (original.kind == Found::Missing ? " does not exist" : " is not a regular file") +
-                       ", refusing to delete " + path_text(p.target) + ", which may be the only copy");
-    struct stat compared {};
-    int same = same_content(p.original, p.target, compared);
-    if (same < 0) return refused(path_text(p.target) + ": " + os_error_text(-same));
-    if (same == 0)
-        return refused(path_text(p.target) + " is not the copy of " + path_text(p.original) +
-                       " this run made (their contents differ), not deleted");
-    // Deletes the very file compared: not one that took its name meanwhile.
-    const Found now = look(p.target);
-    if (now.kind != Found::Regular || now.st.st_dev != compared.st_dev || now.st.st_ino != compared.st_ino)
-        return refused(path_text(p.target) + " changed while it was compared, not deleted");
-    if (::unlink(p.target.c_str()) != 0) return refused(path_text(p.target) + ": " + os_error_text(errno));
-    return undone();
-}
+// An entry of an older run, with the paths undo acts on.
+struct OlderEntry {
+    std::size_t run;
+    EntryPaths paths;
+};
 
-Step undo_move(const EntryPaths& p, const RollbackEntry& entry) {
-    const bool planned = entry.status == EntryStatus::Planned;
-    // Renamed onto itself: already back where it was.
-    if (p.target == p.original) return planned ? settled() : undone();
-    const Found moved = look(p.target), original = look(p.original);
-    const auto& id = entry.original_identity;
-    const bool moved_is_ours = moved.kind == Found::Regular && (!id || is_recorded_file(*id, moved.st, true));
-    if (planned && original.kind != Found::Missing && !moved_is_ours) return settled();  // never moved
-    if (moved.kind == Found::Missing) {
-        // An undo killed before its save already put this one back.
-        if (id && original.kind == Found::Regular && is_recorded_file(*id, original.st, false)) return undone();
-        if (planned) return refused("neither " + path_text(p.original) + " nor " + path_text(p.target) + " exists");
-        return refused(path_text(p.target) + " does not exist");
-    }
-    if (moved.kind != Found::Regular) return refuse_link_or_other(p.target, moved);
-    if (!moved_is_ours)
-        return refused(path_text(p.target) + " is not the file this run moved from " + path_text(p.original) +
-                       " (its size and inode differ), not renamed back");
-    auto refusal = [&] {
-        return refused("original " + path_text(p.original) + " already exists, refusing to overwrite");
-    };
-    if (original.kind != Found::Missing) return refusal();
-    // Refuses also a file that appears at the original path between the check and the rename.
-    // Back the way it came: a move between file systems is undone by a move between them.
-    auto back = move_file(p.target, p.original);
-    if (!back && back.error().error == EEXIST) return refusal();
-    if (!back && back.error().error != 0) return refused(path_text(p.target) + ": " + back.error().text);
-    if (!back) return refused(std::move(back).error().text);
-    return undone();
-}
+class Undoer {
+public:
+    Undoer(std::vector<RollbackRecord>& runs, std::size_t point, const fs::path& journal_folder,
+           const UndoEvents& events, std::function<void()> room_freed)
+        : runs_(runs), point_(point), folder_(journal_folder), events_(events), room_freed_(std::move(room_freed)) {}
 
-Step undo_entry(const RollbackEntry& entry, bool copy_run, const fs::path& journal_folder) {
-    auto paths = resolve_entry_paths(entry, journal_folder);
-    if (!paths) return refused(paths.error());
-    if (!is_media_name(paths->original) || !is_media_name(paths->target))
-        return refused(path_text(paths->original) + " -> " + path_text(paths->target) +
-                       ": undo acts only on .mxf media files, not undone");
-    return copy_run ? undo_copy(*paths, entry) : undo_move(*paths, entry);
-}
+    std::vector<UndoOutcome> run() {
+        std::vector<UndoOutcome> outcomes;
+        if (point_ >= runs_.size()) return outcomes;
+        for (std::size_t r = point_; r < runs_.size(); ++r)
+            progress_.total += static_cast<std::size_t>(std::ranges::count_if(runs_[r].entries, is_open));
+        for (std::size_t r = runs_.size(); r > point_; --r) {
+            RollbackRecord& run = runs_[r - 1];
+            for (auto it = run.entries.rbegin(); it != run.entries.rend(); ++it) {
+                if (!is_open(*it)) continue;
+                Step step = undo_entry(r - 1, *it);
+                ++progress_.done;
+                progress_.comparing = false;
+                if (events_.progress) events_.progress(progress_);
+                if (step.kind == Step::Refused) {
+                    it->error = step.error->display();
+                    outcomes.push_back({*it, fail(std::move(*step.error))});
+                    continue;
+                }
+                it->status = EntryStatus::RolledBack;
+                it->error.reset();
+                if (step.kind == Step::Undone) {
+                    outcomes.push_back({*it, {}});
+                    if (step.freed_room && room_freed_) room_freed_();
+                    pause_between_files();
+                }
+            }
+        }
+        return outcomes;
+    }
+
+private:
+    Step undo_entry(std::size_t r, const RollbackEntry& entry) {
+        auto paths = resolve_entry_paths(entry, folder_, runs_[r].journal_folder);
+        if (!paths) return refused(std::move(paths).error());
+        if (paths->relocated) note_relocation(runs_[r]);
+        if (!is_media_name(paths->original) || !is_media_name(paths->target))
+            return refused(path_text(paths->original) + " -> " + path_text(paths->target) +
+                           ": undo acts only on .mxf media files, not undone");
+        return is_copy_run(runs_[r]) ? undo_copy(*paths, entry) : undo_move(r, *paths, entry);
+    }
+
+    void note_relocation(const RollbackRecord& run) {
+        const fs::path recorded = run.journal_folder->lexically_normal();
+        if (!noted_.insert(recorded).second || !events_.note) return;
+        events_.note("the rollback file records runs journalled in " + path_text(recorded) + ", but it is now in " +
+                     path_text(folder_) + " (copied or moved with its media): their files in " + path_text(recorded) +
+                     " were taken as the ones in " + path_text(folder_) + "; " + path_text(recorded) +
+                     " itself was not touched");
+    }
+
+    Step undo_copy(const EntryPaths& p, const RollbackEntry& entry) {
+        const bool planned = entry.status == EntryStatus::Planned;
+        const Found copy = look(p.target), original = look(p.original);
+        // A copy onto its own path was skipped; the file there is the original and must stay.
+        if (p.target == p.original || (copy.kind == Found::Regular && original.kind == Found::Regular &&
+                                        copy.st.st_dev == original.st.st_dev && copy.st.st_ino == original.st.st_ino))
+            return planned ? settled() : undone();
+        if (copy.kind == Found::Missing) {
+            if (planned) return settled();                         // never copied
+            if (original.kind == Found::Regular) return undone();  // already deleted, the original is in place
+            return refused(path_text(p.target) + " does not exist");
+        }
+        if (copy.kind != Found::Regular) return refuse_link_or_other(p.target, copy);
+        if (original.kind != Found::Regular)
+            return refused("original " + path_text(p.original) +
+                           (original.kind == Found::Missing ? " does not exist" : " is not a regular file") +
+                           ", refusing to delete " + path_text(p.target) + ", which may be the only copy");
+        struct stat compared {};
+        int same = same_content(p.original, p.target, compared, [&](std::uint64_t done, std::uint64_t size) {
+            if (!events_.progress) return;
+            UndoProgress now = progress_;
+            now.comparing = true;
+            now.bytes_compared = done;
+            now.bytes_total = size;
+            events_.progress(now);
+        });
+        if (same < 0) return refused(Error::io(-same, p.target));
+        if (same == 0)
+            return refused(path_text(p.target) + " is not the copy of " + path_text(p.original) +
+                           " this run made (their contents differ), not deleted");
+        // Deletes the very file compared: not one that took its name meanwhile.
+        const Found now = look(p.target);
+        if (now.kind != Found::Regular || now.st.st_dev != compared.st_dev || now.st.st_ino != compared.st_ino)
+            return refused(path_text(p.target) + " changed while it was compared, not deleted");
+        if (::unlink(p.target.c_str()) != 0) return refused(Error::io(errno, p.target));
+        return undone(true);
+    }
+
+    Step undo_move(std::size_t r, const EntryPaths& p, const RollbackEntry& entry) {
+        const bool planned = entry.status == EntryStatus::Planned;
+        // Renamed onto itself: already back where it was.
+        if (p.target == p.original) return planned ? settled() : undone();
+        const Found moved = look(p.target), original = look(p.original);
+        const auto& id = entry.original_identity;
+        const bool moved_is_ours = moved.kind == Found::Regular && (!id || is_recorded_file(*id, moved.st, true));
+        if (planned && original.kind != Found::Missing && !moved_is_ours) return settled();  // never moved
+        if (moved.kind == Found::Missing) {
+            // An undo killed before its save already put this one back, or further back still.
+            if (id && original.kind == Found::Regular && is_recorded_file(*id, original.st, false)) return undone();
+            if (id && original.kind == Found::Missing && back_further(r, p.original, *id)) return undone();
+            if (planned) return refused("neither " + path_text(p.original) + " nor " + path_text(p.target) + " exists");
+            return refused(path_text(p.target) + " does not exist");
+        }
+        if (moved.kind != Found::Regular) return refuse_link_or_other(p.target, moved);
+        if (!moved_is_ours)
+            return refused(path_text(p.target) + " is not the file this run moved from " + path_text(p.original) +
+                           " (its size and inode differ), not renamed back");
+        auto refusal = [&] {
+            return refused("original " + path_text(p.original) + " already exists, refusing to overwrite");
+        };
+        if (original.kind != Found::Missing) return refusal();
+        // Refuses also a file that appears at the original path between the check and the rename.
+        // Back the way it came: a move between file systems is undone by a move between them.
+        auto back = move_file(p.target, p.original);
+        if (!back && back.error().error == EEXIST) return refusal();
+        if (!back && back.error().error != 0) return refused(Error::io(back.error().error, p.target));
+        if (!back) return refused(std::move(back).error().text);
+        return undone(moved.st.st_dev != original_drive(p.original));
+    }
+
+    // The drive a file moved back to `original` lands on.
+    dev_t original_drive(const fs::path& original) {
+        struct stat st {};
+        if (::stat(original.parent_path().c_str(), &st) != 0) return 0;
+        return st.st_dev;
+    }
+
+    // Whether the file recorded as `id`, expected back at `name` after run r's undo, is already
+    // further back: an older run had renamed it to `name`, and its undo (killed before it saved)
+    // took it on to that run's earlier name, or, for a copy, deleted it again.
+    bool back_further(std::size_t r, fs::path name, const FileIdentity& id) {
+        for (std::size_t below = r; below > 0;) {
+            const OlderEntry* older = newest_before(name, below);
+            if (!older) return false;
+            if (is_copy_run(runs_[older->run]))
+                return look(older->paths.target).kind == Found::Missing &&
+                       look(older->paths.original).kind == Found::Regular;
+            const Found there = look(older->paths.original);
+            if (there.kind == Found::Regular && is_recorded_file(id, there.st, true)) return true;
+            if (there.kind != Found::Missing) return false;
+            name = older->paths.original;
+            below = older->run;
+        }
+        return false;
+    }
+
+    // The entry of the newest run before `below` that gave a file the name `target`.
+    const OlderEntry* newest_before(const fs::path& target, std::size_t below) {
+        if (!by_target_) index_targets();
+        auto found = by_target_->find(target.native());
+        if (found == by_target_->end()) return nullptr;
+        const OlderEntry* best = nullptr;
+        for (const OlderEntry& e : found->second)
+            if (e.run < below && (!best || e.run > best->run)) best = &e;
+        return best;
+    }
+
+    // Built only when a file is missing under both of its names, which is rare: after a killed
+    // undo, or a file deleted by hand.
+    void index_targets() {
+        by_target_.emplace();
+        for (std::size_t r = 0; r < runs_.size(); ++r)
+            for (const RollbackEntry& entry : runs_[r].entries) {
+                if (!is_open(entry)) continue;
+                auto paths = resolve_entry_paths(entry, folder_, runs_[r].journal_folder);
+                if (paths) (*by_target_)[paths->target.native()].push_back({r, *paths});
+            }
+    }
+
+    std::vector<RollbackRecord>& runs_;
+    std::size_t point_;
+    fs::path folder_;
+    const UndoEvents& events_;
+    std::function<void()> room_freed_;
+    UndoProgress progress_;
+    std::set<fs::path> noted_;
+    std::optional<std::unordered_map<std::string, std::vector<OlderEntry>>> by_target_;
+};
 
 Error no_such_point(const fs::path& journal, std::size_t point, std::size_t runs) {
-    return Error(ErrorKind::Io, "there is no rename point " + std::to_string(point) + " in " + path_text(journal) +
-                                    (runs == 0 ? std::string(": it records no runs")
-                                               : ": it records runs 0 to " + std::to_string(runs - 1)));
+    return Error::refused("there is no rename point " + std::to_string(point) + " in " + path_text(journal) +
+                          (runs == 0 ? std::string(": it records no runs")
+                                     : ": it records runs 0 to " + std::to_string(runs - 1)));
 }
 
-// The undo of runs[point…] with the room for the save reserved first, then written to
-// `journal` as `serialise` makes it (when an entry was there to change).
+// The undo of runs[point…] with the room for the save reserved first (or as soon as the undo has
+// freed it), then written to `journal` as `serialise` makes it (when an entry was there to change).
 template <typename Serialise>
 Result<std::vector<UndoOutcome>> undo_and_save(std::vector<RollbackRecord>& runs, std::size_t point,
-                                               const fs::path& folder, const fs::path& journal, Serialise serialise) {
-    auto reservation = VESK_TRY(JournalReservation::reserve(folder, journal_size_bound(runs, point)));
+                                               const fs::path& folder, const fs::path& journal,
+                                               const UndoEvents& events, Serialise serialise) {
+    auto room = VESK_TRY(UndoSaveRoom::take(folder, journal_size_bound(runs, point), runs, point));
     std::size_t open_entries = 0;
     for (std::size_t r = point; r < runs.size(); ++r)
-        open_entries += runs[r].count_status(EntryStatus::Done) + runs[r].count_status(EntryStatus::Planned);
-    auto outcomes = undo_runs(runs, point, folder);
-    if (open_entries > 0) VESK_TRY_VOID(reservation.commit(journal, VESK_TRY(serialise())));
-    return outcomes;
+        open_entries += static_cast<std::size_t>(std::ranges::count_if(runs[r].entries, is_open));
+    auto outcomes = Undoer(runs, point, folder, events, [&] { room.room_freed(); }).run();
+    if (open_entries > 0) {
+        JournalReservation* reservation = VESK_TRY(room.reservation());
+        VESK_TRY_VOID(reservation->commit(journal, VESK_TRY(serialise())));
+    }
+    return outcomes_per_file(std::move(outcomes));
 }
 
 }  // namespace
@@ -217,7 +375,7 @@ std::string nothing_to_undo_text(const fs::path& journal, std::size_t point) {
 
 std::vector<std::string> verify(const RollbackRecord& run) {
     std::vector<std::string> texts;
-    bool copy_run = run.operation == "copy";
+    bool copy_run = is_copy_run(run);
     for (const auto& entry : run.entries) {
         if (entry.status == EntryStatus::Planned) {
             const bool reached = entry.new_path != entry.original_path && path_exists(entry.new_path) &&
@@ -238,53 +396,61 @@ std::vector<std::string> verify(const RollbackRecord& run) {
     return texts;
 }
 
-std::vector<UndoOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t point, const fs::path& journal_folder) {
-    std::vector<UndoOutcome> outcomes;
-    for (std::size_t r = runs.size(); r > point; --r) {
-        RollbackRecord& run = runs[r - 1];
-        bool copy_run = run.operation == "copy";
-        for (auto it = run.entries.rbegin(); it != run.entries.rend(); ++it) {
-            if (it->status != EntryStatus::Done && it->status != EntryStatus::Planned) continue;
-            Step step = undo_entry(*it, copy_run, journal_folder);
-            if (step.kind == Step::Refused) {
-                it->error = step.text;
-                outcomes.push_back({*it, std::unexpected(std::move(step.text))});
-                continue;
-            }
-            it->status = EntryStatus::RolledBack;
-            it->error.reset();
-            if (step.kind == Step::Undone) {
-                outcomes.push_back({*it, {}});
-                pause_between_files();
-            }
-        }
-    }
-    return outcomes;
+std::vector<UndoOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t point,
+                                   const fs::path& journal_folder, const UndoEvents& events) {
+    return Undoer(runs, point, journal_folder, events, {}).run();
 }
 
-Result<std::vector<UndoOutcome>> execute_from(const fs::path& given_folder, std::size_t point) {
+std::vector<UndoOutcome> outcomes_per_file(std::vector<UndoOutcome> outcomes) {
+    std::vector<UndoOutcome> files;
+    files.reserve(outcomes.size());
+    // The name each file listed so far was to go back to, and where it is listed.
+    std::unordered_map<std::string, std::size_t> back_to;
+    for (UndoOutcome& o : outcomes) {
+        auto earlier = back_to.find(o.entry.new_path.native());
+        if (earlier == back_to.end()) {
+            back_to[o.entry.original_path.native()] = files.size();
+            files.push_back(std::move(o));
+            continue;
+        }
+        const std::size_t at = earlier->second;
+        back_to.erase(earlier);
+        UndoOutcome& file = files[at];
+        file.entry.original_path = o.entry.original_path;
+        if (file.outcome) {
+            file.entry.status = o.entry.status;
+            file.entry.error = o.entry.error;
+            file.outcome = std::move(o.outcome);
+        }
+        back_to[file.entry.original_path.native()] = at;
+    }
+    return files;
+}
+
+Result<std::vector<UndoOutcome>> execute_from(const fs::path& given_folder, std::size_t point,
+                                              const UndoEvents& events) {
     const fs::path folder = journal_path(given_folder);
     const fs::path journal = folder / history_file_name;
     auto lock = VESK_TRY(JournalLock::acquire(folder));
     RollbackHistory history = VESK_TRY(load_history(folder));
     if (point >= history.runs.size()) return fail(no_such_point(journal, point, history.runs.size()));
-    auto outcomes =
-        VESK_TRY(undo_and_save(history.runs, point, folder, journal, [&] { return history_to_json(history); }));
+    auto outcomes = VESK_TRY(
+        undo_and_save(history.runs, point, folder, journal, events, [&] { return history_to_json(history); }));
     VESK_TRY_VOID(remove_absorbed_history_files(folder, journal));
     return outcomes;
 }
 
-Result<std::vector<UndoOutcome>> execute(const fs::path& given_path) {
+Result<std::vector<UndoOutcome>> execute(const fs::path& given_path, const UndoEvents& events) {
     const fs::path path = journal_path(given_path);
     const fs::path folder = path.parent_path();
     auto lock = VESK_TRY(JournalLock::acquire(folder));
     std::string text = VESK_TRY(read_history_file(path));
     if (auto history = history_from_json(text)) {
         if (history->runs.empty()) return fail(no_such_point(path, 0, 0));
-        return undo_and_save(history->runs, 0, folder, path, [&] { return history_to_json(*history); });
+        return undo_and_save(history->runs, 0, folder, path, events, [&] { return history_to_json(*history); });
     }
-    std::vector<RollbackRecord> single{VESK_TRY(run_from_json(text))};
-    return undo_and_save(single, 0, folder, path, [&] { return run_to_json(single.front()); });
+    std::vector<RollbackRecord> single{VESK_TRY(named(run_from_json(text), path))};
+    return undo_and_save(single, 0, folder, path, events, [&] { return run_to_json(single.front()); });
 }
 
 }  // namespace vesk::rollback

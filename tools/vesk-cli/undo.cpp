@@ -1,10 +1,14 @@
 // vesk-cli undo FOLDER --to N: undoes the folder's runs back to rename point N (0 is the oldest
 // run); vesk-cli undo --file PATH: undoes every run recorded in that one rollback file. Prints
-// the outcome of every attempted file as [{"original_path","new_path","status","error"}];
-// exit status 1 when any file could not be undone, or ({"error": "<display text>"}) when the
-// history could not be locked, read or written, the point is not one of its runs, or nothing
-// from that point on was left to undo.
+// the outcome of every file attempted, once per file, as [{"original_path","new_path","status",
+// "error"}], and "notes" on how the journal was read when there are any; exit status 1 when any
+// file could not be undone, or ({"error": "<display text>"}) when the history could not be
+// locked, read or written, the point is not one of its runs, or nothing from that point on was
+// left to undo. With --progress, progress goes to standard error as JSON lines
+// {"done","total","comparing","bytes_compared","bytes_total"}.
+#include <chrono>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 #include "core/rollback/history_file.h"
@@ -24,12 +28,41 @@ std::optional<std::size_t> parse_point(const std::string& text) {
     return value;
 }
 
+// Progress as JSON lines on standard error for scripts and front ends: at most every 100 ms, and
+// always when a file is finished with the last one.
+class ProgressLines {
+public:
+    void operator()(const rollback::UndoProgress& p) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool last = !p.comparing && p.done == p.total;
+        if (!last && printed_ && now - last_ < std::chrono::milliseconds(100)) return;
+        last_ = now;
+        printed_ = true;
+        Json line;
+        line["done"] = p.done;
+        line["total"] = p.total;
+        line["comparing"] = p.comparing;
+        line["bytes_compared"] = p.bytes_compared;
+        line["bytes_total"] = p.bytes_total;
+        const std::string text = json_text(line);
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+    }
+
+private:
+    bool printed_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
+
 int run_undo(const std::vector<std::string>& args) {
     std::optional<std::string> folder, file;
     std::optional<std::size_t> point;
+    bool progress_lines = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--to" || arg == "--file") {
+        if (arg == "--progress") {
+            progress_lines = true;
+        } else if (arg == "--to" || arg == "--file") {
             if (i + 1 >= args.size()) return usage_error("undo", arg + ": missing value");
             const std::string& value = args[++i];
             if (arg == "--file") {
@@ -46,10 +79,21 @@ int run_undo(const std::vector<std::string>& args) {
     if (file.has_value() == (folder.has_value() || point.has_value()) || (folder.has_value() != point.has_value()))
         return usage_error("undo", "give either FOLDER --to N or --file PATH");
 
-    auto outcomes = file ? rollback::execute(*file) : rollback::execute_from(*folder, *point);
-    auto print_error = [](const std::string& text) {
+    std::vector<std::string> notes;
+    ProgressBar bar("undoing");
+    ProgressLines lines;
+    rollback::UndoEvents events;
+    events.note = [&](const std::string& note) { notes.push_back(note); };
+    events.progress = [&](const rollback::UndoProgress& p) {
+        if (progress_lines) lines(p);
+        else if (!p.comparing) bar.update(p.done, p.total);
+    };
+    auto outcomes = file ? rollback::execute(*file, events) : rollback::execute_from(*folder, *point, events);
+    bar.finish();
+    auto print_error = [&](const std::string& text) {
         Json error = json_document();
         error["error"] = text;
+        if (!notes.empty()) error["notes"] = notes;
         print_json_line(error);
         return 1;
     };
@@ -59,17 +103,25 @@ int run_undo(const std::vector<std::string>& args) {
         return print_error(rollback::nothing_to_undo_text(
             file ? rollback::journal_path(*file) : rollback::journal_path(*folder) / rollback::history_file_name,
             point.value_or(0)));
-    print_json_line(outcomes_json(*outcomes));
+    Json document = outcomes_json(*outcomes);
+    if (!notes.empty()) document["notes"] = notes;
+    print_json_line(document);
     for (const auto& outcome : *outcomes)
         if (!outcome.outcome) return 1;
     return 0;
 }
 
 const Registration registration{
-    "undo", "FOLDER --to N | --file PATH", run_undo,
+    "undo", "FOLDER --to N | --file PATH [--progress]", run_undo,
     "Undoes the folder's runs back to rename point N (0 is the oldest run), or every run\n"
     "recorded in one rollback file. Prints {\"format\", \"outcomes\": [{\"original_path\",\n"
-    "\"new_path\", \"status\", \"error\"}]}, one outcome per file attempted.\n"
+    "\"new_path\", \"status\", \"error\"}]}, one outcome per file attempted (a file that several\n"
+    "runs renamed is listed once, from its earliest name to its latest), and \"notes\" when the\n"
+    "rollback file was found in another folder than it records.\n"
+    "\n"
+    "--progress: progress on standard error, one JSON line at a time: {\"done\", \"total\",\n"
+    "\"comparing\", \"bytes_compared\", \"bytes_total\"} (bytes of the copy being compared with\n"
+    "its original before it is deleted).\n"
     "\n"
     "Exit status 1 when any file could not be undone, or ({\"format\", \"error\"}) when the\n"
     "history could not be locked, read or written, N is not one of its runs, or nothing from\n"

@@ -123,6 +123,33 @@ TEST(FullDrive, CopiesThatFillTheDestinationAreAllRecorded) {
     EXPECT_EQ(names_in(source.path()).size(), plan.size());
 }
 
+// Copies that filled the destination to the last block: their undo only frees room, so it
+// needs none to start (the journal's room is taken once the first copies are gone).
+TEST(FullDrive, AnUndoThatDeletesCopiesRunsOnAFullDrive) {
+    SmallDrive drive("512k");
+    REQUIRE_SMALL_DRIVE(drive);
+    TempDir source;
+    std::vector<PlanItem> plan;
+    for (int i = 0; i < 6; ++i) {
+        const fs::path from = source / ("A001C00" + std::to_string(i) + "_240314_R1AB.V01.mxf");
+        write_file(from, std::string(48 * 1024, static_cast<char>('a' + i)));
+        plan.push_back(plan_item(from, drive / ("DAY1_C" + std::to_string(i) + ".V01.mxf")));
+    }
+    auto report = execute_plan(plan, Operation::Copy, drive.path(), {});
+    ASSERT_TRUE(report) << report.error().display();
+    ASSERT_EQ(report->succeeded.size(), plan.size());
+    drive.fill();
+
+    auto outcomes = rollback::execute_from(drive.path(), 0);
+    ASSERT_TRUE(outcomes) << outcomes.error().display();
+    EXPECT_EQ(outcomes->size(), plan.size());
+    for (const auto& o : *outcomes) EXPECT_TRUE(o.outcome) << o.outcome.error();
+    EXPECT_TRUE(media_names(drive.path()).empty());
+    EXPECT_EQ(names_in(source.path()).size(), plan.size());
+    const RollbackHistory history = rollback::load_history(drive.path()).value();
+    EXPECT_EQ(history.runs[0].count_status(EntryStatus::RolledBack), plan.size());
+}
+
 TEST(FullDrive, AnUndoOnAFullDriveLeavesFilesAndJournalAgreeing) {
     SmallDrive drive("256k");
     REQUIRE_SMALL_DRIVE(drive);
