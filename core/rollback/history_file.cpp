@@ -64,10 +64,12 @@ Result<std::vector<fs::path>> find_in_folder(const fs::path& folder) {
 }
 
 Result<std::string> read_history_file(const fs::path& path) {
-    auto text = read_whole_file(path, max_journal_bytes);
+    auto text = read_whole_file(path, max_readable_journal_bytes);
     if (!text && text.error().os_error() == EFBIG)
-        return fail(Error(ErrorKind::Io, path_text(path) + " is larger than 64 MiB, the most a rollback file may hold; "
-                                         "move it out of the folder to start a new one"));
+        return fail(Error::refused(path_text(path) + " is larger than " +
+                                   std::to_string(max_readable_journal_bytes >> 20) +
+                                   " MiB, the most a rollback file may hold to be read; move it out of the folder "
+                                   "to start a new one"));
     return text;
 }
 

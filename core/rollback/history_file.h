@@ -25,7 +25,7 @@ Result<std::vector<std::filesystem::path>> find_in_folder(const std::filesystem:
 
 // Every run of the folder: the older per-run files first (in name order), then the runs of
 // "rollback.vesk". A folder without history files has an empty history. A history file larger
-// than max_journal_bytes (64 MiB) is refused with a text that says so, unread.
+// than max_readable_journal_bytes (192 MiB) is refused with a text that says so, unread.
 Result<RollbackHistory> load_history(const std::filesystem::path& folder);
 
 // Writes the whole history to the folder's "rollback.vesk" (atomically: a crash leaves the old
@@ -50,7 +50,7 @@ Result<T> named(Result<T> read, const std::filesystem::path& path) {
     return read;
 }
 
-// The history file at that path, read whole unless it is larger than max_journal_bytes.
+// The history file at that path, read whole unless it is larger than max_readable_journal_bytes.
 Result<std::string> read_history_file(const std::filesystem::path& path);
 
 // A path as journals record it: absolute and lexically normal, so that an undo started from

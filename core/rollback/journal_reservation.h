@@ -18,14 +18,27 @@
 
 namespace vesk::rollback {
 
-// The most a journal may hold: larger files are refused when read (reading one takes several
-// times its size in memory), and a run or undo that could make the journal larger is refused.
+// The most a journal may grow to by a new run: a run whose journal would be larger when every
+// file succeeds is refused before it starts.
 inline constexpr std::uint64_t max_journal_bytes = std::uint64_t{64} << 20;
+
+// The most a journal may hold to be read. Above max_journal_bytes, so that failure texts a run
+// or an undo adds to a journal near the limit can never make it unreadable (a journal's outcomes
+// at most about triple its size); larger files are refused unread.
+inline constexpr std::uint64_t max_readable_journal_bytes = std::uint64_t{192} << 20;
+
+// The size of a history of these runs as written, exactly, within a few bytes.
+std::uint64_t journal_size(const std::vector<RollbackRecord>& runs);
 
 // An upper bound of the size of a history of these runs as written, when every entry of the runs
 // from `changing_from` on may still change its status and gain a failure text (which names the
-// entry's paths at most once each, in at most 256 further bytes).
+// entry's paths at most twice each, in at most 256 further bytes): the room to reserve for a save.
 std::uint64_t journal_size_bound(const std::vector<RollbackRecord>& runs, std::size_t changing_from);
+
+// Whether the last of `runs`, a new run, fits: the journal it makes when every file succeeds must
+// not be larger than max_journal_bytes. Refused (kind Refused) with what it would take and what
+// to do; `journal` is the file, for the text.
+Result<void> check_new_run_fits(const std::vector<RollbackRecord>& runs, const std::filesystem::path& journal);
 
 class JournalReservation {
 public:
