@@ -3,6 +3,7 @@
 // "rollback-….vesk" that are read along with it and merged into it on the next save.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,12 @@ Result<std::vector<std::filesystem::path>> find_in_folder(const std::filesystem:
 // than max_readable_journal_bytes (192 MiB) is refused with a text that says so, unread.
 Result<RollbackHistory> load_history(const std::filesystem::path& folder);
 
+// The folder's runs in the order load_history gives them, each handed to `on_run` as soon as it
+// is read, so memory holds one run at a time (an older per-run file is read whole; it holds one
+// run). Errors as load_history's, or on_run's, which stops the reading.
+Result<void> for_each_run(const std::filesystem::path& folder,
+                          const std::function<Result<void>(RollbackRecord&&)>& on_run);
+
 // Writes the whole history to the folder's "rollback.vesk" (atomically: a crash leaves the old
 // or the new file) and then deletes the older per-run files it has absorbed. Returns the path
 // written.
@@ -49,6 +56,17 @@ Result<T> named(Result<T> read, const std::filesystem::path& path) {
     if (!read) return fail(std::move(read).error().with_path(path));
     return read;
 }
+
+// A history file opened for reading as a stream: a regular file, not larger than
+// max_readable_journal_bytes (refused unread, as read_history_file does).
+struct OpenHistoryFile {
+    int fd = -1;
+    OpenHistoryFile(int f) : fd(f) {}
+    OpenHistoryFile(OpenHistoryFile&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    OpenHistoryFile& operator=(OpenHistoryFile&&) = delete;
+    ~OpenHistoryFile();
+};
+Result<OpenHistoryFile> open_history_file(const std::filesystem::path& path);
 
 // The history file at that path, read whole unless it is larger than max_readable_journal_bytes.
 Result<std::string> read_history_file(const std::filesystem::path& path);

@@ -221,4 +221,13 @@ Result<RollbackHistory> history_from_json(std::string_view text) {
 
 Result<RollbackRecord> run_from_json(std::string_view text) { return read_run(VESK_TRY(read_json(text))); }
 
+Result<void> read_history_runs(int fd, const std::function<Result<void>(RollbackRecord&&)>& on_run) {
+    const JsonElementHook hook = [&](JsonValue&& element) -> Result<void> {
+        return on_run(VESK_TRY(read_run(element)));
+    };
+    // The runs were handed on as they came; what is left checks the document around them.
+    VESK_TRY(read_history(VESK_TRY(read_json_file(fd, "runs", hook))));
+    return {};
+}
+
 }  // namespace vesk::rollback

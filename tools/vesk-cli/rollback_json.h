@@ -12,6 +12,8 @@ namespace vesk::cli {
 
 // {"original_path", "new_path", "status", "error"}
 Json entry_json(const RollbackEntry& entry);
+// {"created_utc", "operation", "entries"}: one run of history_json.
+Json run_json(const RollbackRecord& run);
 // {"format", "runs": [{"created_utc", "operation", "entries": [...]}]}
 Json history_json(const RollbackHistory& history);
 // {"format", "outcomes": [entry_json of each outcome's entry]}, in the order of the attempts.
