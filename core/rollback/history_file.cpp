@@ -103,7 +103,10 @@ Result<void> for_each_run(const fs::path& folder, const std::function<Result<voi
             continue;
         }
         auto file = VESK_TRY(open_history_file(path));
-        VESK_TRY_VOID(named(read_history_runs(file.fd, on_run), path));
+        VESK_TRY_VOID(named(read_history_runs(file.fd, [&](RollbackRecord&& run, std::size_t, std::size_t) {
+                                return on_run(std::move(run));
+                            }),
+                            path));
     }
     return {};
 }

@@ -215,15 +215,35 @@ Result<std::string> history_to_json(const RollbackHistory& history) {
 
 Result<std::string> run_to_json(const RollbackRecord& run) { return pretty(VESK_TRY(run_json(run))); }
 
+Result<void> write_history_runs(std::size_t count, const std::function<Result<RollbackRecord>(std::size_t)>& run,
+                                const std::function<Result<void>(std::string_view)>& write) {
+    if (count == 0) return write("{\n  \"runs\": []\n}");
+    VESK_TRY_VOID(write("{\n  \"runs\": [\n"));
+    for (std::size_t i = 0; i < count; ++i) {
+        // The run as the pretty printer writes it at top level, each line indented two levels
+        // deeper: what it writes inside the runs array (no text holds a raw line break).
+        const std::string alone = VESK_TRY(run_to_json(VESK_TRY(run(i))));
+        std::string nested = "    ";
+        nested.reserve(alone.size() + alone.size() / 8);
+        for (char c : alone) {
+            nested += c;
+            if (c == '\n') nested += "    ";
+        }
+        if (i + 1 < count) nested += ",\n";
+        VESK_TRY_VOID(write(nested));
+    }
+    return write("\n  ]\n}");
+}
+
 Result<RollbackHistory> history_from_json(std::string_view text) {
     return read_history(VESK_TRY(read_json(text)));
 }
 
 Result<RollbackRecord> run_from_json(std::string_view text) { return read_run(VESK_TRY(read_json(text))); }
 
-Result<void> read_history_runs(int fd, const std::function<Result<void>(RollbackRecord&&)>& on_run) {
-    const JsonElementHook hook = [&](JsonValue&& element) -> Result<void> {
-        return on_run(VESK_TRY(read_run(element)));
+Result<void> read_history_runs(int fd, const RunHook& on_run) {
+    const JsonElementHook hook = [&](JsonValue&& element, std::size_t begin, std::size_t end) -> Result<void> {
+        return on_run(VESK_TRY(read_run(element)), begin, end);
     };
     // The runs were handed on as they came; what is left checks the document around them.
     VESK_TRY(read_history(VESK_TRY(read_json_file(fd, "runs", hook))));

@@ -106,8 +106,7 @@ std::string mebibytes(std::uint64_t bytes) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MiB";
 }
 
-Result<void> write_all_at(int fd, std::string_view bytes, const fs::path& path) {
-    off_t offset = 0;
+Result<void> write_all_at(int fd, std::string_view bytes, off_t offset, const fs::path& path) {
     while (!bytes.empty()) {
         ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
         if (n < 0) {
@@ -143,19 +142,23 @@ void remove_stale_temporaries(const fs::path& folder) {
 
 }  // namespace
 
+std::uint64_t journal_frame_size() { return frames().base; }
+
+std::uint64_t run_size_bound(const RollbackRecord& run, bool changing) {
+    std::uint64_t total = run_size(run);
+    for (const RollbackEntry& entry : run.entries) total += entry_size(entry) + (changing ? growth_allowance(entry) : 0);
+    return total;
+}
+
 std::uint64_t journal_size(const std::vector<RollbackRecord>& runs) {
-    std::uint64_t total = frames().base;
-    for (const RollbackRecord& run : runs) {
-        total += run_size(run);
-        for (const RollbackEntry& entry : run.entries) total += entry_size(entry);
-    }
+    std::uint64_t total = journal_frame_size();
+    for (const RollbackRecord& run : runs) total += run_size_bound(run, false);
     return total;
 }
 
 std::uint64_t journal_size_bound(const std::vector<RollbackRecord>& runs, std::size_t changing_from) {
-    std::uint64_t total = journal_size(runs);
-    for (std::size_t r = changing_from; r < runs.size(); ++r)
-        for (const RollbackEntry& entry : runs[r].entries) total += growth_allowance(entry);
+    std::uint64_t total = journal_frame_size();
+    for (std::size_t r = 0; r < runs.size(); ++r) total += run_size_bound(runs[r], r >= changing_from);
     return total;
 }
 
@@ -183,12 +186,22 @@ Result<JournalReservation> JournalReservation::reserve(const fs::path& folder, s
 }
 
 Result<void> JournalReservation::commit(const fs::path& target, std::string_view bytes) {
+    return commit(target, [&](const Sink& write) { return write(bytes); });
+}
+
+Result<void> JournalReservation::commit(const fs::path& target, const Producer& produce) {
     if (fd_ < 0) return fail(Error::io(EBADF, target));
     auto finish = [&]() -> Result<void> {
         // Failures name the journal: the temporary is gone again by the time anyone reads them.
-        VESK_TRY_VOID(write_all_at(fd_, bytes, target));
+        std::uint64_t written = 0;
+        const Sink write = [&](std::string_view bytes) -> Result<void> {
+            VESK_TRY_VOID(write_all_at(fd_, bytes, static_cast<off_t>(written), target));
+            written += bytes.size();
+            return {};
+        };
+        VESK_TRY_VOID(produce(write));
         // Gives back the reserved blocks the content did not need.
-        if (::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) return fail(Error::io(errno, target));
+        if (::ftruncate(fd_, static_cast<off_t>(written)) != 0) return fail(Error::io(errno, target));
         struct stat old {};
         if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd_, old.st_mode & 07777) != 0)
             return fail(Error::io(errno, target));

@@ -10,6 +10,7 @@
 // for the reservation refuses the run before any file is touched.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,11 @@ std::uint64_t journal_size(const std::vector<RollbackRecord>& runs);
 // entry's paths at most twice each, in at most 256 further bytes): the room to reserve for a save.
 std::uint64_t journal_size_bound(const std::vector<RollbackRecord>& runs, std::size_t changing_from);
 
+// The parts of journal_size_bound, for a journal read one run at a time: the document around the
+// runs, and one run (changing: as the runs from `changing_from` on).
+std::uint64_t journal_frame_size();
+std::uint64_t run_size_bound(const RollbackRecord& run, bool changing);
+
 // Whether the last of `runs`, a new run, fits: the journal it makes when every file succeeds must
 // not be larger than max_journal_bytes. Refused (kind Refused) with what it would take and what
 // to do; `journal` is the file, for the text.
@@ -50,6 +56,11 @@ public:
     // Writes the bytes into the reserved file, synced, and renames it over `target` (a file in
     // the reservation's folder). The reservation is used up afterwards, also on failure.
     Result<void> commit(const std::filesystem::path& target, std::string_view bytes);
+    // The same with the bytes written piece by piece by `produce`, so that a journal of many runs
+    // need not be held whole in memory to be saved.
+    using Sink = std::function<Result<void>(std::string_view)>;
+    using Producer = std::function<Result<void>(const Sink&)>;
+    Result<void> commit(const std::filesystem::path& target, const Producer& produce);
 
     JournalReservation(JournalReservation&& other) noexcept;
     JournalReservation& operator=(JournalReservation&&) = delete;

@@ -28,6 +28,7 @@ struct Cursor {
     JsonPosition here() const { return {line, offset - line_start}; }
 };
 
+
 // Walks a text in memory for the lexer.
 class TrackingIterator {
 public:
@@ -140,6 +141,7 @@ public:
 
     bool start_object(std::size_t) override {
         if (too_deep()) return false;
+        if (detached()) element_begin_ = cursor_->offset - 1;  // just after its brace
         open_.push_back({JsonValue{.kind = JsonValue::Kind::Object}, {}, {}});
         return true;
     }
@@ -152,6 +154,7 @@ public:
     bool end_object() override { return close(); }
     bool start_array(std::size_t) override {
         if (too_deep()) return false;
+        if (detached()) element_begin_ = cursor_->offset - 1;
         open_.push_back({JsonValue{.kind = JsonValue::Kind::Array}, {}, {}});
         return true;
     }
@@ -210,7 +213,7 @@ private:
 
     bool add(JsonValue v) {
         if (detached()) {
-            auto taken = (*hook_)(std::move(v));
+            auto taken = (*hook_)(std::move(v), element_begin_, cursor_->offset);
             if (taken) return true;
             hook_error_ = std::move(taken).error();
             return false;
@@ -229,6 +232,7 @@ private:
     std::string detach_key_;
     const JsonElementHook* hook_;
     std::size_t detach_keys_ = 0;
+    std::size_t element_begin_ = 0;
     std::optional<Error> hook_error_;
     std::vector<Open> open_;
     std::unique_ptr<JsonValue> root_;

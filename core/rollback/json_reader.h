@@ -43,7 +43,8 @@ Result<JsonValue> read_json(std::string_view text);
 
 // Takes an element out of a document as soon as it is read (see read_json_file); an error stops
 // the reading with it.
-using JsonElementHook = std::function<Result<void>(JsonValue&&)>;
+// `begin` and `end` are the byte offsets of the element's first character and one past its last.
+using JsonElementHook = std::function<Result<void>(JsonValue&&, std::size_t begin, std::size_t end)>;
 
 // Reads a document from the file chunk by chunk, so that memory follows what is kept, not the
 // file: each element of the array under the top-level object's key `detach_key` (its first

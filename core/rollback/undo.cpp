@@ -154,54 +154,145 @@ int same_content(const fs::path& a, const fs::path& b, struct stat& b_stat,
 // An entry of an older run, with the paths undo acts on.
 struct OlderEntry {
     std::size_t run;
+    bool copy_run;
     EntryPaths paths;
 };
 
+// The runs of an undo, one at a time: a journal of a season holds hundreds of thousands of
+// entries, and only the run being undone is needed whole.
+class RunSource {
+public:
+    virtual ~RunSource() = default;
+    virtual std::size_t size() const = 0;
+    virtual Result<RollbackRecord> load(std::size_t r) const = 0;
+    // The run after its undo; `changed` lists the entries whose status or error it changed.
+    virtual void store(std::size_t r, RollbackRecord&& run, const std::vector<std::size_t>& changed) = 0;
+};
+
+class RunsInMemory final : public RunSource {
+public:
+    explicit RunsInMemory(std::vector<RollbackRecord>& runs) : runs_(runs) {}
+    std::size_t size() const override { return runs_.size(); }
+    Result<RollbackRecord> load(std::size_t r) const override { return runs_[r]; }
+    void store(std::size_t r, RollbackRecord&& run, const std::vector<std::size_t>&) override {
+        runs_[r] = std::move(run);
+    }
+
+private:
+    std::vector<RollbackRecord>& runs_;
+};
+
+// Outcomes merged per file as they come (see outcomes_per_file): a file is handed on once no
+// run still to be undone can take it further back.
+class PerFile {
+public:
+    void add(UndoOutcome o) {
+        auto earlier = back_to_.find(o.entry.new_path.native());
+        if (earlier == back_to_.end()) {
+            back_to_[o.entry.original_path.native()] = pending_.size();
+            pending_.push_back(std::move(o));
+            return;
+        }
+        const std::size_t at = earlier->second;
+        back_to_.erase(earlier);
+        UndoOutcome& file = pending_[at];
+        file.entry.original_path = o.entry.original_path;
+        if (file.outcome) {
+            file.entry.status = o.entry.status;
+            file.entry.error = o.entry.error;
+            file.outcome = std::move(o.outcome);
+        }
+        back_to_[file.entry.original_path.native()] = at;
+    }
+
+    // Hands on, in order, the files no later outcome can extend (`may_go_on` says which can).
+    template <typename MayGoOn, typename Emit>
+    void release(const MayGoOn& may_go_on, const Emit& emit) {
+        std::vector<UndoOutcome> kept;
+        for (UndoOutcome& o : pending_) {
+            if (may_go_on(o.entry.original_path)) kept.push_back(std::move(o));
+            else emit(std::move(o));
+        }
+        pending_ = std::move(kept);
+        back_to_.clear();
+        for (std::size_t i = 0; i < pending_.size(); ++i) back_to_[pending_[i].entry.original_path.native()] = i;
+    }
+
+private:
+    std::vector<UndoOutcome> pending_;
+    std::unordered_map<std::string, std::size_t> back_to_;  // the name each file goes back to
+};
+
+using OutcomeSink = std::function<void(UndoOutcome&&)>;
+
 class Undoer {
 public:
-    Undoer(std::vector<RollbackRecord>& runs, std::size_t point, const fs::path& journal_folder,
-           const UndoEvents& events, std::function<void()> room_freed)
-        : runs_(runs), point_(point), folder_(journal_folder), events_(events), room_freed_(std::move(room_freed)) {}
+    // `emit` receives each outcome (per entry, or per file with `per_file`); `room_freed` is told
+    // when a copy was deleted or a file moved off the journal's drive.
+    Undoer(RunSource& source, std::size_t point, const fs::path& journal_folder, const UndoEvents& events,
+           std::size_t total, bool per_file, OutcomeSink emit, std::function<void()> room_freed)
+        : source_(source), point_(point), folder_(journal_folder), events_(events), per_file_(per_file),
+          emit_(std::move(emit)), room_freed_(std::move(room_freed)) {
+        progress_.total = total;
+    }
 
-    std::vector<UndoOutcome> run() {
-        std::vector<UndoOutcome> outcomes;
-        if (point_ >= runs_.size()) return outcomes;
-        for (std::size_t r = point_; r < runs_.size(); ++r)
-            progress_.total += static_cast<std::size_t>(std::ranges::count_if(runs_[r].entries, is_open));
-        for (std::size_t r = runs_.size(); r > point_; --r) {
-            RollbackRecord& run = runs_[r - 1];
-            for (auto it = run.entries.rbegin(); it != run.entries.rend(); ++it) {
-                if (!is_open(*it)) continue;
-                Step step = undo_entry(r - 1, *it);
+    // The new names of the open entries of the runs to undo, counted: a file listed per file is
+    // handed on only when no run still to be undone renamed a file to the name it went back to.
+    void expect_targets(std::unordered_map<std::string, std::size_t> targets) { targets_ahead_ = std::move(targets); }
+
+    Result<void> run() {
+        for (std::size_t r = source_.size(); r > point_; --r) {
+            RollbackRecord run = VESK_TRY(source_.load(r - 1));
+            current_ = &run;
+            std::vector<std::size_t> changed;
+            for (std::size_t i = run.entries.size(); i > 0; --i) {
+                RollbackEntry& entry = run.entries[i - 1];
+                if (!is_open(entry)) continue;
+                if (per_file_) {
+                    auto ahead = targets_ahead_.find(entry.new_path.native());
+                    if (ahead != targets_ahead_.end() && --ahead->second == 0) targets_ahead_.erase(ahead);
+                }
+                Step step = undo_entry(r - 1, entry);
+                changed.push_back(i - 1);
                 ++progress_.done;
                 progress_.comparing = false;
                 if (events_.progress) events_.progress(progress_);
                 if (step.kind == Step::Refused) {
-                    it->error = step.error->display();
-                    outcomes.push_back({*it, fail(std::move(*step.error))});
+                    entry.error = step.error->display();
+                    give({entry, fail(std::move(*step.error))});
                     continue;
                 }
-                it->status = EntryStatus::RolledBack;
-                it->error.reset();
+                entry.status = EntryStatus::RolledBack;
+                entry.error.reset();
                 if (step.kind == Step::Undone) {
-                    outcomes.push_back({*it, {}});
+                    give({entry, {}});
                     if (step.freed_room && room_freed_) room_freed_();
                     pause_between_files();
                 }
             }
+            current_ = nullptr;
+            source_.store(r - 1, std::move(run), changed);
+            if (per_file_)
+                files_.release([&](const fs::path& name) { return targets_ahead_.contains(name.native()); }, emit_);
         }
-        return outcomes;
+        if (per_file_) files_.release([](const fs::path&) { return false; }, emit_);
+        return {};
     }
 
 private:
+    void give(UndoOutcome&& o) {
+        if (per_file_) files_.add(std::move(o));
+        else emit_(std::move(o));
+    }
+
     Step undo_entry(std::size_t r, const RollbackEntry& entry) {
-        auto paths = resolve_entry_paths(entry, folder_, runs_[r].journal_folder);
+        auto paths = resolve_entry_paths(entry, folder_, current_->journal_folder);
         if (!paths) return refused(std::move(paths).error());
-        if (paths->relocated) note_relocation(runs_[r]);
+        if (paths->relocated) note_relocation(*current_);
         if (!is_media_name(paths->original) || !is_media_name(paths->target))
             return refused(path_text(paths->original) + " -> " + path_text(paths->target) +
                            ": undo acts only on .mxf media files, not undone");
-        return is_copy_run(runs_[r]) ? undo_copy(*paths, entry) : undo_move(r, *paths, entry);
+        return is_copy_run(*current_) ? undo_copy(*paths, entry) : undo_move(r, *paths, entry);
     }
 
     void note_relocation(const RollbackRecord& run) {
@@ -297,7 +388,7 @@ private:
         for (std::size_t below = r; below > 0;) {
             const OlderEntry* older = newest_before(name, below);
             if (!older) return false;
-            if (is_copy_run(runs_[older->run]))
+            if (older->copy_run)
                 return look(older->paths.target).kind == Found::Missing &&
                        look(older->paths.original).kind == Found::Regular;
             const Found there = look(older->paths.original);
@@ -321,25 +412,33 @@ private:
     }
 
     // Built only when a file is missing under both of its names, which is rare: after a killed
-    // undo, or a file deleted by hand.
+    // undo, or a file deleted by hand. Older runs are read again for it, one at a time.
     void index_targets() {
         by_target_.emplace();
-        for (std::size_t r = 0; r < runs_.size(); ++r)
-            for (const RollbackEntry& entry : runs_[r].entries) {
+        for (std::size_t r = 0; r < source_.size(); ++r) {
+            auto run = source_.load(r);
+            if (!run) continue;  // read whole before the undo began; then nothing is known of it
+            for (const RollbackEntry& entry : run->entries) {
                 if (!is_open(entry)) continue;
-                auto paths = resolve_entry_paths(entry, folder_, runs_[r].journal_folder);
-                if (paths) (*by_target_)[paths->target.native()].push_back({r, *paths});
+                auto paths = resolve_entry_paths(entry, folder_, run->journal_folder);
+                if (paths) (*by_target_)[paths->target.native()].push_back({r, is_copy_run(*run), *paths});
             }
+        }
     }
 
-    std::vector<RollbackRecord>& runs_;
+    RunSource& source_;
     std::size_t point_;
     fs::path folder_;
     const UndoEvents& events_;
+    bool per_file_;
+    OutcomeSink emit_;
     std::function<void()> room_freed_;
+    const RollbackRecord* current_ = nullptr;
     UndoProgress progress_;
     std::set<fs::path> noted_;
     std::optional<std::unordered_map<std::string, std::vector<OlderEntry>>> by_target_;
+    std::unordered_map<std::string, std::size_t> targets_ahead_;
+    PerFile files_;
 };
 
 Error no_such_point(const fs::path& journal, std::size_t point, std::size_t runs) {
@@ -348,22 +447,153 @@ Error no_such_point(const fs::path& journal, std::size_t point, std::size_t runs
                                      : ": it records runs 0 to " + std::to_string(runs - 1)));
 }
 
-// The undo of runs[point…] with the room for the save reserved first (or as soon as the undo has
-// freed it), then written to `journal` as `serialise` makes it (when an entry was there to change).
-template <typename Serialise>
-Result<std::vector<UndoOutcome>> undo_and_save(std::vector<RollbackRecord>& runs, std::size_t point,
-                                               const fs::path& folder, const fs::path& journal,
-                                               const UndoEvents& events, Serialise serialise) {
-    auto room = VESK_TRY(UndoSaveRoom::take(folder, journal_size_bound(runs, point), runs, point));
-    std::size_t open_entries = 0;
-    for (std::size_t r = point; r < runs.size(); ++r)
-        open_entries += static_cast<std::size_t>(std::ranges::count_if(runs[r].entries, is_open));
-    auto outcomes = Undoer(runs, point, folder, events, [&] { room.room_freed(); }).run();
-    if (open_entries > 0) {
-        JournalReservation* reservation = VESK_TRY(room.reservation());
-        VESK_TRY_VOID(reservation->commit(journal, VESK_TRY(serialise())));
+// A journal's runs where they are on disk: each run of a "runs" file by the bytes of its object,
+// a run of an older per-run file by the file. A run is read again when it is needed, with the
+// statuses an undo gave it laid over it.
+class JournalRuns final : public RunSource {
+public:
+    struct Change {
+        std::size_t entry;
+        EntryStatus status;
+        std::optional<std::string> error;
+    };
+
+    // Reads the files (in this order) run by run, checking them whole, and shows each run to
+    // `visit` with its index as it goes.
+    static Result<JournalRuns> read(const std::vector<fs::path>& files,
+                                    const std::function<void(std::size_t, const RollbackRecord&)>& visit) {
+        JournalRuns runs;
+        for (const fs::path& file : files) {
+            if (file.filename() != history_file_name) {
+                VESK_TRY_VOID(runs.add_per_run_file(file, visit));
+                continue;
+            }
+            auto opened = VESK_TRY(open_history_file(file));
+            VESK_TRY_VOID(named(read_history_runs(opened.fd,
+                                                  [&](RollbackRecord&& run, std::size_t begin, std::size_t end) {
+                                                      visit(runs.places_.size(), run);
+                                                      runs.places_.push_back({file, false, begin, end});
+                                                      return Result<void>{};
+                                                  }),
+                                file));
+        }
+        runs.changes_.resize(runs.places_.size());
+        return runs;
     }
-    return outcomes_per_file(std::move(outcomes));
+
+    // A file in the older per-run layout, or one whose layout is not known (execute's): read as
+    // a "runs" file when it is one, else as one run.
+    static Result<JournalRuns> read_one(const fs::path& file,
+                                        const std::function<void(std::size_t, const RollbackRecord&)>& visit,
+                                        bool& single) {
+        const std::string text = VESK_TRY(read_history_file(file));
+        single = !history_from_json(text);
+        if (!single) return read({file}, visit);
+        JournalRuns runs;
+        VESK_TRY_VOID(runs.add_per_run_file(file, visit));
+        runs.changes_.resize(1);
+        return runs;
+    }
+
+    std::size_t size() const override { return places_.size(); }
+
+    Result<RollbackRecord> load(std::size_t r) const override {
+        const Place& place = places_[r];
+        std::string text;
+        if (place.whole) {
+            text = VESK_TRY(read_history_file(place.file));
+        } else {
+            auto opened = VESK_TRY(open_history_file(place.file));
+            text.resize(place.end - place.begin);
+            std::size_t got = 0;
+            while (got < text.size()) {
+                ssize_t n = ::pread(opened.fd, text.data() + got, text.size() - got, static_cast<off_t>(place.begin + got));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) return fail(Error::io(errno, place.file));
+                if (n == 0) return fail(Error::refused(path_text(place.file) + " changed while it was undone"));
+                got += static_cast<std::size_t>(n);
+            }
+        }
+        RollbackRecord run = VESK_TRY(named(run_from_json(text), place.file));
+        for (const Change& c : changes_[r]) {
+            if (c.entry >= run.entries.size()) continue;
+            run.entries[c.entry].status = c.status;
+            run.entries[c.entry].error = c.error;
+        }
+        return run;
+    }
+
+    void store(std::size_t r, RollbackRecord&& run, const std::vector<std::size_t>& changed) override {
+        for (std::size_t i : changed) changes_[r].push_back({i, run.entries[i].status, run.entries[i].error});
+    }
+
+private:
+    struct Place {
+        fs::path file;
+        bool whole;  // an older per-run file: the run is the whole file
+        std::size_t begin = 0, end = 0;
+    };
+
+    Result<void> add_per_run_file(const fs::path& file,
+                                  const std::function<void(std::size_t, const RollbackRecord&)>& visit) {
+        RollbackRecord run = VESK_TRY(named(run_from_json(VESK_TRY(read_history_file(file))), file));
+        visit(places_.size(), run);
+        places_.push_back({file, true, 0, 0});
+        return {};
+    }
+
+    std::vector<Place> places_;
+    std::vector<std::vector<Change>> changes_;
+};
+
+using RunVisitor = std::function<void(std::size_t, const RollbackRecord&)>;
+
+// The undo of the runs from the point on, read and written one run at a time: the journal is
+// checked whole first, the room for its save reserved (or, on a full drive, taken as soon as the
+// undo has freed it), the runs undone newest first, and the journal written from its runs with
+// their new statuses by `save` (when an entry was there to change). Memory holds one run, the
+// statuses changed and the names still to come, not the journal.
+Result<std::vector<UndoOutcome>> undo_journal(const fs::path& folder, const fs::path& journal, std::size_t point,
+                                              const UndoEvents& events,
+                                              const std::function<Result<JournalRuns>(const RunVisitor&)>& read,
+                                              const std::function<Result<void>(JournalRuns&, JournalReservation&)>& save) {
+    std::uint64_t bound = journal_frame_size();
+    std::size_t open_entries = 0;
+    std::unordered_map<std::string, std::size_t> targets;
+    JournalRuns runs = VESK_TRY(read([&](std::size_t r, const RollbackRecord& run) {
+        bound += run_size_bound(run, r >= point);
+        if (r < point) return;
+        for (const RollbackEntry& e : run.entries) {
+            if (!is_open(e)) continue;
+            ++open_entries;
+            ++targets[e.new_path.native()];
+        }
+    }));
+    if (point >= runs.size()) return fail(no_such_point(journal, point, runs.size()));
+    // Asked only of a full drive: it reads the runs once more and looks at every file.
+    const auto freed = [&] {
+        std::uint64_t total = 0;
+        for (std::size_t r = point; r < runs.size(); ++r)
+            if (auto run = runs.load(r)) total += bytes_freed_by_undo(folder, *run);
+        return total;
+    };
+    auto room = VESK_TRY(UndoSaveRoom::take(folder, bound, freed));
+    std::vector<UndoOutcome> outcomes;
+    OutcomeSink emit = [&](UndoOutcome&& o) {
+        if (events.outcome) events.outcome(std::move(o));
+        else outcomes.push_back(std::move(o));
+    };
+    Undoer undoer(runs, point, folder, events, open_entries, true, std::move(emit), [&] { room.room_freed(); });
+    undoer.expect_targets(std::move(targets));
+    VESK_TRY_VOID(undoer.run());
+    if (open_entries > 0) VESK_TRY_VOID(save(runs, *VESK_TRY(room.reservation())));
+    return outcomes;
+}
+
+Result<void> save_all_runs(JournalRuns& runs, JournalReservation& reservation, const fs::path& target) {
+    return reservation.commit(target, [&](const JournalReservation::Sink& write) {
+        return write_history_runs(runs.size(), [&](std::size_t i) { return runs.load(i); }, write);
+    });
 }
 
 }  // namespace
@@ -398,33 +628,24 @@ std::vector<std::string> verify(const RollbackRecord& run) {
 
 std::vector<UndoOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t point,
                                    const fs::path& journal_folder, const UndoEvents& events) {
-    return Undoer(runs, point, journal_folder, events, {}).run();
+    std::vector<UndoOutcome> outcomes;
+    if (point >= runs.size()) return outcomes;
+    std::size_t total = 0;
+    for (std::size_t r = point; r < runs.size(); ++r)
+        total += static_cast<std::size_t>(std::ranges::count_if(runs[r].entries, is_open));
+    RunsInMemory source(runs);
+    Undoer undoer(source, point, journal_folder, events, total, false,
+                  [&](UndoOutcome&& o) { outcomes.push_back(std::move(o)); }, {});
+    (void)undoer.run();  // runs in memory are always there to read
+    return outcomes;
 }
 
 std::vector<UndoOutcome> outcomes_per_file(std::vector<UndoOutcome> outcomes) {
-    std::vector<UndoOutcome> files;
-    files.reserve(outcomes.size());
-    // The name each file listed so far was to go back to, and where it is listed.
-    std::unordered_map<std::string, std::size_t> back_to;
-    for (UndoOutcome& o : outcomes) {
-        auto earlier = back_to.find(o.entry.new_path.native());
-        if (earlier == back_to.end()) {
-            back_to[o.entry.original_path.native()] = files.size();
-            files.push_back(std::move(o));
-            continue;
-        }
-        const std::size_t at = earlier->second;
-        back_to.erase(earlier);
-        UndoOutcome& file = files[at];
-        file.entry.original_path = o.entry.original_path;
-        if (file.outcome) {
-            file.entry.status = o.entry.status;
-            file.entry.error = o.entry.error;
-            file.outcome = std::move(o.outcome);
-        }
-        back_to[file.entry.original_path.native()] = at;
-    }
-    return files;
+    PerFile files;
+    for (UndoOutcome& o : outcomes) files.add(std::move(o));
+    std::vector<UndoOutcome> listed;
+    files.release([](const fs::path&) { return false; }, [&](UndoOutcome&& o) { listed.push_back(std::move(o)); });
+    return listed;
 }
 
 Result<std::vector<UndoOutcome>> execute_from(const fs::path& given_folder, std::size_t point,
@@ -432,10 +653,10 @@ Result<std::vector<UndoOutcome>> execute_from(const fs::path& given_folder, std:
     const fs::path folder = journal_path(given_folder);
     const fs::path journal = folder / history_file_name;
     auto lock = VESK_TRY(JournalLock::acquire(folder));
-    RollbackHistory history = VESK_TRY(load_history(folder));
-    if (point >= history.runs.size()) return fail(no_such_point(journal, point, history.runs.size()));
-    auto outcomes = VESK_TRY(
-        undo_and_save(history.runs, point, folder, journal, events, [&] { return history_to_json(history); }));
+    const auto files = VESK_TRY(find_in_folder(folder));
+    auto outcomes = VESK_TRY(undo_journal(
+        folder, journal, point, events, [&](const RunVisitor& visit) { return JournalRuns::read(files, visit); },
+        [&](JournalRuns& runs, JournalReservation& reservation) { return save_all_runs(runs, reservation, journal); }));
     VESK_TRY_VOID(remove_absorbed_history_files(folder, journal));
     return outcomes;
 }
@@ -444,13 +665,13 @@ Result<std::vector<UndoOutcome>> execute(const fs::path& given_path, const UndoE
     const fs::path path = journal_path(given_path);
     const fs::path folder = path.parent_path();
     auto lock = VESK_TRY(JournalLock::acquire(folder));
-    std::string text = VESK_TRY(read_history_file(path));
-    if (auto history = history_from_json(text)) {
-        if (history->runs.empty()) return fail(no_such_point(path, 0, 0));
-        return undo_and_save(history->runs, 0, folder, path, events, [&] { return history_to_json(*history); });
-    }
-    std::vector<RollbackRecord> single{VESK_TRY(named(run_from_json(text), path))};
-    return undo_and_save(single, 0, folder, path, events, [&] { return run_to_json(single.front()); });
+    bool single = false;
+    return undo_journal(
+        folder, path, 0, events, [&](const RunVisitor& visit) { return JournalRuns::read_one(path, visit, single); },
+        [&](JournalRuns& runs, JournalReservation& reservation) -> Result<void> {
+            if (!single) return save_all_runs(runs, reservation, path);
+            return reservation.commit(path, VESK_TRY(run_to_json(VESK_TRY(runs.load(0)))));
+        });
 }
 
 }  // namespace vesk::rollback

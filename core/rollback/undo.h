@@ -57,6 +57,10 @@ struct UndoEvents {
     std::function<void(const UndoProgress&)> progress;
     // How the journal was read, for the user: "rollback.vesk records … in …; it is now in …".
     std::function<void(const std::string&)> note;
+    // For execute_from and execute: when set, each file's outcome comes here as soon as it is
+    // final (in the order of the result) instead of into the result, which is then empty; for
+    // the undo of a journal of hundreds of thousands of files, that keeps memory at one run.
+    std::function<void(UndoOutcome&&)> outcome;
 };
 
 // Where the disk disagrees with the run; empty when it matches. An entry still Planned (the run

@@ -29,15 +29,15 @@ bool has_room(const fs::path& folder, std::uint64_t bytes) {
 
 }  // namespace
 
-std::uint64_t bytes_freed_by_undo(const fs::path& folder, const std::vector<RollbackRecord>& runs, std::size_t point) {
+std::uint64_t bytes_freed_by_undo(const fs::path& folder, const RollbackRecord& run) {
     const auto drive = stat_of(folder);
     if (!drive) return 0;
     std::uint64_t freed = 0;
-    for (std::size_t r = point; r < runs.size(); ++r) {
-        const bool copy_run = runs[r].operation == "copy";
-        for (const RollbackEntry& entry : runs[r].entries) {
+    {
+        const bool copy_run = run.operation == "copy";
+        for (const RollbackEntry& entry : run.entries) {
             if (entry.status != EntryStatus::Done && entry.status != EntryStatus::Planned) continue;
-            auto paths = resolve_entry_paths(entry, folder, runs[r].journal_folder);
+            auto paths = resolve_entry_paths(entry, folder, run.journal_folder);
             if (!paths || paths->target == paths->original) continue;
             const auto target = stat_of(paths->target);
             if (!target || !S_ISREG(target->st_mode) || target->st_dev != drive->st_dev) continue;
@@ -52,14 +52,14 @@ std::uint64_t bytes_freed_by_undo(const fs::path& folder, const std::vector<Roll
 }
 
 Result<UndoSaveRoom> UndoSaveRoom::take(const fs::path& folder, std::uint64_t bytes,
-                                        const std::vector<RollbackRecord>& runs, std::size_t point) {
+                                        const std::function<std::uint64_t()>& freed) {
     UndoSaveRoom room(folder, bytes);
     auto reserved = JournalReservation::reserve(folder, bytes);
     if (reserved) {
         room.held_.emplace(std::move(*reserved));
         return room;
     }
-    if (!is_full_drive(reserved.error()) || bytes_freed_by_undo(folder, runs, point) < bytes)
+    if (!is_full_drive(reserved.error()) || freed() < bytes)
         return fail(std::move(reserved).error());
     return room;
 }

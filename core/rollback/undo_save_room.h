@@ -9,6 +9,7 @@
 // (renames within the drive) is refused before any file is touched, as before.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,10 +22,10 @@ namespace vesk::rollback {
 class UndoSaveRoom {
 public:
     // Reserves `bytes` for the journal in `folder` now, or, when the drive is too full and the
-    // undo of runs[point…] frees at least that much on it, leaves the reservation for later.
-    // Otherwise the reservation's error.
+    // undo frees at least that much on it (`freed`, of bytes_freed_by_undo), leaves the
+    // reservation for later. Otherwise the reservation's error.
     static Result<UndoSaveRoom> take(const std::filesystem::path& folder, std::uint64_t bytes,
-                                     const std::vector<RollbackRecord>& runs, std::size_t point);
+                                     const std::function<std::uint64_t()>& freed);
 
     // After a file was deleted or moved away: takes the pending reservation once the drive has
     // the room (quietly, without failing).
@@ -41,9 +42,8 @@ private:
     std::optional<JournalReservation> held_;
 };
 
-// What the undo of runs[point…] gives back on the drive of `folder`: the blocks of the copies it
-// would delete there and of the files it would move from there to another drive.
-std::uint64_t bytes_freed_by_undo(const std::filesystem::path& folder, const std::vector<RollbackRecord>& runs,
-                                  std::size_t point);
+// What the undo of a run gives back on the drive of `folder`, the journal's: the blocks of the
+// copies it would delete there and of the files it would move from there to another drive.
+std::uint64_t bytes_freed_by_undo(const std::filesystem::path& folder, const RollbackRecord& run);
 
 }  // namespace vesk::rollback

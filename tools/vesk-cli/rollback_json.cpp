@@ -29,12 +29,4 @@ Json history_json(const RollbackHistory& history) {
     return j;
 }
 
-Json outcomes_json(const std::vector<rollback::UndoOutcome>& outcomes) {
-    Json list = Json::array();
-    for (const auto& outcome : outcomes) list.push_back(entry_json(outcome.entry));
-    Json j = json_document();
-    j["outcomes"] = std::move(list);
-    return j;
-}
-
 }  // namespace vesk::cli

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/rollback/rollback_record.h"
-#include "core/rollback/undo.h"
 #include "tools/vesk-cli/json_output.h"
 
 namespace vesk::cli {
@@ -16,7 +15,5 @@ Json entry_json(const RollbackEntry& entry);
 Json run_json(const RollbackRecord& run);
 // {"format", "runs": [{"created_utc", "operation", "entries": [...]}]}
 Json history_json(const RollbackHistory& history);
-// {"format", "outcomes": [entry_json of each outcome's entry]}, in the order of the attempts.
-Json outcomes_json(const std::vector<rollback::UndoOutcome>& outcomes);
 
 }  // namespace vesk::cli

@@ -4,7 +4,8 @@
 // "error"}], and "notes" on how the journal was read when there are any; exit status 1 when any
 // file could not be undone, or ({"error": "<display text>"}) when the history could not be
 // locked, read or written, the point is not one of its runs, or nothing from that point on was
-// left to undo. With --progress, progress goes to standard error as JSON lines
+// left to undo (with the outcomes beside it when the journal could not be written after files
+// went back). With --progress, progress goes to standard error as JSON lines
 // {"done","total","comparing","bytes_compared","bytes_total"}.
 #include <chrono>
 #include <charconv>
@@ -82,33 +83,52 @@ int run_undo(const std::vector<std::string>& args) {
     std::vector<std::string> notes;
     ProgressBar bar("undoing");
     ProgressLines lines;
+    // The outcomes go out as they come, so memory holds one run of a large journal, not all of
+    // its files: the document is opened at the first outcome and closed at the end.
+    std::size_t printed = 0;
+    bool any_failed = false;
     rollback::UndoEvents events;
     events.note = [&](const std::string& note) { notes.push_back(note); };
     events.progress = [&](const rollback::UndoProgress& p) {
         if (progress_lines) lines(p);
         else if (!p.comparing) bar.update(p.done, p.total);
     };
-    auto outcomes = file ? rollback::execute(*file, events) : rollback::execute_from(*folder, *point, events);
-    bar.finish();
-    auto print_error = [&](const std::string& text) {
-        Json error = json_document();
-        error["error"] = text;
-        if (!notes.empty()) error["notes"] = notes;
-        print_json_line(error);
-        return 1;
+    events.outcome = [&](rollback::UndoOutcome&& outcome) {
+        bar.finish();
+        std::string text = json_text(entry_json(outcome.entry));
+        if (printed++ == 0) {
+            std::string head = json_text(json_document());
+            head.pop_back();  // its closing brace: the outcomes follow
+            text = head + ",\"outcomes\":[" + text;
+        } else {
+            text.insert(0, ",");
+        }
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        any_failed = any_failed || !outcome.outcome;
     };
-    if (!outcomes) return print_error(outcomes.error().display());
+    auto undone = file ? rollback::execute(*file, events) : rollback::execute_from(*folder, *point, events);
+    bar.finish();
+    std::optional<std::string> error;
+    if (!undone) error = undone.error().display();
     // An empty list would read as success although nothing went back.
-    if (outcomes->empty())
-        return print_error(rollback::nothing_to_undo_text(
+    else if (printed == 0)
+        error = rollback::nothing_to_undo_text(
             file ? rollback::journal_path(*file) : rollback::journal_path(*folder) / rollback::history_file_name,
-            point.value_or(0)));
-    Json document = outcomes_json(*outcomes);
-    if (!notes.empty()) document["notes"] = notes;
-    print_json_line(document);
-    for (const auto& outcome : *outcomes)
-        if (!outcome.outcome) return 1;
-    return 0;
+            point.value_or(0));
+    if (printed == 0) {
+        Json document = json_document();
+        document["error"] = *error;
+        if (!notes.empty()) document["notes"] = notes;
+        print_json_line(document);
+        return 1;
+    }
+    // Files went back, and then the journal could not be written: both are said.
+    std::string tail = "]";
+    if (error) tail += ",\"error\":" + json_text(Json(*error));
+    if (!notes.empty()) tail += ",\"notes\":" + json_text(Json(notes));
+    tail += "}";
+    print_json_text(tail);
+    return any_failed || error ? 1 : 0;
 }
 
 const Registration registration{

@@ -176,14 +176,31 @@ TEST(HistoryJson, ReadingRunByRunAgreesWithReadingTheWholeText) {
         RollbackHistory streamed;
         auto file = open_history_file(path);
         ASSERT_TRUE(file);
-        auto read = read_history_runs(file->fd, [&](RollbackRecord&& r) -> Result<void> {
+        std::vector<std::string> texts;
+        auto read = read_history_runs(file->fd, [&](RollbackRecord&& r, std::size_t begin, std::size_t end) -> Result<void> {
             streamed.runs.push_back(std::move(r));
+            texts.push_back(text.substr(begin, end - begin));
             return {};
         });
         const std::string shown = text.substr(0, 60);
         ASSERT_EQ(bool(read), bool(whole)) << shown << (whole ? "" : whole.error().display());
-        if (whole) EXPECT_EQ(streamed, *whole) << shown;
-        else EXPECT_EQ(read.error().display(), whole.error().display()) << shown;
+        if (!whole) {
+            EXPECT_EQ(read.error().display(), whole.error().display()) << shown;
+            continue;
+        }
+        EXPECT_EQ(streamed, *whole) << shown;
+        // Each run's offsets give its object, readable alone; and written back piece by piece, the
+        // runs make the same text as the whole history written at once.
+        for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(run_from_json(texts[i]).value(), whole->runs[i]);
+        std::string pieces;
+        auto written = write_history_runs(
+            whole->runs.size(), [&](std::size_t i) -> Result<RollbackRecord> { return whole->runs[i]; },
+            [&](std::string_view piece) -> Result<void> {
+                pieces += piece;
+                return {};
+            });
+        ASSERT_TRUE(written);
+        EXPECT_EQ(pieces, history_to_json(*whole).value()) << shown;
     }
 }
 
