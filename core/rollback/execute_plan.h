@@ -42,6 +42,10 @@ struct ExecutionReport {
     // The display text of the error when the final save of the outcomes failed: the files were
     // processed as listed, and the journal still shows the run as Planned.
     std::optional<std::string> journal_error;
+    // Why the run stopped before its last file: a folder it works in was unmounted, renamed or
+    // replaced ("the destination … is no longer the folder the run started with"). The files
+    // from there on are in `failed` with that text, untouched.
+    std::optional<std::string> stopped;
 };
 
 using ProgressCallback = std::function<void(const FileProgress&)>;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "core/unique_fd.h"
 #include "core/rollback/rollback_record.h"
 
 namespace vesk::rollback {
@@ -52,6 +53,7 @@ private:
     std::filesystem::path folder_;
     int fd_ = -1;
     std::filesystem::path temporary_;
+    UniqueFd folder_fd_;
 };
 
 }  // namespace vesk::rollback

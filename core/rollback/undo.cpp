@@ -173,9 +173,9 @@ Step undo_move(const EntryPaths& p, const RollbackEntry& entry) {
     // Refuses also a file that appears at the original path between the check and the rename.
     // Back the way it came: a move between file systems is undone by a move between them.
     auto back = move_file(p.target, p.original);
-    if (!back && back.error().error == EEXIST) return refusal();
-    if (!back && back.error().error != 0) return refused(path_text(p.target) + ": " + back.error().text);
-    if (!back) return refused(std::move(back).error().text);
+    if (!back && back.error().os_error() == EEXIST) return refusal();
+    if (!back && back.error().os_error() != 0) return refused(path_text(p.target) + ": " + back.error().payload());
+    if (!back) return refused(back.error().payload());
     return undone();
 }
 
