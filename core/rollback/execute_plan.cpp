@@ -57,12 +57,18 @@ std::optional<std::string> folder_gone(const RollbackEntry& entry, RunFolders& f
 Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
                                      const std::filesystem::path& given_folder,
                                      const ProgressCallback& progress) {
+    auto lock = VESK_TRY(rollback::JournalLock::acquire(rollback::journal_path(given_folder)));
+    return execute_plan(plan, operation, given_folder, progress, lock);
+}
+
+Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
+                                     const std::filesystem::path& given_folder, const ProgressCallback& progress,
+                                     const rollback::JournalLock&) {
     const std::filesystem::path folder = rollback::journal_path(given_folder);
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs;
     pairs.reserve(plan.size());
     for (const auto& item : plan) pairs.emplace_back(item.file->path, item.target);
 
-    auto lock = VESK_TRY(rollback::JournalLock::acquire(folder));
     RollbackHistory history = VESK_TRY(rollback::load_history(folder));
     history.runs.push_back(rollback::planned_run(pairs, std::string(to_text(operation))));
     const std::uint64_t bound = rollback::journal_size_bound(history.runs, history.runs.size() - 1);
