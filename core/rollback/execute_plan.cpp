@@ -5,6 +5,7 @@
 #include "core/rollback/history_json.h"
 #include "core/rollback/journal_lock.h"
 #include "core/rollback/journal_reservation.h"
+#include "core/rollback/partial_files.h"
 #include "core/rollback/path_text.h"
 #include "core/rollback/test_pause.h"
 #include "core/rollback/undo.h"
@@ -70,6 +71,7 @@ Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operatio
     for (const auto& item : plan) pairs.emplace_back(item.file->path, item.target);
 
     RollbackHistory history = VESK_TRY(rollback::load_history(folder));
+    rollback::settle_interrupted_renames(history.runs);
     history.runs.push_back(rollback::planned_run(pairs, std::string(to_text(operation))));
     const std::uint64_t bound = rollback::journal_size_bound(history.runs, history.runs.size() - 1);
     if (bound > rollback::max_journal_bytes)

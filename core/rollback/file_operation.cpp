@@ -130,28 +130,32 @@ std::optional<int> rename_by_link(const FileAt& from, const FileAt& to) {
     return 0;
 }
 
-// The new name created exclusively as an empty file of this run's own, then the file renamed
-// over it. Another run cannot take the name meanwhile (it holds no journal lock); a file put
-// there by anything else in between is noticed (the name no longer holds the empty
-// placeholder) and left alone.
+// The new name created exclusively as a placeholder of this run's own, then the file renamed
+// over it. Another run cannot take the name meanwhile (it waits for the journal's lock); a
+// file put there by anything else in between is noticed (the name no longer holds the
+// placeholder) and left alone. A run killed between the two steps leaves the placeholder,
+// which the next run or undo in the folder removes (partial_files.h).
 int rename_over_placeholder(const FileAt& from, const FileAt& to) {
     struct stat placeholder {};
     {
         UniqueFd made{::openat(to.folder.fd(), to.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600)};
         if (!made) return rename_onto_itself_or(errno, from, to);
-        if (::fstat(made.get(), &placeholder) != 0) {
-            const int error = errno;
+        const auto& marker = rollback::placeholder_content;
+        if (::write(made.get(), marker.data(), marker.size()) != static_cast<ssize_t>(marker.size()) ||
+            ::fstat(made.get(), &placeholder) != 0) {
+            const int error = errno != 0 ? errno : EIO;
             ::unlinkat(to.folder.fd(), to.name.c_str(), 0);
             return error;
         }
     }
-    const auto remove_placeholder = [&] {
+    const auto holds_placeholder = [&] {
         struct stat now {};
-        if (lstat_at(to, now) == 0 && same_inode(now, placeholder) && now.st_size == 0)
-            ::unlinkat(to.folder.fd(), to.name.c_str(), 0);
+        return lstat_at(to, now) == 0 && same_inode(now, placeholder) && now.st_size == placeholder.st_size;
     };
-    struct stat now {};
-    if (lstat_at(to, now) != 0 || !same_inode(now, placeholder) || now.st_size != 0) return EEXIST;
+    const auto remove_placeholder = [&] {
+        if (holds_placeholder()) ::unlinkat(to.folder.fd(), to.name.c_str(), 0);
+    };
+    if (!holds_placeholder()) return EEXIST;
     if (int error = plain_rename(from, to); error != 0) {
         remove_placeholder();
         return error;

@@ -69,4 +69,41 @@ void remove_abandoned_partials(const std::filesystem::path& folder) {
     }
 }
 
+namespace {
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// What an interrupted rename left under the new name that is not the file itself, given the
+// file at the new name (opened) and the original's state.
+bool is_leftover(int fd, const struct stat& at_new, bool original_there, const struct stat& original) {
+    // A second hard link made by the link-and-unlink rename (NTFS, shares): the original name
+    // still holds the file. Two links, not two spellings of one name on a case-insensitive
+    // drive, which show the same inode with a single link.
+    if (original_there && same_file(at_new, original)) return at_new.st_nlink >= 2;
+    // A placeholder created but not yet written: an empty file is no media, and it goes only
+    // while the file it was to take the name of is still in place.
+    if (at_new.st_size == 0) return original_there;
+    if (static_cast<std::size_t>(at_new.st_size) != placeholder_content.size()) return false;
+    std::string content(placeholder_content.size(), '\0');
+    return ::pread(fd, content.data(), content.size(), 0) == static_cast<ssize_t>(content.size()) &&
+           content == placeholder_content;
+}
+
+}  // namespace
+
+void settle_interrupted_renames(const std::vector<RollbackRecord>& runs) {
+    for (const RollbackRecord& run : runs)
+        for (const RollbackEntry& entry : run.entries) {
+            if (entry.status != EntryStatus::Planned || entry.new_path == entry.original_path) continue;
+            const UniqueFd file{::open(entry.new_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
+            struct stat at_new {}, original {}, named {};
+            if (!file || ::fstat(file.get(), &at_new) != 0 || !S_ISREG(at_new.st_mode)) continue;
+            const bool original_there =
+                ::lstat(entry.original_path.c_str(), &original) == 0 && S_ISREG(original.st_mode);
+            if (!is_leftover(file.get(), at_new, original_there, original)) continue;
+            if (::lstat(entry.new_path.c_str(), &named) == 0 && same_file(named, at_new))
+                ::unlink(entry.new_path.c_str());
+        }
+}
+
 }  // namespace vesk::rollback

@@ -15,6 +15,7 @@
 #include "core/rollback/history_json.h"
 #include "core/rollback/journal_lock.h"
 #include "core/rollback/journal_reservation.h"
+#include "core/rollback/partial_files.h"
 #include "core/rollback/path_text.h"
 #include "core/rollback/test_pause.h"
 #include "core/rollback/whole_file.h"
@@ -200,6 +201,7 @@ template <typename Serialise>
 Result<std::vector<UndoOutcome>> undo_and_save(std::vector<RollbackRecord>& runs, std::size_t point,
                                                const fs::path& folder, const fs::path& journal, Serialise serialise) {
     auto reservation = VESK_TRY(JournalReservation::reserve(folder, journal_size_bound(runs, point)));
+    settle_interrupted_renames(runs);
     std::size_t open_entries = 0;
     for (std::size_t r = point; r < runs.size(); ++r)
         open_entries += runs[r].count_status(EntryStatus::Done) + runs[r].count_status(EntryStatus::Planned);

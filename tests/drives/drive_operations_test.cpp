@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "core/rollback/file_operation.h"
+#include "core/rollback/partial_files.h"
 #include "tests/support/mounted_drive.h"
 
 extern char** environ;
@@ -267,7 +268,10 @@ TEST_P(DriveOperations, AKilledRunIsUndoneByOneUndo) {
         run.kill();
     }
     auto undo = cli({"undo", card.string(), "--to", "0"});
-    EXPECT_EQ(undo.exit_status, 0) << undo.out << undo.err;
+    // Killed in the middle of its first rename, the run renamed nothing, which the undo says.
+    if (undo.exit_status != 0) {
+        EXPECT_TRUE(parsed(undo).value("error", "").starts_with("nothing to undo")) << undo.out;
+    }
     expect_same_media(local / "original", card);
     expect_no_leftovers(card);
 }
@@ -289,6 +293,62 @@ TEST_P(DriveOperations, PartialFilesOfAKilledCopyAreRemovedByTheNextUndo) {
     ASSERT_EQ(undo.exit_status, 0) << undo.out << undo.err;
     EXPECT_FALSE(fs::exists(dest / ".vesk-partial-Ab3dE9"));
     EXPECT_TRUE(fs::exists(dest / ".vesk-partial-notes.txt"));
+}
+
+// A copy killed while it writes a large file: the drive holds the partial file under a hidden
+// name only, never under the media's name; one undo afterwards removes the run's copies and
+// the partial file, and leaves the card as it was.
+TEST_P(DriveOperations, ACopyKilledMidFileIsUndoneByOneUndo) {
+    auto drive = VESK_MOUNT_OR_SKIP(GetParam(), std::uint64_t{256} << 20);
+    TempDir local;
+    const fs::path card = local / "A001";
+    make_card(card);
+    // A clip large enough to be caught half-written: the video file grown with more essence.
+    const fs::path video = card / "A001C003_240314_R1AB.V01.9F17E26A.mxf";
+    {
+        std::string content = read_file(video);
+        content.resize(std::size_t{120} << 20, '\x5a');
+        write_file(video, content);
+    }
+    fs::create_directories(local / "original");
+    for (const auto& name : media_in(card)) fs::copy_file(card / name, local / "original" / name);
+    const fs::path dest = *drive / "Media";
+    fs::create_directories(dest);
+    const auto partial_there = [&] {
+        for (const auto& name : names_in(dest)) {
+            std::error_code gone;  // renamed into place meanwhile
+            if (name.starts_with(".vesk-partial-") && fs::file_size(dest / name, gone) > 0 && !gone) return true;
+        }
+        return false;
+    };
+    {
+        BackgroundRun run({"rename", "--dest", dest.string(), card.string()}, 0, local / "out.json");
+        ASSERT_TRUE(run.started());
+        const bool caught = eventually(partial_there);
+        run.kill();
+        if (!caught) GTEST_SKIP() << "the copy finished before it could be caught half-way";
+    }
+    // Whatever has a media name is a whole copy, or the placeholder of a rename cut short
+    // (exFAT, FAT; empty when cut before it was written), never a part of a clip.
+    bool copied_some = false;
+    for (const auto& name : media_in(dest)) {
+        const std::string content = read_file(dest / name);
+        const bool whole = std::ranges::any_of(media_in(card), [&](const std::string& original) {
+            return same_bytes(card / original, dest / name);
+        });
+        copied_some = copied_some || whole;
+        EXPECT_TRUE(whole || content == rollback::placeholder_content || content.empty())
+            << name << ": " << content.size() << " bytes";
+    }
+    auto undo = cli({"undo", dest.string(), "--to", "0"});
+    if (copied_some) {
+        EXPECT_EQ(undo.exit_status, 0) << undo.out << undo.err;
+    } else {  // killed in its first file: nothing was copied, which the undo says
+        EXPECT_TRUE(parsed(undo).value("error", "").starts_with("nothing to undo")) << undo.out;
+    }
+    EXPECT_TRUE(media_in(dest).empty()) << undo.out;
+    expect_no_leftovers(dest);
+    expect_same_media(local / "original", card);
 }
 
 // The destination taken away mid-move (a drive unplugged, a lazy unmount): no file may land in
