@@ -197,6 +197,11 @@ TEST_P(DriveOperations, ARenameNeverReplacesATakenName) {
     EXPECT_EQ(read_file(*drive / "A001C003_240314_R1AB.V01.9F17E26A.mxf"), "source");
     ASSERT_TRUE(rename_no_replace(*drive / "A001C003_240314_R1AB.V01.9F17E26A.mxf", *drive / "A001_C003_V02.mxf", folders));
     EXPECT_EQ(read_file(*drive / "A001_C003_V02.mxf"), "source");
+    // What the folder's drive refused was learnt once and kept for the other renames: these
+    // FUSE drivers take no RENAME_NOREPLACE, and FAT and exFAT have no hard links either.
+    const auto way = (*folders.folder_of(*drive / "A001_C003_V02.mxf"))->no_replace_way;
+    const bool links = GetParam() == DriveKind::Ntfs || GetParam() == DriveKind::Sshfs;
+    EXPECT_EQ(way, links ? NoReplaceWay::HardLink : NoReplaceWay::Placeholder);
     EXPECT_EQ(names_in(drive->path()), (std::vector<std::string>{"A001_C003_V01.mxf", "A001_C003_V02.mxf"}));
 }
 
