@@ -20,6 +20,9 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg mediainfo xvfb x11-utils xdotool chromium nodejs npm lintian appstream
   webkit2gtk-driver dbus-daemon
+  # Drives media lives on, mounted by the file-operation tests with FUSE: exFAT, FAT32, NTFS
+  # and a network share (sshfs to an sshd on 127.0.0.1).
+  fuse3 exfat-fuse exfatprogs fusefat dosfstools ntfs-3g sshfs openssh-server openssh-client
 )
 packages=("${build_packages[@]}")
 with_tests=1

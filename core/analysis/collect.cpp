@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/analysis/analysis.h"
+#include "core/unique_fd.h"
 
 namespace vesk {
 
@@ -65,26 +66,6 @@ struct Found {
 struct Folder {
     std::string real;       // its real path
     bool via_link = false;  // reached through a link below the starting folder
-};
-
-// A directory's descriptor, closed with the object.
-class DirFd {
-public:
-    explicit DirFd(int fd) : fd_(fd) {}
-    DirFd(const DirFd&) = delete;
-    DirFd& operator=(const DirFd&) = delete;
-    ~DirFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
 };
 
 // One name in a directory and the type the directory itself records for it (DT_UNKNOWN when
@@ -155,10 +136,9 @@ public:
         if (!S_ISDIR(st.st_mode)) return found;
         std::vector<Entry> entries;
         {
-            const int fd = ::open(start_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0) return found;
-            const DirFd dir(fd);
-            entries = list_directory(fd);
+            const UniqueFd dir{::open(start_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+            if (!dir) return found;
+            entries = list_directory(dir.get());
         }
         const FileId id{st.st_dev, st.st_ino};
         walked_.insert(id);
@@ -224,11 +204,10 @@ private:
                       std::vector<Found>& found) {
         // Opened before it is judged, so that what is judged is what gets listed; a folder that
         // cannot be opened is skipped with everything in it.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_link ? 0 : O_NOFOLLOW));
-        if (fd < 0) return;
-        DirFd dir(fd);
+        UniqueFd dir{::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_link ? 0 : O_NOFOLLOW))};
+        if (!dir) return;
         struct stat st {};
-        if (::fstat(fd, &st) != 0) return;
+        if (::fstat(dir.get(), &st) != 0) return;
         const FileId id{st.st_dev, st.st_ino};
         if (std::find(route_.begin(), route_.end(), id) != route_.end()) return;  // a loop
         Folder inner;
@@ -248,9 +227,9 @@ private:
         } else {
             walked_.insert(id);
         }
-        const std::vector<Entry> entries = list_directory(fd);
+        const std::vector<Entry> entries = list_directory(dir.get());
         // Closed before the entries are visited.
-        ::close(dir.release());
+        dir.reset();
         descend(path, inner, id, entries, found);
     }
 

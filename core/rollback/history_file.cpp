@@ -65,10 +65,6 @@ Result<std::vector<fs::path>> find_in_folder(const fs::path& folder) {
     return found;
 }
 
-OpenHistoryFile::~OpenHistoryFile() {
-    if (fd >= 0) ::close(fd);
-}
-
 namespace {
 
 Error too_large(const fs::path& path) {
@@ -85,11 +81,11 @@ Result<std::string> read_history_file(const fs::path& path) {
     return text;
 }
 
-Result<OpenHistoryFile> open_history_file(const fs::path& path) {
-    OpenHistoryFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    if (file.fd < 0) return fail(Error::io(errno, path));
+Result<UniqueFd> open_history_file(const fs::path& path) {
+    UniqueFd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (!file) return fail(Error::io(errno, path));
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0) return fail(Error::io(errno, path));
+    if (::fstat(file.get(), &st) != 0) return fail(Error::io(errno, path));
     if (S_ISDIR(st.st_mode)) return fail(Error::io(EISDIR, path));
     if (!S_ISREG(st.st_mode)) return fail(Error::io(EINVAL, path));
     if (static_cast<std::uint64_t>(st.st_size) > max_readable_journal_bytes) return fail(too_large(path));
@@ -103,7 +99,7 @@ Result<void> for_each_run(const fs::path& folder, const std::function<Result<voi
             continue;
         }
         auto file = VESK_TRY(open_history_file(path));
-        VESK_TRY_VOID(named(read_history_runs(file.fd, [&](RollbackRecord&& run, std::size_t, std::size_t) {
+        VESK_TRY_VOID(named(read_history_runs(file.get(), [&](RollbackRecord&& run, std::size_t, std::size_t) {
                                 return on_run(std::move(run));
                             }),
                             path));

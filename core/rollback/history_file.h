@@ -13,6 +13,7 @@
 
 #include "core/result.h"
 #include "core/rollback/rollback_record.h"
+#include "core/unique_fd.h"
 
 namespace vesk::rollback {
 
@@ -59,14 +60,7 @@ Result<T> named(Result<T> read, const std::filesystem::path& path) {
 
 // A history file opened for reading as a stream: a regular file, not larger than
 // max_readable_journal_bytes (refused unread, as read_history_file does).
-struct OpenHistoryFile {
-    int fd = -1;
-    OpenHistoryFile(int f) : fd(f) {}
-    OpenHistoryFile(OpenHistoryFile&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    OpenHistoryFile& operator=(OpenHistoryFile&&) = delete;
-    ~OpenHistoryFile();
-};
-Result<OpenHistoryFile> open_history_file(const std::filesystem::path& path);
+Result<UniqueFd> open_history_file(const std::filesystem::path& path);
 
 // The history file at that path, read whole unless it is larger than max_readable_journal_bytes.
 Result<std::string> read_history_file(const std::filesystem::path& path);

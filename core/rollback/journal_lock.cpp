@@ -27,6 +27,11 @@ int try_lock(int fd) {
     return errno == EACCES ? EAGAIN : errno;
 }
 
+// A drive or share whose driver has no locks at all, as opposed to a lock that is taken.
+bool refuses_locks(int error) {
+    return error == EINVAL || error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 }  // namespace
 
 Result<JournalLock> JournalLock::acquire(const std::filesystem::path& folder, std::chrono::milliseconds wait) {
@@ -52,6 +57,12 @@ Result<JournalLock> JournalLock::acquire(const std::filesystem::path& folder, st
             continue;
         }
         ::close(fd);
+        if (refuses_locks(error))
+            return fail(Error(ErrorKind::Io,
+                              "the folder " + path_text(folder) +
+                                  " cannot be locked (its drive offers no file locks: " + os_error_text(error) +
+                                  "), and without a lock another run could erase this run's record from " +
+                                  std::string(history_file_name) + "; nothing was done"));
         if (error != EAGAIN && error != EINTR)
             return fail(Error::io(error, lock_path));
         if (std::chrono::steady_clock::now() >= give_up)

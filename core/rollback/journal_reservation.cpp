@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
 
+#include "core/rollback/drive_refusals.h"
 #include "core/rollback/history_file.h"
 #include "core/rollback/history_json.h"
+#include "core/rollback/partial_files.h"
 #include "core/rollback/path_text.h"
 #include "core/rollback/whole_file.h"
 
@@ -119,6 +122,20 @@ Result<void> write_all_at(int fd, std::string_view bytes, off_t offset, const fs
     return {};
 }
 
+// Where fallocate is not offered (FAT drives), the room is taken by writing it: the blocks are
+// the file's as surely, they only cost the time of writing them. 0 or the errno value.
+int reserve_by_writing(int fd, std::uint64_t bytes) {
+    const std::string zeros(std::size_t{1} << 16, '\0');
+    for (std::uint64_t offset = 0; offset < bytes;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), bytes - offset));
+        const ssize_t written = ::pwrite(fd, zeros.data(), n, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return errno;
+        offset += static_cast<std::uint64_t>(written);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
 constexpr std::string_view reserved_prefix = ".rollback.vesk.reserved-";
 
 // Temporaries of saves that never finished: a process killed between reserving and committing,
@@ -177,9 +194,15 @@ Result<void> check_new_run_fits(const std::vector<RollbackRecord>& runs, const f
 
 Result<JournalReservation> JournalReservation::reserve(const fs::path& folder, std::uint64_t bytes) {
     remove_stale_temporaries(folder);
+    remove_abandoned_partials(folder);
     auto [fd, temporary] = VESK_TRY(create_temporary(folder, reserved_prefix));
     JournalReservation reservation(folder, fd, std::move(temporary));
-    if (int error = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes)); error != 0)
+    // The save goes to this folder even if its path leads elsewhere by then (an unmounted drive).
+    reservation.folder_fd_.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!reservation.folder_fd_) return fail(Error::io(errno, folder));
+    int error = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes));
+    if (is_unsupported_allocation(error)) error = reserve_by_writing(fd, bytes);
+    if (error != 0)
         return fail(Error(ErrorKind::Io, "cannot reserve " + std::to_string(bytes) + " bytes for the rollback file: ",
                           error, folder / history_file_name));
     return reservation;
@@ -202,30 +225,37 @@ Result<void> JournalReservation::commit(const fs::path& target, const Producer& 
         VESK_TRY_VOID(produce(write));
         // Gives back the reserved blocks the content did not need.
         if (::ftruncate(fd_, static_cast<off_t>(written)) != 0) return fail(Error::io(errno, target));
+        const std::string name = target.filename().native();
         struct stat old {};
-        if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd_, old.st_mode & 07777) != 0)
+        if (::fstatat(folder_fd_.get(), name.c_str(), &old, 0) == 0 && ::fchmod(fd_, old.st_mode & 07777) != 0 &&
+            !is_unstorable_attribute(errno))
             return fail(Error::io(errno, target));
         if (::fsync(fd_) != 0) return fail(Error::io(errno, target));
         if (::close(std::exchange(fd_, -1)) != 0) return fail(Error::io(errno, target));
-        if (::rename(temporary_.c_str(), target.c_str()) != 0) return fail(Error::io(errno, target));
+        if (::renameat(folder_fd_.get(), temporary_.filename().c_str(), folder_fd_.get(), name.c_str()) != 0)
+            return fail(Error::io(errno, target));
         temporary_.clear();
         return {};
     };
     auto done = finish();
     release();
     VESK_TRY_VOID(done);
-    sync_folder(folder_);
+    ::fsync(folder_fd_.get());  // best effort: makes the rename itself last
     return {};
 }
 
 JournalReservation::JournalReservation(JournalReservation&& other) noexcept
     : folder_(std::move(other.folder_)),
       fd_(std::exchange(other.fd_, -1)),
-      temporary_(std::exchange(other.temporary_, {})) {}
+      temporary_(std::exchange(other.temporary_, {})),
+      folder_fd_(std::move(other.folder_fd_)) {}
 
 void JournalReservation::release() {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) {
+        if (folder_fd_) ::unlinkat(folder_fd_.get(), temporary_.filename().c_str(), 0);
+        else ::unlink(temporary_.c_str());
+    }
     temporary_.clear();
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "core/unique_fd.h"
 #include "core/rollback/rollback_record.h"
 
 namespace vesk::rollback {
@@ -76,6 +77,7 @@ private:
     std::filesystem::path folder_;
     int fd_ = -1;
     std::filesystem::path temporary_;
+    UniqueFd folder_fd_;
 };
 
 }  // namespace vesk::rollback

@@ -20,10 +20,12 @@
 #include "core/rollback/history_json.h"
 #include "core/rollback/journal_lock.h"
 #include "core/rollback/journal_reservation.h"
+#include "core/rollback/partial_files.h"
 #include "core/rollback/path_text.h"
 #include "core/rollback/test_pause.h"
 #include "core/rollback/undo_save_room.h"
 #include "core/rollback/whole_file.h"
+#include "core/unique_fd.h"
 
 namespace vesk::rollback {
 
@@ -89,13 +91,6 @@ Step refuse_link_or_other(const fs::path& p, const Found& f) {
                    ", not undone");
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 // Up to `size` bytes into the buffer, fewer only at the end of the file; -errno on failure.
 ssize_t fill(int fd, char* buffer, std::size_t size) {
     std::size_t got = 0;
@@ -116,16 +111,16 @@ ssize_t fill(int fd, char* buffer, std::size_t size) {
 // half the time).
 int same_content(const fs::path& a, const fs::path& b, struct stat& b_stat,
                  const std::function<void(std::uint64_t, std::uint64_t)>& compared) {
-    Fd fa{::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
-    if (fa.fd < 0) return -errno;
-    Fd fb{::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
-    if (fb.fd < 0) return -errno;
+    const UniqueFd fa{::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
+    if (!fa) return -errno;
+    const UniqueFd fb{::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
+    if (!fb) return -errno;
     struct stat sa {};
-    if (::fstat(fa.fd, &sa) != 0 || ::fstat(fb.fd, &b_stat) != 0) return -errno;
+    if (::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &b_stat) != 0) return -errno;
     if (!S_ISREG(sa.st_mode) || !S_ISREG(b_stat.st_mode)) return 0;
     if (sa.st_size != b_stat.st_size) return 0;
-    ::posix_fadvise(fa.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    ::posix_fadvise(fb.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(fa.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(fb.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     const auto size = static_cast<std::uint64_t>(sa.st_size);
     constexpr std::size_t chunk = std::size_t{8} << 20;
     // Small files are compared in one go on this thread: a second thread costs more than it saves.
@@ -135,12 +130,12 @@ int same_content(const fs::path& a, const fs::path& b, struct stat& b_stat,
     for (;;) {
         ssize_t na = 0, nb = 0;
         if (together) {
-            auto other = std::async(std::launch::async, [&] { return fill(fa.fd, ba.data(), chunk); });
-            nb = fill(fb.fd, bb.data(), chunk);
+            auto other = std::async(std::launch::async, [&] { return fill(fa.get(), ba.data(), chunk); });
+            nb = fill(fb.get(), bb.data(), chunk);
             na = other.get();
         } else {
-            na = fill(fa.fd, ba.data(), chunk);
-            nb = fill(fb.fd, bb.data(), chunk);
+            na = fill(fa.get(), ba.data(), chunk);
+            nb = fill(fb.get(), bb.data(), chunk);
         }
         if (na < 0) return static_cast<int>(na);
         if (nb < 0) return static_cast<int>(nb);
@@ -243,6 +238,7 @@ public:
     Result<void> run() {
         for (std::size_t r = source_.size(); r > point_; --r) {
             RollbackRecord run = VESK_TRY(source_.load(r - 1));
+            settle(run);
             current_ = &run;
             std::vector<std::size_t> changed;
             for (std::size_t i = run.entries.size(); i > 0; --i) {
@@ -280,6 +276,14 @@ public:
     }
 
 private:
+    // What the run's renames, killed, left under new names that are not its files.
+    static void settle(RollbackRecord& run) {
+        std::vector<RollbackRecord> one;
+        one.push_back(std::move(run));
+        settle_interrupted_renames(one);
+        run = std::move(one.front());
+    }
+
     void give(UndoOutcome&& o) {
         if (per_file_) files_.add(std::move(o));
         else emit_(std::move(o));
@@ -368,9 +372,8 @@ private:
         // Refuses also a file that appears at the original path between the check and the rename.
         // Back the way it came: a move between file systems is undone by a move between them.
         auto back = move_file(p.target, p.original);
-        if (!back && back.error().error == EEXIST) return refusal();
-        if (!back && back.error().error != 0) return refused(Error::io(back.error().error, p.target));
-        if (!back) return refused(std::move(back).error().text);
+        if (!back && back.error().os_error() == EEXIST) return refusal();
+        if (!back) return refused(std::move(back).error().with_path(p.target));
         return undone(moved.st.st_dev != original_drive(p.original));
     }
 
@@ -469,7 +472,7 @@ public:
                 continue;
             }
             auto opened = VESK_TRY(open_history_file(file));
-            VESK_TRY_VOID(named(read_history_runs(opened.fd,
+            VESK_TRY_VOID(named(read_history_runs(opened.get(),
                                                   [&](RollbackRecord&& run, std::size_t begin, std::size_t end) {
                                                       visit(runs.places_.size(), run);
                                                       runs.places_.push_back({file, false, begin, end});
@@ -507,7 +510,7 @@ public:
             text.resize(place.end - place.begin);
             std::size_t got = 0;
             while (got < text.size()) {
-                ssize_t n = ::pread(opened.fd, text.data() + got, text.size() - got, static_cast<off_t>(place.begin + got));
+                ssize_t n = ::pread(opened.get(), text.data() + got, text.size() - got, static_cast<off_t>(place.begin + got));
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) return fail(Error::io(errno, place.file));
                 if (n == 0) return fail(Error::refused(path_text(place.file) + " changed while it was undone"));

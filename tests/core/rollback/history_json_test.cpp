@@ -177,7 +177,7 @@ TEST(HistoryJson, ReadingRunByRunAgreesWithReadingTheWholeText) {
         auto file = open_history_file(path);
         ASSERT_TRUE(file);
         std::vector<std::string> texts;
-        auto read = read_history_runs(file->fd, [&](RollbackRecord&& r, std::size_t begin, std::size_t end) -> Result<void> {
+        auto read = read_history_runs(file->get(), [&](RollbackRecord&& r, std::size_t begin, std::size_t end) -> Result<void> {
             streamed.runs.push_back(std::move(r));
             texts.push_back(text.substr(begin, end - begin));
             return {};
