@@ -373,7 +373,11 @@ private:
         // Back the way it came: a move between file systems is undone by a move between them.
         auto back = move_file(p.target, p.original);
         if (!back && back.error().os_error() == EEXIST) return refusal();
-        if (!back) return refused(std::move(back).error().with_path(p.target));
+        if (!back) {
+            // A failed call is about the file; a refusal (no longer a regular file) names it already.
+            Error error = std::move(back).error();
+            return refused(error.os_error() != 0 ? std::move(error).with_path(p.target) : std::move(error));
+        }
         return undone(moved.st.st_dev != original_drive(p.original));
     }
 

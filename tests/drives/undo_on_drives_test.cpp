@@ -106,7 +106,8 @@ TEST_P(UndoOnDrives, AnUndoKilledAcrossSeveralRunsIsFinishedByTheNextOne) {
     EXPECT_EQ(undo.exit_status, 0) << undo.out << undo.err;
     EXPECT_EQ(parsed(undo)["outcomes"].size(), 2u) << undo.out;  // each file once
     expect_same_media(local / "original", card);
-    for (const auto& run : parsed(cli({"history", card.string()}))["runs"])
+    const json after = parsed(cli({"history", card.string()}));
+    for (const auto& run : after["runs"])
         for (const auto& e : run["entries"]) EXPECT_EQ(e["status"], "RolledBack") << e.dump();
 }
 
