@@ -91,34 +91,33 @@ Step refuse_link_or_other(const fs::path& p, const Found& f) {
                    ", not undone");
 }
 
-// Up to `size` bytes into the buffer, fewer only at the end of the file; -errno on failure.
-ssize_t fill(int fd, char* buffer, std::size_t size) {
+// Up to `size` bytes into the buffer, fewer only at the end of the file.
+Result<std::size_t> fill(int fd, char* buffer, std::size_t size, const fs::path& path) {
     std::size_t got = 0;
     while (got < size) {
         ssize_t n = ::read(fd, buffer + got, size - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -errno;
+        if (n < 0) return fail(Error::io(errno, path));
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    return static_cast<ssize_t>(got);
+    return got;
 }
 
-// 1 when both regular files hold the same bytes, 0 when they differ, -errno when one cannot be
-// read. `b_stat` receives what b's descriptor is, to check that the name still holds it later.
-// Each file is read once, in large chunks, the original and the copy at the same time (they are
-// usually on two drives, a card and a destination, so reading them in turn would leave each idle
-// half the time).
-int same_content(const fs::path& a, const fs::path& b, struct stat& b_stat,
-                 const std::function<void(std::uint64_t, std::uint64_t)>& compared) {
+// Whether both regular files hold the same bytes; `b_stat` receives what b's descriptor is, to
+// check that the name still holds it later. Each file is read once, in large chunks, the
+// original and the copy at the same time (they are usually on two drives, a card and a
+// destination, so reading them in turn would leave each idle half the time).
+Result<bool> same_content(const fs::path& a, const fs::path& b, struct stat& b_stat,
+                          const std::function<void(std::uint64_t, std::uint64_t)>& compared) {
     const UniqueFd fa{::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
-    if (!fa) return -errno;
+    if (!fa) return fail(Error::io(errno, a));
     const UniqueFd fb{::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
-    if (!fb) return -errno;
+    if (!fb) return fail(Error::io(errno, b));
     struct stat sa {};
-    if (::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &b_stat) != 0) return -errno;
-    if (!S_ISREG(sa.st_mode) || !S_ISREG(b_stat.st_mode)) return 0;
-    if (sa.st_size != b_stat.st_size) return 0;
+    if (::fstat(fa.get(), &sa) != 0) return fail(Error::io(errno, a));
+    if (::fstat(fb.get(), &b_stat) != 0) return fail(Error::io(errno, b));
+    if (!S_ISREG(sa.st_mode) || !S_ISREG(b_stat.st_mode) || sa.st_size != b_stat.st_size) return false;
     ::posix_fadvise(fa.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     ::posix_fadvise(fb.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     const auto size = static_cast<std::uint64_t>(sa.st_size);
@@ -128,20 +127,15 @@ int same_content(const fs::path& a, const fs::path& b, struct stat& b_stat,
     std::vector<char> ba(chunk), bb(chunk);
     std::uint64_t done = 0;
     for (;;) {
-        ssize_t na = 0, nb = 0;
-        if (together) {
-            auto other = std::async(std::launch::async, [&] { return fill(fa.get(), ba.data(), chunk); });
-            nb = fill(fb.get(), bb.data(), chunk);
-            na = other.get();
-        } else {
-            na = fill(fa.get(), ba.data(), chunk);
-            nb = fill(fb.get(), bb.data(), chunk);
-        }
-        if (na < 0) return static_cast<int>(na);
-        if (nb < 0) return static_cast<int>(nb);
-        if (na != nb || std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(na)) != 0) return 0;
-        if (na == 0) return 1;
-        done += static_cast<std::uint64_t>(na);
+        auto read_a = [&] { return fill(fa.get(), ba.data(), chunk, a); };
+        std::future<Result<std::size_t>> other;
+        if (together) other = std::async(std::launch::async, read_a);
+        auto nb = fill(fb.get(), bb.data(), chunk, b);
+        auto na = together ? other.get() : read_a();
+        const std::size_t got_a = VESK_TRY(std::move(na)), got_b = VESK_TRY(std::move(nb));
+        if (got_a != got_b || std::memcmp(ba.data(), bb.data(), got_a) != 0) return false;
+        if (got_a == 0) return true;
+        done += got_a;
         if (compared && together) compared(done, size);
     }
 }
@@ -326,7 +320,7 @@ private:
                            (original.kind == Found::Missing ? " does not exist" : " is not a regular file") +
                            ", refusing to delete " + path_text(p.target) + ", which may be the only copy");
         struct stat compared {};
-        int same = same_content(p.original, p.target, compared, [&](std::uint64_t done, std::uint64_t size) {
+        auto same = same_content(p.original, p.target, compared, [&](std::uint64_t done, std::uint64_t size) {
             if (!events_.progress) return;
             UndoProgress now = progress_;
             now.comparing = true;
@@ -334,8 +328,8 @@ private:
             now.bytes_total = size;
             events_.progress(now);
         });
-        if (same < 0) return refused(Error::io(-same, p.target));
-        if (same == 0)
+        if (!same) return refused(std::move(same).error());
+        if (!*same)
             return refused(path_text(p.target) + " is not the copy of " + path_text(p.original) +
                            " this run made (their contents differ), not deleted");
         // Deletes the very file compared: not one that took its name meanwhile.
