@@ -448,6 +448,8 @@ Error no_such_point(const fs::path& journal, std::size_t point, std::size_t runs
                                      : ": it records runs 0 to " + std::to_string(runs - 1)));
 }
 
+using RunVisitor = std::function<void(std::size_t, const RollbackRecord&)>;
+
 // A journal's runs where they are on disk: each run of a "runs" file by the bytes of its object,
 // a run of an older per-run file by the file. A run is read again when it is needed, with the
 // statuses an undo gave it laid over it.
@@ -461,38 +463,25 @@ public:
 
     // Reads the files (in this order) run by run, checking them whole, and shows each run to
     // `visit` with its index as it goes.
-    static Result<JournalRuns> read(const std::vector<fs::path>& files,
-                                    const std::function<void(std::size_t, const RollbackRecord&)>& visit) {
+    static Result<JournalRuns> read(const std::vector<fs::path>& files, const RunVisitor& visit) {
         JournalRuns runs;
         for (const fs::path& file : files) {
-            if (file.filename() != history_file_name) {
-                VESK_TRY_VOID(runs.add_per_run_file(file, visit));
-                continue;
-            }
-            auto opened = VESK_TRY(open_history_file(file));
-            VESK_TRY_VOID(named(read_history_runs(opened.get(),
-                                                  [&](RollbackRecord&& run, std::size_t begin, std::size_t end) {
-                                                      visit(runs.places_.size(), run);
-                                                      runs.places_.push_back({file, false, begin, end});
-                                                      return Result<void>{};
-                                                  }),
-                                file));
+            if (file.filename() == history_file_name) VESK_TRY_VOID(runs.add_runs_file(file, visit));
+            else VESK_TRY_VOID(runs.add_per_run_file(file, visit));
         }
         runs.changes_.resize(runs.places_.size());
         return runs;
     }
 
     // A file in the older per-run layout, or one whose layout is not known (execute's): read as
-    // a "runs" file when it is one, else as one run.
-    static Result<JournalRuns> read_one(const fs::path& file,
-                                        const std::function<void(std::size_t, const RollbackRecord&)>& visit,
-                                        bool& single) {
-        const std::string text = VESK_TRY(read_history_file(file));
-        single = !history_from_json(text);
-        if (!single) return read({file}, visit);
+    // a "runs" file when it is one (checked first as a stream, then read), else as one run, whose
+    // error is the one returned when it is neither.
+    static Result<JournalRuns> read_one(const fs::path& file, const RunVisitor& visit, bool& single) {
+        single = !JournalRuns().add_runs_file(file, [](std::size_t, const RollbackRecord&) {});
         JournalRuns runs;
-        VESK_TRY_VOID(runs.add_per_run_file(file, visit));
-        runs.changes_.resize(1);
+        if (single) VESK_TRY_VOID(runs.add_per_run_file(file, visit));
+        else VESK_TRY_VOID(runs.add_runs_file(file, visit));
+        runs.changes_.resize(runs.places_.size());
         return runs;
     }
 
@@ -535,8 +524,18 @@ private:
         std::size_t begin = 0, end = 0;
     };
 
-    Result<void> add_per_run_file(const fs::path& file,
-                                  const std::function<void(std::size_t, const RollbackRecord&)>& visit) {
+    Result<void> add_runs_file(const fs::path& file, const RunVisitor& visit) {
+        auto opened = VESK_TRY(open_history_file(file));
+        return named(read_history_runs(opened.get(),
+                                       [&](RollbackRecord&& run, std::size_t begin, std::size_t end) {
+                                           visit(places_.size(), run);
+                                           places_.push_back({file, false, begin, end});
+                                           return Result<void>{};
+                                       }),
+                     file);
+    }
+
+    Result<void> add_per_run_file(const fs::path& file, const RunVisitor& visit) {
         RollbackRecord run = VESK_TRY(named(run_from_json(VESK_TRY(read_history_file(file))), file));
         visit(places_.size(), run);
         places_.push_back({file, true, 0, 0});
@@ -546,8 +545,6 @@ private:
     std::vector<Place> places_;
     std::vector<std::vector<Change>> changes_;
 };
-
-using RunVisitor = std::function<void(std::size_t, const RollbackRecord&)>;
 
 // The undo of the runs from the point on, read and written one run at a time: the journal is
 // checked whole first, the room for its save reserved (or, on a full drive, taken as soon as the
