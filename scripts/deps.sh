@@ -19,7 +19,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg mediainfo xvfb x11-utils xdotool chromium nodejs npm lintian appstream
-  webkit2gtk-driver dbus-daemon
+  webkit2gtk-driver dbus-daemon bash-completion
   # Drives media lives on, mounted by the file-operation tests with FUSE: exFAT, FAT32, NTFS
   # and a network share (sshfs to an sshd on 127.0.0.1).
   fuse3 exfat-fuse exfatprogs fusefat dosfstools ntfs-3g sshfs openssh-server openssh-client

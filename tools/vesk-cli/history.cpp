@@ -7,6 +7,7 @@
 #include "tools/vesk-cli/command.h"
 #include "tools/vesk-cli/json_output.h"
 #include "tools/vesk-cli/rollback_json.h"
+#include "tools/vesk-cli/standard_output.h"
 
 namespace vesk::cli {
 
@@ -27,16 +28,16 @@ int run_history(const std::vector<std::string>& args) {
     }
     std::string head = json_text(json_document());
     head.pop_back();  // the closing brace: the runs follow
-    std::fputs((head + ",\"runs\":[").c_str(), stdout);
+    write_out(head + ",\"runs\":[");
     bool first = true;
     auto printed = rollback::for_each_run(folder, [&](RollbackRecord&& run) -> Result<void> {
-        if (!first) std::fputc(',', stdout);
+        if (!first) write_out(",");
         first = false;
         const std::string text = json_text(run_json(run));
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        write_out(text);
         return {};
     });
-    std::fputs("]}\n", stdout);
+    write_out("]}\n");
     // The journal changed between the two readings (edited by hand: a run holds its lock).
     if (!printed) std::fprintf(stderr, "%s\n", printed.error().display().c_str());
     return printed ? 0 : 1;

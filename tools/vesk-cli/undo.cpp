@@ -16,7 +16,9 @@
 #include "core/rollback/undo.h"
 #include "tools/vesk-cli/command.h"
 #include "tools/vesk-cli/json_output.h"
+#include "tools/vesk-cli/option_arguments.h"
 #include "tools/vesk-cli/rollback_json.h"
+#include "tools/vesk-cli/standard_output.h"
 
 namespace vesk::cli {
 
@@ -61,15 +63,16 @@ int run_undo(const std::vector<std::string>& args) {
     bool progress_lines = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        const std::string option = split_option(arg).name;
         if (arg == "--progress") {
             progress_lines = true;
-        } else if (arg == "--to" || arg == "--file") {
-            if (i + 1 >= args.size()) return usage_error("undo", arg + ": missing value");
-            const std::string& value = args[++i];
-            if (arg == "--file") {
-                file = value;
-            } else if (!(point = parse_point(value))) {
-                return usage_error("undo", "--to: not a run number: " + value);
+        } else if (option == "--to" || option == "--file") {
+            auto value = option_value(args, i);
+            if (!value) return usage_error("undo", value.error());
+            if (option == "--file") {
+                file = *value;
+            } else if (!(point = parse_point(*value))) {
+                return usage_error("undo", "--to: not a run number: " + *value);
             }
         } else if (arg.starts_with("-") || folder) {
             return usage_error("undo", "unexpected argument " + arg);
@@ -103,7 +106,7 @@ int run_undo(const std::vector<std::string>& args) {
         } else {
             text.insert(0, ",");
         }
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        write_out(text);
         any_failed = any_failed || !outcome.outcome;
     };
     auto undone = file ? rollback::execute(*file, events) : rollback::execute_from(*folder, *point, events);
