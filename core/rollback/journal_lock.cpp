@@ -78,14 +78,16 @@ JournalLock::JournalLock(JournalLock&& other) noexcept
 
 JournalLock& JournalLock::operator=(JournalLock&& other) noexcept {
     if (this != &other) {
-        this->~JournalLock();
+        release();
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
     }
     return *this;
 }
 
-JournalLock::~JournalLock() {
+JournalLock::~JournalLock() { release(); }
+
+void JournalLock::release() noexcept {
     if (fd_ < 0) return;
     ::unlink(path_.c_str());  // while still held: no other run can be holding this name now
     ::close(std::exchange(fd_, -1));  // closing the description releases its lock

@@ -5,7 +5,7 @@ _vesk_cli() {
     # -s splits an option from the value attached with "=", so both forms complete alike.
     _init_completion -s || return
 
-    local commands="inspect regxml analyze plan rename history undo help"
+    local commands="inspect regxml analyze plan rename history undo verify help"
     local naming="--mode --pattern --prefix --slash-mode --slash-separator --no-res-marker
                   --dest --convention --audio-labels --audio-camera-keys --use-audio-labels"
 
@@ -57,6 +57,8 @@ _vesk_cli() {
             [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$naming --operation --help" -- "$cur")) || _filedir -d ;;
         undo)
             [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--to --file --progress --help" -- "$cur")) || _filedir -d ;;
+        verify)
+            [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--no-direct --help" -- "$cur")) || _filedir -d ;;
     esac
 } &&
     complete -F _vesk_cli vesk-cli

@@ -102,7 +102,7 @@ TEST(CliOptions, BashCompletesCommandsAfterHelpAndValuesAfterEquals) {
     const struct {
         std::string line, offered;
     } cases[] = {
-        {"vesk-cli help ", "analyze history inspect plan regxml rename undo "},
+        {"vesk-cli help ", "analyze history inspect plan regxml rename undo verify "},
         {"vesk-cli help pl", "plan "},
         {"vesk-cli rename --operation=", "copy move "},
         {"vesk-cli rename --operation ", "copy move "},

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -172,7 +173,9 @@ TEST(CliRename, MoveOntoAnotherDriveAndUndoBack) {
 
     auto undo = cli({"undo", raid.path().string(), "--to", "0"});
     ASSERT_EQ(undo.exit_status, 0) << undo.out << undo.err;
-    for (const auto& outcome : parsed(undo)["outcomes"]) EXPECT_EQ(outcome["status"], "RolledBack") << outcome.dump();
+    const json outcomes = parsed(undo)["outcomes"];  // owned: a range-for would not keep parsed()'s result
+    ASSERT_FALSE(outcomes.empty());
+    for (const auto& outcome : outcomes) EXPECT_EQ(outcome["status"], "RolledBack") << outcome.dump();
     EXPECT_EQ(names_in(folder), before);
     for (const auto& name : before)
         EXPECT_EQ(run_command({"/usr/bin/cmp", (reference / name).string(), (folder / name).string()}).exit_status, 0)
@@ -200,6 +203,41 @@ TEST(CliRename, ConflictsAndEmptyPlansAreRefusedWithoutTouchingAnything) {
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(parsed(r)["error"], "nothing to rename");
     EXPECT_EQ(names_in(dir / "empty"), std::vector<std::string>{});
+}
+
+// A subfolder that cannot be read leaves its clips out of the job: plan and rename name it on
+// standard error and exit 1, and rename still renames the clips it could read. Root reads every
+// folder, so as root the commands run as the unprivileged user nobody.
+TEST(CliRename, AnUnreadableSubfolderIsNamedAndExitsWithOne) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    const fs::path card = dir / "card";
+    fs::copy(fixtures_dir() / "two", card, fs::copy_options::recursive);
+    fs::copy(fixtures_dir() / "two", card / "locked", fs::copy_options::recursive);
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_all;
+    fs::permissions(card, open);
+    for (const auto& entry : fs::directory_iterator(card))
+        if (!entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::others_read |
+                                                                    fs::perms::owner_write | fs::perms::others_write);
+    fs::permissions(card / "locked", fs::perms::none);
+    const auto as_user = [](std::vector<std::string> args) {
+        args.insert(args.begin(), cli_path().string());
+        if (::geteuid() == 0) args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        return run_command(args);
+    };
+    const std::string named = (card / "locked").string() + ": IO error: folder cannot be read: Permission denied (os error 13)\n";
+
+    auto plan = as_user({"plan", card.string()});
+    EXPECT_EQ(plan.exit_status, 1) << plan.out << plan.err;
+    EXPECT_NE(plan.err.find(named), std::string::npos) << plan.err;
+    EXPECT_EQ(parsed(plan)["plan"].size(), 4u);
+
+    auto rename = as_user({"rename", card.string()});
+    EXPECT_EQ(rename.exit_status, 1) << rename.out << rename.err;
+    EXPECT_NE(rename.err.find(named), std::string::npos) << rename.err;
+    EXPECT_EQ(parsed(rename)["succeeded"].size(), 4u);
+    EXPECT_EQ(parsed(rename)["failed"], json::array());
 }
 
 TEST(CliRename, ArgumentErrorsExitWithStatusTwo) {

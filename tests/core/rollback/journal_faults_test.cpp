@@ -200,6 +200,23 @@ TEST(JournalLock, ASecondRunWaitsAndKeepsTheFirstRunsRecord) {
     EXPECT_FALSE(fs::exists(dir / ".rollback.vesk.lock"));
 }
 
+// A lock moved onto another lets go of the one it held (its file gone, its folder free for the
+// next run) and keeps the moved one until it ends.
+TEST(JournalLock, MoveAssignmentReleasesTheLockItHeldAndKeepsTheMovedOne) {
+    TempDir first_dir, second_dir;
+    auto held = rollback::JournalLock::acquire(first_dir.path());
+    auto moved = rollback::JournalLock::acquire(second_dir.path());
+    ASSERT_TRUE(held && moved);
+    *held = std::move(*moved);
+    EXPECT_FALSE(fs::exists(first_dir / ".rollback.vesk.lock"));
+    EXPECT_TRUE(rollback::JournalLock::acquire(first_dir.path(), 0ms));
+    EXPECT_TRUE(fs::exists(second_dir / ".rollback.vesk.lock"));
+    EXPECT_FALSE(rollback::JournalLock::acquire(second_dir.path(), 0ms));
+    { auto ended = std::move(*held); }
+    EXPECT_FALSE(fs::exists(second_dir / ".rollback.vesk.lock"));
+    EXPECT_TRUE(rollback::JournalLock::acquire(second_dir.path(), 0ms));
+}
+
 // Another process holds the journal: a run and an undo give up after a short wait with a text
 // that says why, touching nothing.
 TEST(JournalLock, ARunOrUndoWhileAnotherProcessHoldsTheJournalFailsClearly) {
