@@ -2,16 +2,17 @@
 #
 # core/ is a stack of modules, each a static library linking only the ones below it:
 #   core            error, result, text and path helpers
+#   core/offload    hashing, read-back and the media hash lists of a verified copy  (core)
 #   core/mxf/regxml the header metadata reader and the registers' dictionary       (core)
 #   core/mxf        the records of an analysed file, track and package identifiers (regxml)
 #   core/analysis   collection, grouping, resolution classes                      (mxf)
 #   core/naming     the naming engine, the plan and its conflict check            (analysis)
-#   core/rollback   plan execution, the rollback file and undo                    (naming)
+#   core/rollback   plan execution, the rollback file and undo           (naming, offload)
 #   core/project_database  the project database (projects, their folders, the app state) (naming)
 # The layers of gui/ are described in gui/CMakeLists.txt. A layer may include itself and the
 # layers it lists; check_layer.cmake runs before the layer's library compiles, so an include
 # against the order fails the build.
-set(VESK_CORE_LAYERS core core/mxf/regxml core/mxf core/analysis core/naming core/rollback core/project_database)
+set(VESK_CORE_LAYERS core core/offload core/mxf/regxml core/mxf core/analysis core/naming core/rollback core/project_database)
 set(VESK_LAYERS ${VESK_CORE_LAYERS}
     gui/ui gui/assets gui/state gui/app gui/components gui/page gui/host tools/vesk-cli)
 set(VESK_CHECK_LAYER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/check_layer.cmake)

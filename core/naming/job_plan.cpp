@@ -132,7 +132,7 @@ Result<CheckedPlan> build_checked_plan(const std::vector<FileGroup>& groups, con
                                        const SlashChoices& slash_choices,
                                        const std::optional<std::filesystem::path>& destination, bool in_place) {
     CheckedPlan checked{VESK_TRY(plan_groups(groups, settings, slash_choices, destination, in_place)), {}};
-    checked.conflicts = check_conflicts(checked.plan);
+    checked.conflicts = find_conflicts(checked.plan);
     return checked;
 }
 

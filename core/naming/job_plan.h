@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/analysis/file_group.h"
+#include "core/naming/conflict.h"
 #include "core/naming/naming_engine.h"
 #include "core/naming/naming_settings.h"
 #include "core/naming/plan_item.h"
@@ -52,7 +53,7 @@ Result<std::vector<std::string>> plan_group_targets(const std::vector<FileGroup>
 
 struct CheckedPlan {
     std::vector<PlanItem> plan;
-    std::vector<std::string> conflicts;  // the conflict check's texts, in plan order
+    std::vector<Conflict> conflicts;  // what find_conflicts found, in plan order
 };
 
 // What runs: the plan, checked against itself and the disk.

@@ -79,7 +79,7 @@ std::expected<JobPlan, std::string> build_job_plan(const std::vector<FileGroup>&
                                                    const SlashChoices& slash_choices) {
     auto checked = build_checked_plan(groups, settings, slash_choices, settings.destination, settings.in_place);
     if (!checked) return std::unexpected(checked.error().display());
-    return JobPlan{std::move(checked->plan), std::move(checked->conflicts)};
+    return JobPlan{std::move(checked->plan), conflict_texts(checked->conflicts)};
 }
 
 PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, const SlashChoices& slash_choices,

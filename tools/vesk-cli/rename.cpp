@@ -10,6 +10,8 @@
 #include <cstdio>
 
 #include "core/rollback/execute_plan.h"
+#include "core/rollback/history_file.h"
+#include "core/rollback/journal_lock.h"
 #include "tools/vesk-cli/command.h"
 #include "tools/vesk-cli/folder_arguments.h"
 #include "tools/vesk-cli/json_output.h"
@@ -43,21 +45,26 @@ Json report_json(const ExecutionReport& report) {
     return j;
 }
 
-int print_error(const std::string& text, const std::vector<std::string>& conflicts = {}) {
-    Json j = json_document();
-    j["error"] = text;
-    j["conflicts"] = conflicts;
-    print_json_line(j);
+int print_error(const std::string& text, const std::vector<Conflict>& conflicts = {}) {
+    std::string out;
+    JsonWriter w(out);
+    begin_document(w);
+    w.key("error");
+    w.value(text);
+    write_conflicts(w, "conflicts", conflicts);
+    w.end_object();
+    print_json_text(out);
     return 1;
 }
 
 int run_rename(const std::vector<std::string>& args) {
-    std::optional<std::string> operation_text;
-    auto request = parse_plan_arguments(args, [&](const std::vector<std::string>& a, std::size_t& i) {
-        if (a[i] != "--operation") return false;
-        operation_text = i + 1 < a.size() ? a[++i] : "";
-        return true;
-    });
+    std::optional<Operation> operation;
+    const ExtraOption operation_option{"--operation", [&](const std::string& value) -> std::optional<std::string> {
+        operation = operation_from_text(value);
+        if (!operation) return "--operation: expected copy or move, not '" + value + "'";
+        return std::nullopt;
+    }};
+    auto request = parse_plan_arguments(args, {operation_option});
     if (!request) {
         if (request.error().usage) return usage_error("rename", request.error().text);
         return print_error(request.error().text);
@@ -67,12 +74,18 @@ int run_rename(const std::vector<std::string>& args) {
         return exit_failure;
     }
     NamingSettings& settings = request->settings;
-    if (operation_text) {
-        auto operation = operation_from_text(*operation_text);
-        if (!operation) return usage_error("rename", "--operation: expected copy or move, not " + *operation_text);
+    if (operation) {
         if (settings.in_place) return usage_error("rename", "--operation needs --dest");
         settings.operation = *operation;
     }
+
+    // The journal is locked before the folders are read, so that the plan is made of the names
+    // another run (which this one may have waited for) left, and nothing changes them until
+    // this run has recorded its outcomes.
+    const std::filesystem::path journal_folder =
+        settings.in_place ? request->folders.front() : request->destination.value_or(request->folders.front());
+    auto lock = rollback::JournalLock::acquire(rollback::journal_path(journal_folder));
+    if (!lock) return print_error(lock.error().display());
 
     auto result = build_cli_plan(*request);
     if (!result) return print_error(result.error());
@@ -83,15 +96,14 @@ int run_rename(const std::vector<std::string>& args) {
 
     // As the application does: in place is always a rename, journalled beside the media.
     const Operation chosen = run_operation(settings);
-    const std::filesystem::path journal_folder =
-        settings.in_place ? request->folders.front() : request->destination.value_or(request->folders.front());
     ProgressBar bar(chosen == Operation::Copy ? "copying" : "renaming");
     auto report = execute_plan(result->plan, chosen, journal_folder,
-                               [&](const FileProgress& p) { bar.update(p.done, p.total); });
+                               [&](const FileProgress& p) { bar.update(p.done, p.total); }, *lock);
     bar.finish();
     if (!report) return print_error(report.error().display());
     print_json_line(report_json(*report));
-    return report->failed.empty() && !report->journal_error ? 0 : 1;
+    // Files that could not be read were left as they are: the folders were not done whole.
+    return report->failed.empty() && !report->journal_error && result->failures.empty() ? 0 : 1;
 }
 
 const Registration registration{
@@ -105,8 +117,9 @@ const Registration registration{
     "there. Prints {\"format\", \"rollback_path\", \"operation\", \"succeeded\", \"failed\",\n"
     "\"verification\"}. The naming options are those of 'plan'.\n"
     "\n"
-    "Exit status 1 when a folder does not exist, the plan has conflicts or is empty, or any file\n"
-    "failed ({\"format\", \"error\", \"conflicts\"} when nothing was done)."};
+    "Exit status 1 when a folder does not exist, the plan has conflicts or is empty, any file\n"
+    "failed, or a file or folder could not be read and was left out (listed on standard error)\n"
+    "({\"format\", \"error\", \"conflicts\"} when nothing was done)."};
 
 }  // namespace
 

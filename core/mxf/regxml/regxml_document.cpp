@@ -15,6 +15,9 @@ namespace vesk::regxml {
 
 namespace {
 
+// The local tag every header set gives its InstanceUID (ST 377-1).
+constexpr std::uint16_t kInstanceUidTag = 0x3c0a;
+
 // Bytes that make a value's text differ from its XML form: controls (tab and line feed pass
 // as they are), markup characters, and the lead byte of U+FFFE/U+FFFF. Text without any of
 // them is its own XML form; text with one goes through needs_escape and append_xml_text.
@@ -56,7 +59,7 @@ void append_decimal(std::string& out, std::uint64_t v) {
 class DocumentWriter {
 public:
     DocumentWriter(const HeaderMetadata& header, const Dictionary& dictionary, std::string& out,
-                   ElementSink* sink = nullptr)
+                   ElementSink* sink = nullptr, const LeafFilter* filter = nullptr)
         : h_(header),
           d_(dictionary),
           target_(out),
@@ -66,7 +69,8 @@ public:
           values_(dictionary, header, sets_),
           visited_(header.sets.size(), 0),
           ns_used_(dictionary.namespaces().size(), 0),
-          sink_(sink) {}
+          sink_(sink),
+          filter_(filter) {}
 
     // The elements to the sink, the texts into the output string.
     Result<ElementWalk> walk() {
@@ -91,6 +95,8 @@ public:
         ns_used_[static_cast<std::size_t>(g.ns)] = 1;
         // The text runs about twice the size of the values; growing past that is rare.
         out_.reserve(start_ + 1024 + 2 * h_.bytes.size());
+        const auto root_uid = uid_text(root);
+        if (root_uid) reg_used_ = true;
         write_properties(root, 1);
         if (too_large_) {
             out_.resize(start_);
@@ -112,6 +118,11 @@ public:
         if (reg_used_) {
             head += " xmlns:reg=\"";
             head += kRegNamespace;
+            head += '"';
+        }
+        if (root_uid) {
+            head += " reg:uid=\"";
+            head += *root_uid;
             head += '"';
         }
         head += '>';
@@ -136,6 +147,7 @@ private:
     bool reg_used_ = false;  // an attribute of the RegXML namespace was written
     bool too_large_ = false;
     ElementSink* sink_;        // elements go here instead of text when set
+    const LeafFilter* filter_;  // with a sink: the leaves it takes, or null for all
     std::size_t estimate_ = 0;  // with a sink: at least the size the text would have
     bool needs_text_ = false;
 
@@ -190,7 +202,7 @@ private:
             int element = sets_.element_for(group, item->tag);
             if (element < 0) continue;
             const ElementDef& e = d_.element(element);
-            write_element(e.tags, e.ns, e.type, {h_.value(*item), item->length}, depth, false);
+            write_element(e.tags, e.ns, e.type, {h_.value(*item), item->length}, depth, false, element);
         }
     }
 
@@ -206,13 +218,48 @@ private:
         visited_[set] = 1;
         const GroupDef& g = d_.group(sets_.group(set));
         open(g.tags, g.ns, depth);
+        write_uid_attribute(found);
         write_properties(found, depth + 1);
         close(g.tags, depth, true);
         return true;
     }
 
+    // The set's InstanceUID as the InstanceID element writes it; nothing when it has none.
+    std::optional<std::string> uid_text(int set) {
+        const LocalSet& s = h_.sets[static_cast<std::size_t>(set)];
+        const int group = sets_.group(static_cast<std::size_t>(set));
+        const LocalItem* item = h_.items.data() + s.first_item;
+        for (const LocalItem* end = item + s.item_count; item != end; ++item) {
+            if (item->tag != kInstanceUidTag || item->length != 16) continue;
+            const int element = sets_.element_for(group, item->tag);
+            if (element < 0) return std::nullopt;
+            const std::size_t mark = out_.size();
+            const TextCheck check =
+                values_.format_text(d_.element(element).type, {h_.value(*item), item->length}, false, out_);
+            std::optional<std::string> text;
+            if (check != TextCheck::Failed) text.emplace(out_.data() + mark, out_.size() - mark);
+            out_.resize(mark);
+            return text;
+        }
+        return std::nullopt;
+    }
+
+    // The set's InstanceUID also goes into its start tag, <r20:ContentStorage reg:uid="urn:uuid:…">,
+    // as RegXML marks the elements of objects that others can refer to.
+    void write_uid_attribute(int set) {
+        if (sink_) return;
+        const auto uid = uid_text(set);
+        if (!uid) return;
+        out_.resize(out_.size() - 1);  // before the start tag's '>'
+        out_ += " reg:uid=\"";
+        out_ += *uid;
+        out_ += "\">";
+        reg_used_ = true;
+    }
+
     // Writes <qname>value</qname>; leaves nothing behind when the value does not fit its type.
-    void write_element(const Tags& tags, int ns, int type, Bytes v, int depth, bool little) {
+    // `element` is the dictionary element of a set's property, -1 inside records and arrays.
+    void write_element(const Tags& tags, int ns, int type, Bytes v, int depth, bool little, int element = -1) {
         if (depth > kMaxDepth) return;
         if (sink_ ? estimate_ > kMaxDocumentBytes : body_size() > kMaxDocumentBytes) {
             // With a sink the text's own size decides, so it is written after all.
@@ -222,15 +269,26 @@ private:
         }
         const TypeForm& form = d_.form(type);
         if (form.text) {
+            if (sink_ && filter_ && !kept(tags, element)) {
+                pass_over_text_element(tags, type, v, depth, little);
+                return;
+            }
             write_text_element(tags, ns, type, v, depth, little);
             return;
         }
         const std::size_t mark = out_.size();
         const std::size_t sink_mark = sink_ ? sink_->mark() : 0;
         open(tags, ns, depth);
+        const std::size_t children = out_.size();
         if (!write_children(form.resolved, v, depth + 1, little)) {
             out_.resize(mark);
             if (sink_) sink_->drop(sink_mark);
+            return;
+        }
+        // A set or array without items is an empty element, <r7:Packages/>.
+        if (!sink_ && out_.size() == children) {
+            out_.resize(children - 1);
+            out_ += "/>";
             return;
         }
         close(tags, depth, true);
@@ -314,6 +372,49 @@ private:
         sink_->leaf(local_name(tags), text_start, length);
     }
 
+    bool kept(const Tags& tags, int element) const {
+        return element >= 0 ? filter_->keeps_element(element) : filter_->keeps_name(local_name(tags));
+    }
+
+    // A leaf the filter leaves out still counts toward the size the text would have: by a bound
+    // where the value's bytes give one, else by its text, written and taken back again.
+    void pass_over_text_element(const Tags& tags, int type, Bytes v, int depth, bool little) {
+        if (const auto bound = text_bound(type, v)) {
+            estimate(tags, depth);
+            estimate_ += 8 * *bound;
+            return;
+        }
+        const std::size_t text_start = out_.size();
+        TextCheck check = TextCheck::Failed;
+        if (auto indirect = indirect_value(type, v)) {
+            check = values_.format_text(indirect->type, indirect->value, indirect->little, out_);
+            if (check == TextCheck::Failed) out_.resize(text_start);
+        }
+        if (check == TextCheck::Failed) check = values_.format_text(type, v, little, out_);
+        const std::size_t length = out_.size() - text_start;
+        out_.resize(text_start);
+        if (check == TextCheck::Failed) return;
+        estimate(tags, depth);
+        estimate_ += 8 * length;
+    }
+
+    // At least the length of a value's text, for the types whose text is bounded by its bytes:
+    // numbers, identifiers, time stamps, strings, hexadecimal. Enumerations (their symbols),
+    // weak references (their target's identifier) and indirect values are measured instead.
+    std::optional<std::size_t> text_bound(int type, Bytes v) const {
+        constexpr std::size_t fixed = 96;  // any fixed form: UMID, label, time stamp, number, …
+        const int resolved = d_.form(type).resolved;
+        if (resolved < 0) return 2 * v.n;
+        const TypeDef& td = d_.type(resolved);
+        if (td.special != SpecialType::None) return 3 * v.n + fixed;
+        switch (td.kind) {
+            case TypeKind::Enumeration:
+            case TypeKind::WeakReference:
+            case TypeKind::Indirect: return std::nullopt;
+            default: return 4 * v.n + fixed;  // UTF-8 from UTF-16 or bytes, line feeds, hex
+        }
+    }
+
     // The parts of a value of an Indirect type, when its actual type is known.
     std::optional<IndirectValue> indirect_value(int type, Bytes v) const {
         if (!d_.form(type).indirect) return std::nullopt;
@@ -389,8 +490,9 @@ Result<void> write_document(const HeaderMetadata& header, const Dictionary& dict
 }
 
 Result<ElementWalk> walk_document(const HeaderMetadata& header, const Dictionary& dictionary,
-                                                      ElementSink& sink, std::string& texts) {
-    return DocumentWriter(header, dictionary, texts, &sink).walk();
+                                                      ElementSink& sink, std::string& texts,
+                                                      const LeafFilter* filter) {
+    return DocumentWriter(header, dictionary, texts, &sink, filter).walk();
 }
 
 }  // namespace vesk::regxml

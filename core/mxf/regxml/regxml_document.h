@@ -5,6 +5,7 @@
 
 #include "core/mxf/regxml/dictionary.h"
 #include "core/mxf/regxml/header_metadata.h"
+#include "core/mxf/regxml/leaf_filter.h"
 
 namespace vesk::regxml {
 
@@ -14,8 +15,9 @@ inline constexpr int kMaxDepth = 64;
 // A document larger than this is refused rather than built.
 inline constexpr std::size_t kMaxDocumentBytes = 64u << 20;
 
-// The escape attribute's namespace, declared on the root.
-inline constexpr const char* kRegNamespace = "http://www.smpte-ra.org/schemas/2001-1b/2013/metadict";
+// The namespace of the attributes RegXML adds to elements (uid, escape, actualType), as the
+// reference implementation of ST 2001-1 declares it on the root.
+inline constexpr const char* kRegNamespace = "http://sandflow.com/ns/SMPTEST2001-1/baseline";
 
 // Appends the document rooted at the Preface to `out`.
 Result<void> write_document(const HeaderMetadata& header, const Dictionary& dictionary,
@@ -47,8 +49,11 @@ enum class ElementWalk {
 };
 
 // Hands the elements of write_document's document to `sink`, their texts written into `texts`
-// (appended). Fails with the message write_document would give.
+// (appended). Fails with the message write_document would give. With a filter (made from the
+// same dictionary), only the leaves it keeps are handed over; the outcome (Complete, NeedsText
+// or the failure) is still that of the whole document.
 Result<ElementWalk> walk_document(const HeaderMetadata& header, const Dictionary& dictionary,
-                                                      ElementSink& sink, std::string& texts);
+                                                      ElementSink& sink, std::string& texts,
+                                                      const LeafFilter* filter = nullptr);
 
 }  // namespace vesk::regxml
