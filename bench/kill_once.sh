@@ -48,7 +48,7 @@ sleep "$delay"
 kill -KILL "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 done_before=$(grep -c '"status": "Done"' "$journal/rollback.vesk" 2>/dev/null || true)
-still_there=$( (cd "$cards" && awk '{ print $2 }' "$made/before.md5" | while read -r f; do [ -e "$f" ] && echo; done | wc -l) )
+still_there=$( (cd "$cards" && awk '{ print $2 }' "$made/before.md5" | while read -r f; do if [ -e "$f" ]; then echo; fi; done | wc -l) )
 set +e
 undo=$("$cli" undo "$journal" --to 0 2>&1); status=$?
 set -e
