@@ -23,7 +23,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Builds the two programs only; the tests and benchmarks are built by `make test` and `make bench`.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target application
 	@./scripts/run.sh $(BUILD)
 
 test: build
@@ -56,11 +58,12 @@ install: deps-build
 	@cmake --build build-release -j $(JOBS)
 	@cmake --install build-release
 
-# A .deb of the release build (build-release/vesk_VERSION_ARCH.deb).
+# The .debs of the release build (build-release/vesk_VERSION_ARCH.deb and vesk-cli_…), dated by the
+# last commit (SOURCE_DATE_EPOCH) so that two builds of one commit give the same bytes.
 package: deps-build
 	@cmake --preset release -B build-release -DVESK_BUILD_TESTS=OFF >/dev/null
 	@cmake --build build-release -j $(JOBS)
-	@cd build-release && cpack -G DEB
+	@cd build-release && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null || echo 0)} cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-asan

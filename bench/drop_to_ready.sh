@@ -33,8 +33,17 @@ mapfile -t sources < <(find "$clip" -maxdepth 1 -name '*.mxf' | sort)
 node "$here/link_folder.mjs" per-copy "$folder" "$files" "${sources[@]}"
 echo "folder: $files files (hard links or copies of the $(basename "$clip") clip), $runs rounds after one warm-up, each round vesk-cli analyze then the drop"
 
+. "$here/step_limit.sh"
+incomplete=0
 for engine in "${engines[@]}"; do
-  result=$(VESK_WEBHOST="$build/gui/vesk-webhost" node "$here/drop_to_ready.mjs" "$folder" "$runs" "$engine" "$build/vesk-cli")
+  # Each drop and each step in the page has its own limit (engines.mjs); this one holds should
+  # the driver itself hang.
+  result=$(limited $((1800 + runs * files / 100)) "$engine, $runs drops of $files files" env VESK_WEBHOST="$build/gui/vesk-webhost" \
+    node "$here/drop_to_ready.mjs" "$folder" "$runs" "$engine" "$build/vesk-cli") || {
+    echo "== $engine: not measured (the run did not finish or failed)"
+    incomplete=1
+    continue
+  }
   BENCH_ENGINES="$here/engines.mjs" node --input-type=module - "$result" <<'JS'
 const { median, ms, watchLine } = await import(process.env.BENCH_ENGINES);
 const r = JSON.parse(process.argv[2]);
@@ -59,3 +68,4 @@ console.log(`  main thread during the drops: ${watchLine({
 })}`);
 JS
 done
+exit $incomplete

@@ -11,6 +11,8 @@
 //   await engine.screenshot()           PNG bytes of the view
 //   await engine.close()
 // Functions passed to run/waitFor are sent as source text: they may use only their arguments.
+// Every run and waitFor is a step with a time limit (SCRIPT_TIMEOUT_MS unless engine.limit(ms,
+// ...) sets another for the next call): one that does not finish throws an UnfinishedStep.
 import { readFileSync, readdirSync, rmSync, mkdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
@@ -22,6 +24,47 @@ export const engineNames = ['chromium', 'webkit'];
 
 const VIEWPORT = { width: 1440, height: 900 };
 const SCRIPT_TIMEOUT_MS = 15 * 60 * 1000;
+
+// A step of a benchmark that did not finish within its time limit.
+export class UnfinishedStep extends Error {
+  constructor(step, limitMs) {
+    super(`step "${step}" did not finish within ${Math.round(limitMs / 1000)} s`);
+    this.step = step;
+    this.limitMs = limitMs;
+  }
+}
+
+// The promise's value, or an UnfinishedStep once `limitMs` has passed without one.
+export function withinLimit(step, limitMs, promise) {
+  // Once the limit has passed, the step's own ending (the engine closed under it) is of no
+  // interest; it must not end the process as an unhandled rejection either.
+  promise.catch(() => {});
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new UnfinishedStep(step, limitMs)), limitMs);
+  });
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+}
+
+// run and waitFor of an engine, each a step named after its function, under the limit set for
+// the next call (or the default one).
+function limited(engine) {
+  let next = null;
+  const take = () => {
+    const limitMs = next ?? SCRIPT_TIMEOUT_MS;
+    next = null;
+    return limitMs;
+  };
+  const { run, waitFor } = engine;
+  return Object.assign(engine, {
+    limit(limitMs) {
+      next = limitMs;
+      return this;
+    },
+    run: (fn, ...args) => withinLimit(fn.name || 'run', take(), run(fn, ...args)),
+    waitFor: (fn, ...args) => withinLimit(fn.name || 'waitFor', take(), waitFor(fn, ...args)),
+  });
+}
 
 // ---- Processes -------------------------------------------------------------------------------
 
@@ -232,7 +275,7 @@ export async function startEngine(name) {
     rmSync(home, { recursive: true, force: true });
     throw error;
   }
-  return {
+  return limited({
     ...engine,
     webhost: server,
     async close() {
@@ -240,7 +283,7 @@ export async function startEngine(name) {
       await stopWebhost(server);
       rmSync(home, { recursive: true, force: true, maxRetries: 3 });
     },
-  };
+  });
 }
 
 // ---- Page-side helpers (run in the page through engine.run) ----------------------------------

@@ -4,9 +4,10 @@
 # Measures only; see bench/micro/gui_events_bench.cpp for what each counter means.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
+. "$(dirname "$0")/step_limit.sh"
 bin="$build/bench/bench_gui_events_bench"
 if [ ! -x "$bin" ]; then
   echo "gui_events: $bin is not built (needs Google Benchmark and the GUI)"
   exit 0
 fi
-"$bin" --benchmark_counters_tabular=true
+limited 1800 "$(basename "$bin")" "$bin" --benchmark_counters_tabular=true

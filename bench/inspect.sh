@@ -6,6 +6,8 @@
 #     of it (target: faster);
 #   - the read floor: open, read the first 64 KiB, close, for every file (target: vesk-cli
 #     within 4x of it);
+#   - `vesk-cli analyze` of the folder holding the same files, which reads them on the same
+#     pool of readers (target: inspect within 1.5x of it);
 #   - peak resident memory of the 2,000-file inspect (target: below 64 MB).
 # All runs read from a warm page cache. Timings are the best of ROUNDS runs; vesk-cli and the
 # read floor run in alternation so that their ratio is not skewed by a change of load.
@@ -79,6 +81,7 @@ best_of_pair() {
 }
 inspect_all() { "$cli" inspect "${files[@]}"; }
 read_floor() { "$floor" "${files[@]}"; }
+analyze_all() { "$cli" analyze "$media"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
@@ -91,6 +94,7 @@ echo "vesk-cli read $ok of ${#files[@]} files"
 # The floor ratio compares two short runs on a machine whose load changes from second to
 # second: the two are measured in alternation, so both minima come from the same stretch of time.
 read -r t_vesk t_floor < <(best_of_pair "$rounds" inspect_all read_floor)
+read -r t_inspect t_analyze < <(best_of_pair "$rounds" inspect_all analyze_all)
 t_mediainfo=$(best_of 1 mediainfo --Output=JSON "${files[@]}")
 single_rounds=$((rounds * 7))
 t_one=$(best_of "$single_rounds" "$cli" inspect "$one")
@@ -101,6 +105,7 @@ rss_one_kb=$(/usr/bin/time -v "$cli" inspect "$one" 2>&1 >/dev/null | awk -F': '
 printf '%-44s %10s ms\n' "vesk-cli inspect, ${#files[@]} files, one process" "$(ms "$t_vesk")"
 printf '%-44s %10s ms\n' "mediainfo --Output=JSON, same files" "$(ms "$t_mediainfo")"
 printf '%-44s %10s ms\n' "read floor (open, read 64 KiB, close)" "$(ms "$t_floor")"
+printf '%-44s %10s ms (inspect beside it: %s ms)\n' "vesk-cli analyze of the same files" "$(ms "$t_analyze")" "$(ms "$t_inspect")"
 printf '%-44s %10s ms\n' "vesk-cli inspect, one file (with dictionary)" "$(ms "$t_one")"
 printf '%-44s %10s ms\n' "ffprobe -show_format -show_streams, one file" "$(ms "$t_ffprobe")"
 printf '%-44s %10s MB\n' "vesk-cli peak RSS, ${#files[@]} files" "$(mb "$rss_kb")"
@@ -112,4 +117,6 @@ r_floor=$(ratio "$t_vesk" "$t_floor")
 echo "vs mediainfo: ${r_mediainfo}x faster (target >= 10x: $(verdict "$r_mediainfo >= 10"))"
 echo "vs ffprobe, one file: ${r_ffprobe}x faster (target > 1x: $(verdict "$r_ffprobe > 1"))"
 echo "vs read floor: ${r_floor}x the floor (target <= 4x: $(verdict "$r_floor <= 4"))"
+r_analyze=$(ratio "$t_inspect" "$t_analyze")
+echo "vs analyze: ${r_analyze}x analyze of the same files (target <= 1.5x: $(verdict "$r_analyze <= 1.5"))"
 echo "peak RSS: $(mb "$rss_kb") MB (target < 64 MB: $(verdict "$rss_kb < 65536"))"

@@ -5,9 +5,10 @@
 # busy waits of arg 0). Measures only; see bench/micro/locked_database_bench.cpp.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
+. "$(dirname "$0")/step_limit.sh"
 bin="$build/bench/bench_locked_database_bench"
 if [ ! -x "$bin" ]; then
   echo "locked_database: $bin is not built (needs Google Benchmark and the GUI)"
   exit 0
 fi
-"$bin" --benchmark_counters_tabular=true
+limited 1800 "$(basename "$bin")" "$bin" --benchmark_counters_tabular=true

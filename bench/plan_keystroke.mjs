@@ -12,12 +12,16 @@
 //   node plan_keystroke.mjs FOLDER FILES ENGINE
 import { statSync } from 'node:fs';
 
-import { pageShape, startEngine, startWatch, stopWatch } from './engines.mjs';
+import { UnfinishedStep, pageShape, startEngine, startWatch, stopWatch } from './engines.mjs';
 
 const [folder, filesText, engineName = 'chromium'] = process.argv.slice(2);
 const files = Number(filesText);
 const keys = 'sceneshotkey';
 const burst = 'take';
+// Time limits of the steps that wait for the application: reading or renaming every file, and
+// one keystroke's names. A step that does not finish ends the run with what was measured.
+const wholeJobMs = 60_000 + 2 * files;
+const keystrokeMs = 60_000;
 
 // ---- Page side ---------------------------------------------------------------------------------
 
@@ -250,52 +254,54 @@ async function letSettle(dir, seconds) {
 }
 
 const engine = await startEngine(engineName);
+// What has been measured so far: all of it, or what came before a step that did not finish.
+const r = { engine: engine.name, files };
 try {
   await letSettle(folder, 6);
-  const memory = {};
+  const memory = (r.memory = {});
   memory.empty = await engine.memory();
   await engine.run(recordPatches);
 
   await engine.run(startWatch);
-  const readyMs = await engine.run(dropUntilReady, folder);
-  const dropWatch = await engine.run(stopWatch);
+  r.readyMs = await engine.limit(wholeJobMs).run(dropUntilReady, folder);
+  r.dropWatch = await engine.run(stopWatch);
   await engine.run(closeProjectPrompt);
   await engine.waitFor(noModal);
   memory.ready = { ...(await engine.memory()), ...(await engine.run(pageShape)) };
 
   await engine.run(chooseVariables);
   await engine.waitFor(setPattern, '{uuid}');
-  await engine.waitFor(listLaidOut, files);
+  await engine.limit(wholeJobMs).waitFor(listLaidOut, files);
 
   // One keystroke at a time, each waited for.
   if (!(await engine.run(caretToStart))) throw new Error('the Pattern input did not take the focus');
   await engine.run(startWatch);
-  const single = [];
+  const single = (r.single = []);
   let typed = '';
   for (const key of keys) {
     typed += key;
     await engine.run(armKeystroke, typed);
     await engine.keys([key]);
-    single.push(await engine.run(keystrokeResult));
+    single.push(await engine.limit(keystrokeMs).run(keystrokeResult));
   }
-  const keysWatch = await engine.run(stopWatch);
+  r.keysWatch = await engine.run(stopWatch);
 
   // A burst typed at 40 ms per key: the time from the last keydown until the names show it.
   await engine.run(armKeystroke, typed + burst);
   await engine.keys([...burst].flatMap((k, i) => (i ? [40, k] : [k])));
-  const burstResult = await engine.run(keystrokeResult);
+  r.burst = { keys: burst.length, ...(await engine.limit(keystrokeMs).run(keystrokeResult)) };
   memory.typed = { ...(await engine.memory()), ...(await engine.run(pageShape)) };
 
   // The last row of the list, then back to the top.
   await engine.run(startWatch);
-  const scroll = await engine.run(scrollToLastRow);
-  const scrollWatch = await engine.run(stopWatch);
+  r.scroll = await engine.run(scrollToLastRow);
+  r.scrollWatch = await engine.run(stopWatch);
   memory.scrolled = { ...(await engine.memory()), ...(await engine.run(pageShape)) };
   await engine.run(scrollToTop);
   await engine.waitFor(firstRowsShown);
   // Scrolling through the list: 300 frames at 100 px each (6,000 px a second at 60 frames, a
   // brisk wheel), then 100 frames at 1,000 px (a dragged scroll bar).
-  const scrollRuns = [];
+  const scrollRuns = (r.scrollRuns = []);
   for (const [step, frames] of [[100, 300], [1000, 100]]) {
     scrollRuns.push({ step, ...(await engine.run(scrollThrough, step, frames)) });
     await engine.run(scrollToTop);
@@ -304,15 +310,20 @@ try {
 
   // Process: the page's main thread while the run's progress arrives.
   await engine.run(startWatch);
-  const run = await engine.run(processAndWait);
+  const run = await engine.limit(wholeJobMs).run(processAndWait);
   run.watch = await engine.run(stopWatch);
+  r.run = run;
   memory.done = { ...(await engine.memory()), ...(await engine.run(pageShape)) };
 
   if (engine.errors.length) throw new Error(`page errors: ${engine.errors.join('; ')}`);
-  console.log(JSON.stringify({
-    engine: engine.name, files, readyMs, dropWatch, single, keysWatch,
-    burst: { keys: burst.length, ...burstResult }, scroll, scrollWatch, scrollRuns, run, memory,
-  }));
+  console.log(JSON.stringify(r));
+} catch (error) {
+  if (!(error instanceof UnfinishedStep)) throw error;
+  // The report shows what was measured and which step did not finish; the exit status says
+  // that the run is incomplete.
+  r.unfinished = error.message;
+  console.log(JSON.stringify(r));
+  process.exitCode = 1;
 } finally {
   await engine.close();
 }

@@ -37,16 +37,33 @@ mapfile -t sources < <(for d in card10 two mixed/hires mixed/proxy dnxhr; do
 packages=$(printf '%s\n' "${sources[@]##*/}" | sed 's/_[AV][0-9][0-9]\..*//' | sort -u | wc -l)
 echo "job: $files files (links or copies of ${#sources[@]} fixture files, $packages packages)"
 
+# Each engine's run has its own step limits (plan_keystroke.mjs) and, should the driver itself
+# hang, one for the whole run.
+. "$here/step_limit.sh"
+run_limit=$((1800 + files / 20))
 results=()
+incomplete=0
 for engine in "${engines[@]}"; do
   rm -rf "$work/CARD"
-  node "$here/link_folder.mjs" per-file "$work/CARD" "$files" "${sources[@]}"
-  results+=("$(VESK_WEBHOST="$webhost" node "$here/plan_keystroke.mjs" "$work/CARD" "$files" "$engine")")
+  limited 600 "linking $files files" node "$here/link_folder.mjs" per-file "$work/CARD" "$files" "${sources[@]}" || {
+    incomplete=1
+    continue
+  }
+  status=0
+  result=$(limited "$run_limit" "$engine, $files files" env VESK_WEBHOST="$webhost" \
+    node "$here/plan_keystroke.mjs" "$work/CARD" "$files" "$engine") || status=$?
+  [ $status -eq 0 ] || incomplete=1
+  if [ -n "$result" ]; then
+    results+=("$result")
+  elif [ $status -eq 124 ]; then
+    results+=("{\"engine\":\"$engine\",\"files\":$files,\"unfinished\":\"the whole run did not finish within $run_limit s\"}")
+  fi
 done
-node "$here/plan_keystroke_report.mjs" "${results[@]}"
+[ ${#results[@]} -eq 0 ] || node "$here/plan_keystroke_report.mjs" "${results[@]}"
 
 bin="$build/bench/bench_analysis_view_bench"
 if [ -x "$bin" ]; then
   echo "user-interface thread (bench_analysis_view_bench):"
-  "$bin" --benchmark_counters_tabular=true
+  limited 1800 "bench_analysis_view_bench" "$bin" --benchmark_counters_tabular=true || incomplete=1
 fi
+exit $incomplete

@@ -99,10 +99,11 @@ printf '%-52s %10s ms\n' "vesk-cli analyze, cold (pages dropped), whole process"
 echo
 
 if [ -x "$micro" ]; then
-  VESK_BENCH_MEDIA="$media" "$micro"
+  . "$here/step_limit.sh"
+  limited 1800 "bench_read_headers_bench" env VESK_BENCH_MEDIA="$media" "$micro"
   if [ -n "$before" ] && [ -x "$before/bench/bench_read_headers_bench" ]; then
     echo "BEFORE:"
-    VESK_BENCH_MEDIA="$media" "$before/bench/bench_read_headers_bench"
+    limited 1800 "BEFORE's bench_read_headers_bench" env VESK_BENCH_MEDIA="$media" "$before/bench/bench_read_headers_bench"
   fi
 else
   echo "cold-cache figures need $micro (Google Benchmark)"

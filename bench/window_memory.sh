@@ -15,12 +15,14 @@ for tool in Xvfb dbus-run-session xdotool; do
   command -v "$tool" >/dev/null || { echo "window_memory.sh: $tool is missing (scripts/deps.sh)" >&2; exit 1; }
 done
 
+. "$here/step_limit.sh"
 work=$(mktemp -d "$build/bench-window.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mapfile -t sources < <(for d in card10 two mixed/hires mixed/proxy dnxhr; do
   find "$build/fixtures/$d" -maxdepth 1 -name '*.mxf'; done | sort)
-node "$here/link_folder.mjs" per-file "$work/CARD" "$files" "${sources[@]}"
-result=$(node "$here/window_memory.mjs" "$build/gui/vesk" "$work/CARD")
+limited 600 "linking $files files" node "$here/link_folder.mjs" per-file "$work/CARD" "$files" "${sources[@]}"
+# The driver waits for each state of the window with limits of its own; this one holds should it hang.
+result=$(limited 1800 "the desktop window with $files files" node "$here/window_memory.mjs" "$build/gui/vesk" "$work/CARD")
 node --input-type=module - "$result" "$files" <<'JS'
 const r = JSON.parse(process.argv[2]);
 const line = (label, m) => `${label}: RSS ${Math.round(m.rssMiB)} MiB, PSS ${Math.round(m.pssMiB)} MiB (peak RSS so far ${Math.round(m.hwmMiB)} MiB)`;

@@ -1,5 +1,6 @@
-// The RegXML reader's costs: building the dictionary from the embedded registers (once per
-// process, part of every `vesk-cli inspect`), converting one file's header, interpreting the
+// The RegXML reader's costs: building the dictionary from the embedded registers, and reading
+// it from the table the build made of them (once per process, part of every `vesk-cli inspect`),
+// converting one file's header, interpreting the
 // document, and the whole extraction of one file as `vesk-cli inspect` does it.
 //
 //   BUILD/bench/bench_regxml_bench [--benchmark_filter=…]
@@ -16,6 +17,7 @@
 #include "core/mxf/parser.h"
 #include "core/mxf/regxml/embedded_registers.h"
 #include "core/mxf/regxml/dictionary.h"
+#include "core/mxf/regxml/dictionary_table.h"
 #include "core/mxf/regxml/labels_register.h"
 #include "core/mxf/regxml/regxml_writer.h"
 
@@ -57,6 +59,17 @@ void BM_BuildLabels(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildLabels)->Unit(benchmark::kMillisecond);
+
+// What a process does at start instead of the two builds above: both halves from the table the
+// build made of the registers.
+void BM_ReadDictionaryTable(benchmark::State& state) {
+    for (auto _ : state) {
+        auto halves = read_dictionary_table(embedded_register_table());
+        if (!halves) state.SkipWithError(halves.error().display().c_str());
+        benchmark::DoNotOptimize(halves);
+    }
+}
+BENCHMARK(BM_ReadDictionaryTable)->Unit(benchmark::kMillisecond);
 
 // Open, read the header through the 8 KiB buffer, write the document: one file as extraction
 // does it (page cache warm).

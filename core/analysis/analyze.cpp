@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "core/analysis/analysis.h"
-#include "core/analysis/ordered_parallel.h"
+#include "core/analysis/header_reads.h"
 #include "core/mxf/parser.h"
 #include "core/mxf/shared_dictionary.h"
 
@@ -20,9 +20,6 @@ Analysis analyze(const std::vector<std::filesystem::path>& folders, const Analys
 
 namespace {
 
-// Per reader; more only hold descriptors open longer without keeping the disk any busier.
-constexpr std::size_t kFilesOpenedTogether = 4;
-
 template <typename Outcome>
 Outcome analyze_as(const std::vector<std::filesystem::path>& folders, const AnalysisProgress& progress,
                    std::size_t readers) {
@@ -33,37 +30,20 @@ Outcome analyze_as(const std::vector<std::filesystem::path>& folders, const Anal
     Outcome analysis;
     analysis.files.reserve(paths.size());
     const std::uint64_t total = paths.size();
-    // Each reader opens a few files at once and announces their first bytes before reading
-    // the first of them, so that a cold disk has several requests to serve per reader.
-    std::vector<std::optional<ListedFile>> opened(readers > 1 ? paths.size() : 0);
-    const auto open_ahead = [&](std::size_t first, std::size_t end) {
-        for (std::size_t k = first; k < end; ++k) opened[k] = ListedFile::open(paths[k]);
-        for (std::size_t k = first; k < end; ++k) opened[k]->announce();
-    };
-    const auto read = [&](std::size_t k) {
-        if (k < opened.size() && opened[k]) {
-            ListedFile file = std::move(*opened[k]);
-            opened[k].reset();
-            return extract_listed_file(paths[k], std::move(file));
-        }
-        return extract_listed_file(paths[k]);
-    };
     // Headers are read ahead on the readers; the outcome of file k (and its progress call) is
     // taken here, on the caller's thread, in list order, exactly as one reader would give it.
-    for_each_in_order(
-        paths.size(), readers, kFilesOpenedTogether, open_ahead, read,
-        [&](std::size_t k, Result<MxfFile>&& file) {
-            if (file) {
-                analysis.files.emplace_back(std::move(*file));
-                // The file holds its own copy of the path; the walk's list need not keep one too.
-                std::filesystem::path().swap(paths[k]);
-            } else {
-                // Recorded beside its path, which the text therefore need not repeat.
-                std::string text = file.error().display_beside(paths[k]);
-                analysis.failures.emplace_back(std::move(paths[k]), std::move(text));
-            }
-            if (progress) progress(k + 1, total);
-        });
+    read_headers_in_order(paths, readers, ListedPaths::RegularFiles, [&](std::size_t k, Result<MxfFile>&& file) {
+        if (file) {
+            analysis.files.emplace_back(std::move(*file));
+            // The file holds its own copy of the path; the walk's list need not keep one too.
+            std::filesystem::path().swap(paths[k]);
+        } else {
+            // Recorded beside its path, which the text therefore need not repeat.
+            std::string text = file.error().display_beside(paths[k]);
+            analysis.failures.emplace_back(std::move(paths[k]), std::move(text));
+        }
+        if (progress) progress(k + 1, total);
+    });
     return analysis;
 }
 

@@ -10,6 +10,21 @@ void HeaderTree::reserve(std::size_t elements, std::size_t text_bytes) {
     texts_.reserve(text_bytes);
 }
 
+void HeaderTree::clear() {
+    // Storage grown for an unusually large header is let go rather than kept for the next.
+    constexpr std::size_t kKeptElements = 1 << 14, kKeptText = 1 << 20;
+    if (tree_.elements_.capacity() > kKeptElements) {
+        decltype(tree_.elements_)().swap(tree_.elements_);
+        decltype(spans_)().swap(spans_);
+    }
+    if (texts_.capacity() > kKeptText) std::string().swap(texts_);
+    tree_.elements_.clear();
+    open_.clear();
+    spans_.clear();
+    texts_.clear();
+    needs_text_ = false;
+}
+
 HeaderTree::Index HeaderTree::add(std::string_view name) {
     auto& elements = tree_.elements_;
     const auto index = static_cast<Index>(elements.size());

@@ -21,6 +21,9 @@ public:
     // the storage step by step.
     void reserve(std::size_t elements, std::size_t text_bytes);
 
+    // Empty again for the next walk, its storage kept (unless an unusually large header grew it).
+    void clear();
+
     // The string the walk writes the element texts into.
     std::string& texts() { return texts_; }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "core/mxf/codec.h"
@@ -261,19 +262,71 @@ Result<MxfMetadata> metadata_through_text(regxml::ByteReader& reader, const Meta
     return parse_regxml(xml, file_size);
 }
 
-// The header's elements straight from its sets into the tree the interpretation reads. The few
-// headers whose text would differ from their elements (escaped values, carriage returns, near
-// the size limit, text that is not UTF-8) take the text route, so that both always agree.
+// Every leaf element interpret() reads: the properties it takes by name, and the tracks it
+// finds by the end of their names. A name the interpretation starts to read goes here too, or
+// the direct route never sees its text (the differential tests against the text route catch it).
+constexpr std::string_view kInterpretedNames[] = {
+    "OperationalPattern", "PackageName", "PackageID", "PackageLastModified", "SourcePackageID",
+    "PictureCompression", "PictureEssenceCoding", "SampleRate", "StoredWidth", "SampledWidth", "StoredHeight",
+    "SampledHeight", "ComponentDepth", "EssenceLength", "AverageBytesPerSecond", "AudioSampleRate",
+    "QuantizationBits", "EditRate", "ComponentLength", "StartTimecode", "FramesPerSecond", "DropFrame",
+    // Looked for as sets or references; kept should a leaf ever carry one of these names.
+    "MaterialPackage", "SourcePackage", "EssenceDescription", "TapeDescriptor", "ImportDescriptor", "Timecode"};
+constexpr std::string_view kInterpretedSuffixes[] = {"Track"};
+
+const regxml::LeafFilter& interpreted_leaves(const regxml::Dictionary& dictionary) {
+    static const regxml::LeafFilter shared(dictionary, kInterpretedNames, kInterpretedSuffixes);
+    // The one dictionary of the process; any other gets a filter of its own.
+    if (&shared.dictionary() == &dictionary) return shared;
+    thread_local std::unique_ptr<regxml::LeafFilter> other;
+    if (!other || &other->dictionary() != &dictionary)
+        other = std::make_unique<regxml::LeafFilter>(dictionary, kInterpretedNames, kInterpretedSuffixes);
+    return *other;
+}
+
+// The parsed header of the calling thread, its storage used again file after file; one that
+// had to grow for an unusually large header is let go afterwards.
+class ThreadHeader {
+public:
+    ThreadHeader() : header_(storage()) {}
+    ThreadHeader(const ThreadHeader&) = delete;
+    ThreadHeader& operator=(const ThreadHeader&) = delete;
+    ~ThreadHeader() {
+        if (header_.bytes.capacity() > (1u << 20) || header_.items.capacity() > (1u << 16)) header_ = {};
+    }
+    regxml::HeaderMetadata* operator->() { return &header_; }
+    regxml::HeaderMetadata& operator*() { return header_; }
+
+private:
+    static regxml::HeaderMetadata& storage() {
+        thread_local regxml::HeaderMetadata header;
+        return header;
+    }
+    regxml::HeaderMetadata& header_;
+};
+
+// The header's elements straight from its sets into the tree the interpretation reads, the
+// leaves it never reads left out. The few headers whose text would differ from their elements
+// (escaped values, carriage returns, near the size limit, text that is not UTF-8) take the
+// text route, so that both always agree.
 Result<MxfMetadata> metadata_direct(regxml::ByteReader& reader, const MetadataDictionary& dictionary,
                                     std::uint64_t file_size) {
-    auto header = regxml::read_header_metadata(reader);
-    if (!header) return fail(conversion_error(std::move(header).error()));
+    ThreadHeader header;
+    if (auto read = regxml::read_header_metadata(reader, *header); !read)
+        return fail(conversion_error(std::move(read).error()));
     {
-        HeaderTree tree;
-        // About one element per property and per set; the texts are mostly a little longer
-        // than the values they write (hexadecimal, URNs).
-        tree.reserve(header->items.size() + header->sets.size() + 16, 2 * header->bytes.size());
-        auto walk = regxml::walk_document(*header, *dictionary.dictionary, tree, tree.texts());
+        // Used again by the thread's next file, like the header.
+        thread_local HeaderTree tree;
+        tree.clear();
+        struct Cleared {
+            HeaderTree& tree;
+            ~Cleared() { tree.clear(); }
+        } cleared{tree};
+        // About one element per set and per property with children, and a few hundred bytes of
+        // the texts of the leaves kept.
+        tree.reserve(header->sets.size() * 4 + 64, 1024);
+        auto walk = regxml::walk_document(*header, *dictionary.dictionary, tree, tree.texts(),
+                                          &interpreted_leaves(*dictionary.dictionary));
         if (!walk) return fail(conversion_error(std::move(walk).error()));
         if (*walk == regxml::ElementWalk::Complete && !tree.needs_text()) return interpret(tree.finish(), file_size);
     }

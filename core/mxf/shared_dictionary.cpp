@@ -1,6 +1,7 @@
 #include "core/mxf/shared_dictionary.h"
 
 #include "core/mxf/regxml/dictionary.h"
+#include "core/mxf/regxml/dictionary_table.h"
 #include "core/mxf/regxml/labels_register.h"
 
 #include "core/mxf/regxml/embedded_registers.h"
@@ -30,16 +31,17 @@ Result<const MetadataDictionary*> OnceDictionary::get() {
     return &*dictionary_;
 }
 
+Result<MetadataDictionary> read_metadata_dictionary(std::string_view table) {
+    auto halves = regxml::read_dictionary_table(table);
+    if (!halves) return fail(std::move(halves).error().with_context("loading SMPTE registers: "));
+    return MetadataDictionary{std::move(halves->dictionary), std::move(halves->labels)};
+}
+
 Result<const MetadataDictionary*> shared_dictionary() {
-    using regxml::Register;
     // Never destroyed: it lives until the process ends, and taking its tens of thousands of
     // strings apart at exit would only cost time.
-    static OnceDictionary& shared = *new OnceDictionary([] {
-        return build_metadata_dictionary(regxml::embedded_register(Register::Elements),
-                                         regxml::embedded_register(Register::Groups),
-                                         regxml::embedded_register(Register::Types),
-                                         regxml::embedded_register(Register::Labels));
-    });
+    static OnceDictionary& shared =
+        *new OnceDictionary([] { return read_metadata_dictionary(regxml::embedded_register_table()); });
     return shared.get();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The metadata dictionary and Labels register, built once per process from the embedded SMPTE
-// registers (about 5.6 MB of XML) and shared read-only by every extraction afterwards.
+// The metadata dictionary and Labels register, read once per process from the table the build
+// made of the SMPTE registers (about 5.6 MB of XML) and shared read-only by every extraction
+// afterwards.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,10 @@ Result<MetadataDictionary> build_metadata_dictionary(std::string_view elements_x
                                                      std::string_view types_xml,
                                                      std::string_view labels_xml);
 
+// Both halves from the dictionary table the build made of the registers; the failure text is
+// "loading SMPTE registers: register table: …".
+Result<MetadataDictionary> read_metadata_dictionary(std::string_view table);
+
 // A dictionary built at most once: concurrent first callers wait for the first build, and a
 // failed build is kept, so every later call fails at once with the same text (no retry).
 class OnceDictionary {
@@ -46,7 +51,7 @@ private:
     std::string failure_;
 };
 
-// The process-wide dictionary from the registers compiled into the program.
+// The process-wide dictionary, from the table of the registers compiled into the program.
 Result<const MetadataDictionary*> shared_dictionary();
 
 // The register Symbol of a universal label ("urn:smpte:ul:060e2b34.…"); absent when the text is

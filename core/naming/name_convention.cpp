@@ -69,7 +69,9 @@ std::string role_list() {
     std::string list;
     for (auto name : kRoleNames) {
         if (!list.empty()) list += ", ";
-        list += "`" + std::string(name) + "`";
+        list += '`';
+        list += name;
+        list += '`';
     }
     return list;
 }

@@ -1,10 +1,11 @@
 # bash completion for vesk-cli                                    -*- shell-script -*-
 
 _vesk_cli() {
-    local cur prev words cword
-    _init_completion || return
+    local cur prev words cword split
+    # -s splits an option from the value attached with "=", so both forms complete alike.
+    _init_completion -s || return
 
-    local commands="inspect regxml analyze plan rename history undo"
+    local commands="inspect regxml analyze plan rename history undo verify help"
     local naming="--mode --pattern --prefix --slash-mode --slash-separator --no-res-marker
                   --dest --convention --audio-labels --audio-camera-keys --use-audio-labels"
 
@@ -34,8 +35,12 @@ _vesk_cli() {
             --audio-camera-keys | --to)
             return ;;
     esac
+    # An option's value was completed above; what is left after "=" is nothing to offer.
+    $split && return
 
     case $command in
+        help)
+            ((cword == 2)) && COMPREPLY=($(compgen -W "${commands% help}" -- "$cur")) ;;
         inspect)
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W "--files-from --null -0 --help" -- "$cur"))
@@ -52,6 +57,8 @@ _vesk_cli() {
             [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$naming --operation --help" -- "$cur")) || _filedir -d ;;
         undo)
             [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--to --file --help" -- "$cur")) || _filedir -d ;;
+        verify)
+            [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--no-direct --help" -- "$cur")) || _filedir -d ;;
     esac
 } &&
     complete -F _vesk_cli vesk-cli

@@ -44,7 +44,7 @@ TEST(CliAnalyze, EmptyFolderAndUsage) {
     test::TempDir dir;
     const auto empty = run_command({cli_path(), "analyze", dir.path().string()});
     EXPECT_EQ(empty.exit_status, 0);
-    EXPECT_EQ(empty.out, "{\"format\":1,\"files\":[],\"failures\":[],\"groups\":[],\"gaps\":[]}\n");
+    EXPECT_EQ(empty.out, "{\"format\":2,\"files\":[],\"failures\":[],\"groups\":[],\"gaps\":[]}\n");
     const auto usage = run_command({cli_path(), "analyze"});
     EXPECT_EQ(usage.exit_status, 2);
     EXPECT_NE(usage.err.find("usage: vesk-cli analyze FOLDER..."), std::string::npos);

@@ -53,6 +53,12 @@ TEST(CliConventions, HelpVersionAndUsageErrors) {
         {{"analyze"}, 2, "", "no folder given"},
         {{"analyze", "--bogus", dir.path().string()}, 2, "", "unknown option --bogus"},
         {{"plan", "--mode"}, 2, "", "--mode: missing value"},
+        {{"plan", "--mode", "bad", dir.path().string()}, 2, "", "--mode: expected package_name or variables, not 'bad'"},
+        {{"plan", "--slash-mode=up", dir.path().string()}, 2, "", "--slash-mode: expected combine, left or right"},
+        {{"rename", "--dest", dir.path().string(), "--operation=swap", dir.path().string()},
+         2, "", "--operation: expected copy or move, not 'swap'"},
+        {{"undo", dir.path().string(), "--to=last"}, 2, "", "--to: not a run number: last"},
+        {{"help"}, 0, "  undo FOLDER --to N | --file PATH", ""},
         {{"undo", dir.path().string()}, 2, "", "give either FOLDER --to N or --file PATH"},
     };
     for (const auto& c : cases) {
@@ -89,7 +95,7 @@ TEST(CliConventions, FolderThatIsNoFolderFailsWithTheErrorInTheJson) {
             const auto r = run_command({cli_path(), command, (fixtures_dir() / "card").string(), folder.path.string()});
             EXPECT_EQ(r.exit_status, 1) << command << " " << folder.path;
             const auto out = ordered_json::parse(r.out);
-            EXPECT_EQ(out["format"], 1);
+            EXPECT_EQ(out["format"], 2);
             EXPECT_EQ(out["error"], folder.error) << command;
             EXPECT_EQ(out["path"], folder.path.string()) << command;
         }
@@ -118,7 +124,7 @@ TEST(CliConventions, EveryDocumentStartsWithItsFormat) {
         const auto out = ordered_json::parse(r.out.substr(0, r.out.find('\n')));
         ASSERT_TRUE(out.is_object()) << args.front();
         EXPECT_EQ(out.begin().key(), "format") << args.front() << ": " << r.out;
-        EXPECT_EQ(out["format"], 1) << args.front();
+        EXPECT_EQ(out["format"], 2) << args.front();
     }
 }
 

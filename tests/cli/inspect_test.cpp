@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <sstream>
 
 #include "tests/cli/cli_output.h"
@@ -34,7 +35,7 @@ TEST(CliInspect, OneJsonLinePerFileWithEveryField) {
 
     const auto& v = lines[0];
     EXPECT_EQ(keys(v), (std::vector<std::string>{"format", "path", "file_name", "track", "metadata"}));
-    EXPECT_EQ(v["format"], 1);
+    EXPECT_EQ(v["format"], 2);
     EXPECT_EQ(v["path"], video.string());
     EXPECT_EQ(v["file_name"], video.filename().string());
     EXPECT_EQ(v["track"]["track_type"], "Video");  // "A001C003_V01…": not the "A00" of the clip name
@@ -136,6 +137,65 @@ TEST(CliInspect, FifosDevicesAndFoldersAreRefusedWithoutBlocking) {
         EXPECT_EQ(regxml.exit_status, 1) << c.kind;
         EXPECT_EQ(regxml.err, text + ": " + c.path.string() + "\n");
     }
+}
+
+std::vector<fs::path> fixture_media() {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(fixtures_dir()))
+        if (entry.is_regular_file() && entry.path().extension() == ".mxf") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Read ahead on several threads, the lines still come out in the order given, each exactly
+// what inspecting that path alone prints, failures in their places: a table of camera files
+// of every rate in the fixtures, missing files, a folder and a FIFO, given several times over.
+TEST(CliInspect, ManyFilesGiveTheLinesOfEachAloneInTheOrderGiven) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe_V01.mxf").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder_V01.mxf");
+    std::vector<fs::path> distinct = fixture_media();
+    ASSERT_GE(distinct.size(), 20u);
+    distinct.resize(std::min<std::size_t>(distinct.size(), 40));
+    distinct.insert(distinct.begin() + 3, dir / "gone_V01.mxf");
+    distinct.insert(distinct.begin() + 7, dir / "pipe_V01.mxf");
+    distinct.insert(distinct.begin() + 11, dir / "folder_V01.mxf");
+    std::vector<std::string> alone;
+    for (const auto& path : distinct)
+        alone.push_back(run_command({"/usr/bin/timeout", "20", cli_path(), "inspect", path.string()}).out);
+
+    std::vector<std::string> args = {"/usr/bin/timeout", "60", cli_path(), "inspect"};
+    std::string list, expected;
+    for (int round = 0; round < 8; ++round)
+        for (std::size_t i = 0; i < distinct.size(); ++i) {
+            // Each round in another order, so that neighbours differ from round to round.
+            const std::size_t k = (i * (2 * round + 1)) % distinct.size();
+            args.push_back(distinct[k].string());
+            list += distinct[k].string() + '\n';
+            expected += alone[k];
+        }
+    const auto named = run_command(args);
+    EXPECT_EQ(named.exit_status, 1);
+    EXPECT_EQ(named.out, expected);
+    test::write_file(dir / "list.txt", list);
+    const auto listed = run_command({"/usr/bin/timeout", "60", cli_path(), "inspect", "--files-from", (dir / "list.txt").string()});
+    EXPECT_EQ(listed.exit_status, 1);
+    EXPECT_EQ(listed.out, expected);
+}
+
+// A list that trickles in streams through: the first file's line is out before the second
+// entry is even written (the writer waits for it, so a reader that held lines back would
+// leave it waiting until the shell gives up).
+TEST(CliInspect, AListThatTricklesInStreamsThrough) {
+    test::TempDir dir;
+    const std::string script =
+        "d=" + dir.path().string() + "; mkfifo $d/in; \"" + cli_path().string() + "\" inspect - <$d/in >$d/out & pid=$!; " +
+        "exec 3>$d/in; echo '" + card_file("_V01.").string() + "' >&3; " +
+        "i=0; while [ ! -s $d/out ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; " +
+        "echo \"seen $(wc -l <$d/out)\"; echo '" + card_file("_A01.").string() + "' >&3; exec 3>&-; wait $pid; " +
+        "echo \"status $?\"; wc -l <$d/out";
+    const auto result = run_command({"/bin/sh", "-c", script});
+    EXPECT_EQ(result.out, "seen 1\nstatus 0\n2\n") << result.err;
 }
 
 }  // namespace

@@ -100,29 +100,19 @@ TEST(CliPlan, ConflictsExitWithOne) {
     test::write_file(taken, "in the way");
     auto existing = run_plan({two.string()});
     EXPECT_EQ(existing.status, 1);
-    EXPECT_EQ(existing.out.at("conflicts"), json::array({"target exists: " + taken.string()}));
+    // Each conflict's target is a key of its own, beside the text the window shows.
+    EXPECT_EQ(existing.out.at("conflicts"),
+              json::array({{{"text", "target exists: " + taken.string()}, {"path", taken.string()}}}));
     EXPECT_EQ(existing.out.at("plan").size(), 4u);
 
     // Both clips' audio map to one name.
     fs::remove(taken);
     auto duplicate = run_plan({"--mode", "variables", "--pattern", "{date}", two.string()});
     EXPECT_EQ(duplicate.status, 1);
-    EXPECT_EQ(duplicate.out.at("conflicts"), json::array({"duplicate target: " + (two / "240314_A01.mxf").string(),
-                                                          "duplicate target: " + (two / "240314_V01.mxf").string()}));
-}
-
-TEST(CliPlan, EngineErrorsAreReportedAsDisplayText) {
-    const auto two = (test::fixtures_dir() / "two").string();
-    const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"--mode", "Variables", two}, "Invalid naming pattern: Invalid naming mode: Variables"},
-        {{"--slash-mode", "both", two},
-         "Invalid naming pattern: Invalid slash_mode: both (expected combine, left, or right)"},
-    };
-    for (const auto& [args, text] : cases) {
-        auto run = run_plan(args);
-        EXPECT_EQ(run.status, 1) << text;
-        EXPECT_EQ(run.out, json({{"format", 1}, {"error", text}}));
-    }
+    const fs::path audio = two / "240314_A01.mxf", video = two / "240314_V01.mxf";
+    EXPECT_EQ(duplicate.out.at("conflicts"),
+              json::array({{{"text", "duplicate target: " + audio.string()}, {"path", audio.string()}},
+                           {{"text", "duplicate target: " + video.string()}, {"path", video.string()}}}));
 }
 
 TEST(CliPlan, BadOptionsAreUsageErrors) {
@@ -138,6 +128,12 @@ TEST(CliPlan, BadOptionsAreUsageErrors) {
         {"--audio-labels", "{", two},
         {"--audio-camera-keys", R"(["CAMB"])", two},
         {"--dest", "", two},
+        {"--dest=", two},
+        // A value an option does not take is refused as the option itself would be.
+        {"--mode", "Variables", two},
+        {"--mode=bad", two},
+        {"--slash-mode", "both", two},
+        {"--no-res-marker=yes", two},
     };
     for (const auto& args : cases) {
         auto run = run_plan(args);

@@ -146,6 +146,8 @@ describe('projects', () => {
 
   test('create a second project, switch between them', async () => {
     await openDialog(app.page);
+    // After the restart the list is read on a worker: the rows count once it has been read.
+    await waitForRows(app.page, ['Show A']);
     assert.deepEqual(await rows(app.page), [{
       label: 'Show A', mode: 'project-option-row', selected: true,
       buttons: ['Reset settings to defaults', 'Rename project', 'Delete project'],

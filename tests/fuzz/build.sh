@@ -25,6 +25,22 @@ registers=$(cd "$registers" && pwd)
 cxx=${CXX_FUZZ:-clang++-16}
 targets=(regxml_fuzz parse_regxml_fuzz rollback_fuzz convention_fuzz)
 
+# The dictionary table the reader reads at start, made of the registers by the build's own
+# program (plain, without sanitizers: it only runs here).
+table_tool=("$src"/tools/register-table/register_table.cpp "$src"/core/error.cpp "$src"/core/utf8.cpp)
+for s in dictionary dictionary_builder dictionary_table register_document element_tree plain_xml klv labels_register; do
+  table_tool+=("$src/core/mxf/regxml/$s.cpp")
+done
+table="$out/register_table.bin"
+stale_table=0
+for s in "${table_tool[@]}" "$registers"/*.xml; do [ "$table" -nt "$s" ] || stale_table=1; done
+if [ $stale_table -eq 1 ]; then
+  "$cxx" -std=gnu++2b -U__cpp_concepts -D__cpp_concepts=202002L -O1 -I"$src" "${table_tool[@]}" -lpugixml -lfmt \
+    -o "$out/register-table"
+  "$out/register-table" "$registers/Elements.xml" "$registers/Groups.xml" "$registers/Types.xml" \
+    "$registers/Labels.xml" "$table"
+fi
+
 asm="$out/embedded_registers.S"
 : > "$asm.new"
 for name in Elements Groups Types Labels; do
@@ -40,6 +56,16 @@ vesk_register_${lower}_end:
     .byte 0
 ASM
 done
+cat >> "$asm.new" <<ASM
+    .section .rodata.vesk_table,"a",@progbits
+    .balign 16
+    .globl vesk_register_table_begin
+vesk_register_table_begin:
+    .incbin "$table"
+    .globl vesk_register_table_end
+vesk_register_table_end:
+    .byte 0
+ASM
 echo '    .section .note.GNU-stack,"",@progbits' >> "$asm.new"
 cmp -s "$asm.new" "$asm" && rm "$asm.new" || mv "$asm.new" "$asm"
 
@@ -62,7 +88,8 @@ for s in "${sources[@]}"; do
   [ "$o" -nt "$s" ] || stale+=("$s")
 done
 objects+=("$out/obj/embedded_registers.o")
-[ "$out/obj/embedded_registers.o" -nt "$asm" ] || "$cxx" -c "$asm" -o "$out/obj/embedded_registers.o"
+[ "$out/obj/embedded_registers.o" -nt "$asm" ] && [ "$out/obj/embedded_registers.o" -nt "$table" ] ||
+  "$cxx" -c "$asm" -o "$out/obj/embedded_registers.o"
 export cxx src out
 printf '%s\n' "${stale[@]}" | { grep . || true; } | xargs -r -P "${FUZZ_BUILD_JOBS:-4}" -I{} sh -c \
   'o="$out/obj/$(realpath --relative-to="$src" "{}" | tr / _).o"; "$cxx" "$@" -c "{}" -o "$o"' _ \

@@ -59,3 +59,24 @@ TEST(WindowState, MinimumAndOpeningSizeStayWithinTheWorkArea) {
 }
 
 }  // namespace
+
+TEST(WindowState, AStateFileLeftInTheConfigFolderMovesToTheStateFolderOnce) {
+    fs::path dir = fs::temp_directory_path() / ("vesk-window-move-" + std::to_string(::getpid()));
+    const fs::path old_file = dir / "config" / "window-state.ini", file = dir / "state" / "Vesk" / "window-state.ini";
+    ASSERT_TRUE(vesk::gtk::save_window_state(old_file, {1280, 760, false}));
+    vesk::gtk::move_window_state(old_file, file);
+    EXPECT_FALSE(fs::exists(old_file));
+    ASSERT_TRUE(vesk::gtk::load_window_state(file));
+    EXPECT_EQ(vesk::gtk::load_window_state(file)->width, 1280);
+
+    // A newer state already in place wins; the stale one is not read over it.
+    ASSERT_TRUE(vesk::gtk::save_window_state(old_file, {1600, 1000, true}));
+    vesk::gtk::move_window_state(old_file, file);
+    EXPECT_EQ(vesk::gtk::load_window_state(file)->width, 1280);
+    EXPECT_TRUE(fs::exists(old_file));
+
+    // Nothing to move: nothing made.
+    vesk::gtk::move_window_state(dir / "none.ini", dir / "elsewhere" / "window-state.ini");
+    EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+    fs::remove_all(dir);
+}

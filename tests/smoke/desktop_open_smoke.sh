@@ -17,7 +17,8 @@ require_xvfb xwininfo xdotool xprop import python3
 [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "no D-Bus session bus (run under dbus-run-session)"
 mkdir -p "$artifacts" "$work/home" "$work/config" "$work/media"
 cp -r "$fixtures/card" "$fixtures/two" "$work/media/"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" VESK_MEMORY_DB="$work/home/vesk.db"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data" \
+  XDG_CACHE_HOME="$work/cache" VESK_MEMORY_DB="$work/home/vesk.db"
 export VESK_TEST_REPORT="$work/report.json"
 # No accessibility bus is wanted here; it would only delay the start.
 export NO_AT_BRIDGE=1
@@ -69,7 +70,7 @@ press ctrl+q
 for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not quit"
 stop_xvfb
-rm -f "$work/config/Quorelworks/Vesk/window-state.ini"
+rm -f "$work/state/Quorelworks/Vesk/window-state.ini"
 
 # ---- A folder on the command line, a second start with an MXF file ---------------------------
 start_xvfb 1920x1080x24
@@ -126,8 +127,20 @@ wait_report "r['size'] == [1280, 760]" "the window resized"
 press ctrl+q
 for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not quit"
-grep -q '^width=1280$' "$work/config/Quorelworks/Vesk/window-state.ini" || fail "window state not saved: $(cat "$work/config/Quorelworks/Vesk/window-state.ini" 2>&1)"
+state=$work/state/Quorelworks/Vesk/window-state.ini
+grep -q '^width=1280$' "$state" || fail "window state not saved: $(cat "$state" 2>&1)"
+[ ! -e "$work/config/Quorelworks/Vesk/window-state.ini" ] || fail "window state also written to the config folder"
+# Where an earlier version left it: moved to the state folder, the size kept.
+mkdir -p "$work/config/Quorelworks/Vesk"
+mv "$state" "$work/config/Quorelworks/Vesk/window-state.ini"
 start_app
 wait_report "r['size'] == [1280, 760]" "the window reopening at 1280x760"
 echo "reopened at $(report "r['size']")"
+[ -f "$state" ] && [ ! -e "$work/config/Quorelworks/Vesk/window-state.ini" ] ||
+  fail "the old window state was not moved to $state"
+# The web view keeps no website data (storage, HSTS, media keys, caches): no folder of WebKit's or
+# named after the program under the data or cache folders.
+leftovers=$(find "$work/data" "$work/cache" "$work/home" -mindepth 1 \( -iname '*vesk*' -o -iname '*webkit*' \) \
+            -not -path "$work/home/vesk.db*" 2>/dev/null || true)
+[ -z "$leftovers" ] || fail "website data written: $leftovers"
 echo "PASS"

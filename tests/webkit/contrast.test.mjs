@@ -146,18 +146,31 @@ function checkbox(image, rect) {
 }
 
 // A screenshot with the rectangles of the given controls, taken once the layout has settled
-// (fonts loaded, the last patch painted): the rectangles read before and after it agree.
-async function capture(engine, selectors) {
+// (fonts loaded, the last patch painted): the rectangles read before and after it agree, and the
+// engine has drawn what is measured. A busy machine paints late: a control's box can be on the
+// screen before its text is, and a text not drawn yet would measure 1:1. `painted(image, r)`
+// says whether every measured text is there (any foreground at all, whatever its contrast); the
+// screenshot is taken again until it is, or until 30 s have passed (then it is measured as it is).
+async function capture(engine, selectors, painted = () => true) {
   await engine.waitFor(() => document.fonts.status === 'loaded');
   let before = await engine.run(rects, selectors);
-  for (let attempt = 0; ; attempt++) {
+  const end = Date.now() + 30000;
+  for (;;) {
     await new Promise((resolve) => setTimeout(resolve, 300));
     const image = decodePng(await engine.screenshot());
     const after = await engine.run(rects, selectors);
-    if (JSON.stringify(before) === JSON.stringify(after) || attempt === 10) return { r: after, image };
+    const settled = JSON.stringify(before) === JSON.stringify(after);
+    if ((settled && painted(image, after)) || Date.now() > end) return { r: after, image };
     before = after;
   }
 }
+
+// Whether each of the text areas shows glyphs on its fill (a foreground other than the fill).
+function textsDrawn(areas) {
+  return (image, r) => areas.every(([selector, area]) => r[selector] && textOnFill(image, area(r[selector])).ratio > 1.2);
+}
+
+const selectText = (rect) => inset(rect, 4, 4, 26, 4);
 
 // Brings the application to a job that is Ready, with the project prompt closed.
 async function showReadyJob(engine, folder) {
@@ -173,9 +186,10 @@ async function measureControls(engine) {
   const note = (kind, selector, value, extra = '') => report.push(`${engine.name} ${kind} ${selector}: ${value.toFixed(2)}:1 ${extra}`);
 
   // Package-name mode, renaming in place: two selects, the separator field, three checkboxes.
-  let { r, image } = await capture(engine, ['.settings-bar', '#naming-mode', '#slash-mode', '#slash-separator', '#res-marker', '#use-audio-labels', '#in-place', '.header-btn:not([disabled])']);
+  let { r, image } = await capture(engine, ['.settings-bar', '#naming-mode', '#slash-mode', '#slash-separator', '#res-marker', '#use-audio-labels', '#in-place', '.header-btn:not([disabled])'],
+    textsDrawn([['#naming-mode', selectText], ['#slash-mode', selectText]]));
   for (const selector of ['#naming-mode', '#slash-mode']) {
-    const m = textOnFill(image, inset(r[selector], 4, 4, 26, 4));
+    const m = textOnFill(image, selectText(r[selector]));
     note('select text', selector, m.ratio, `on ${hex(m.fill)}`);
     assert.ok(m.ratio >= 4.5, `${engine.name}: ${selector} draws its text at ${m.ratio.toFixed(2)}:1 on ${hex(m.fill)}`);
     assert.ok(distance(m.fill, palette.bg) <= 3, `${engine.name}: ${selector} is filled with ${hex(m.fill)}, not the palette's ${hex(palette.bg)}`);
@@ -211,9 +225,10 @@ async function measureControls(engine) {
   // Not in place: the operation select and the destination button appear.
   await engine.run(click, '#in-place');
   await engine.waitFor(present, '#operation');
-  ({ r, image } = await capture(engine, ['.settings-bar', '#operation', '#choose-destination']));
+  ({ r, image } = await capture(engine, ['.settings-bar', '#operation', '#choose-destination'],
+    textsDrawn([['#operation', selectText], ['#choose-destination', (rect) => inset(rect, 3)]])));
   {
-    const m = textOnFill(image, inset(r['#operation'], 4, 4, 26, 4));
+    const m = textOnFill(image, selectText(r['#operation']));
     note('select text', '#operation', m.ratio, `on ${hex(m.fill)}`);
     assert.ok(m.ratio >= 4.5, `${engine.name}: the operation select draws its text at ${m.ratio.toFixed(2)}:1 on ${hex(m.fill)}`);
     assert.ok(distance(m.fill, palette.bg) <= 3, `${engine.name}: the operation select is filled with ${hex(m.fill)}`);
@@ -226,7 +241,8 @@ async function measureControls(engine) {
   // Variables mode: the pattern and prefix fields.
   await engine.run(setSelect, '#naming-mode', 'variables');
   await engine.waitFor(present, '#pattern-input');
-  ({ r, image } = await capture(engine, ['.settings-bar', '#pattern-input']));
+  ({ r, image } = await capture(engine, ['.settings-bar', '#pattern-input'],
+    textsDrawn([['#pattern-input', (rect) => inset(rect, 4)]])));
   {
     const m = textOnFill(image, inset(r['#pattern-input'], 4));
     note('text field', '#pattern-input', m.ratio, `on ${hex(m.fill)}`);

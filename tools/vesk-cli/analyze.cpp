@@ -14,6 +14,7 @@
 #include "tools/vesk-cli/command.h"
 #include "tools/vesk-cli/folder_arguments.h"
 #include "tools/vesk-cli/json_output.h"
+#include "tools/vesk-cli/standard_output.h"
 
 namespace vesk::cli {
 
@@ -41,12 +42,12 @@ void write_files_part(const std::vector<FileRecord>& files, std::size_t part, st
 
 // The document: its start up to the files' array, the elements of every part in order, the rest.
 void print_document(const std::string& head, const std::vector<std::string>& file_parts, const std::string& rest) {
-    std::fwrite(head.data(), 1, head.size(), stdout);
+    write_out(head);
     bool first = true;
     for (const auto& part : file_parts) {
         if (part.size() <= 2) continue;  // "[]"
-        if (!first) std::fputc(',', stdout);
-        std::fwrite(part.data() + 1, 1, part.size() - 2, stdout);
+        if (!first) write_out(",");
+        write_out(std::string_view(part).substr(1, part.size() - 2));
         first = false;
     }
     print_json_text(rest);

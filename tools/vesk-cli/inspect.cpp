@@ -3,7 +3,9 @@
 // being standard input; a FILE of "-" reads such a list from standard input too, so that
 // `find … | vesk-cli inspect -` works. After "--" every argument is a file, "-" included.
 // Exit status 1 when any file (or a list) could not be read, 2 for wrong usage.
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,9 +14,14 @@
 #include <expected>
 #include <variant>
 
+#include "core/analysis/analysis.h"
+#include "core/analysis/header_reads.h"
 #include "core/mxf/parser.h"
 #include "tools/vesk-cli/command.h"
 #include "tools/vesk-cli/json_output.h"
+#include "tools/vesk-cli/option_arguments.h"
+#include "tools/vesk-cli/path_list.h"
+#include "tools/vesk-cli/standard_output.h"
 
 namespace vesk::cli {
 
@@ -44,11 +51,10 @@ std::expected<InspectRequest, std::string> parse_inspect_arguments(const std::ve
             options_ended = true;
         } else if (arg == "-0" || arg == "--null") {
             request.separator = '\0';
-        } else if (arg == "--files-from") {
-            if (i + 1 >= args.size()) return std::unexpected("--files-from: missing value");
-            request.sources.push_back(ListArgument{args[++i]});
-        } else if (arg.starts_with("--files-from=")) {
-            request.sources.push_back(ListArgument{arg.substr(std::strlen("--files-from="))});
+        } else if (split_option(arg).name == "--files-from") {
+            auto list = option_value(args, i);
+            if (!list) return std::unexpected(list.error());
+            request.sources.push_back(ListArgument{*list});
         } else if (arg == "-") {
             request.sources.push_back(ListArgument{"-"});
         } else if (arg.starts_with("-")) {
@@ -63,10 +69,43 @@ std::expected<InspectRequest, std::string> parse_inspect_arguments(const std::ve
 
 class Inspector {
 public:
-    void inspect(const std::filesystem::path& path) {
+    // The files' headers are read ahead on a few threads; each line is printed here, in the
+    // order given, as soon as its file and every file before it are read.
+    void inspect(const std::vector<std::filesystem::path>& paths) {
+        read_headers_in_order(paths, default_analysis_readers(), ListedPaths::Unchecked,
+                              [&](std::size_t k, Result<MxfFile>&& file) { print(paths[k], file); });
+    }
+
+    // Each entry of the list as it arrives, so a long `find` streams through; what has
+    // arrived already is read in parallel.
+    void inspect_list(const std::filesystem::path& list, char separator) {
+        const bool from_stdin = list == "-";
+        const int fd = from_stdin ? STDIN_FILENO : ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            report_list_error(list, errno);
+            return;
+        }
+        PathList entries(fd, separator);
+        for (auto batch = entries.next_batch(kListBatch); !batch.empty(); batch = entries.next_batch(kListBatch)) {
+            inspect(batch);
+            // The next batch may have to wait for the list: what is done goes out first.
+            flush_out();
+        }
+        const int read_error = entries.error();
+        if (!from_stdin) ::close(fd);
+        if (read_error) report_list_error(list, read_error);
+    }
+
+    bool any_failed() const { return any_failed_; }
+
+private:
+    // Entries of a list read together at most: enough to keep every reader busy, few enough
+    // that the first lines of a long list come out at once.
+    static constexpr std::size_t kListBatch = 1024;
+
+    void print(const std::filesystem::path& path, const Result<MxfFile>& file) {
         line_.clear();
         JsonWriter w(line_);
-        auto file = extract_metadata_native(path);
         begin_document(w);
         if (file) {
             write_mxf_file_fields(w, *file);
@@ -78,29 +117,6 @@ public:
         print_json_text(line_);
     }
 
-    // Each entry of the list as it arrives, so a long `find` streams through.
-    void inspect_list(const std::filesystem::path& list, char separator) {
-        const bool from_stdin = list == "-";
-        std::FILE* in = from_stdin ? stdin : std::fopen(list.c_str(), "rb");
-        if (!in) {
-            report_list_error(list, errno);
-            return;
-        }
-        char* entry = nullptr;
-        std::size_t capacity = 0;
-        for (ssize_t length; (length = ::getdelim(&entry, &capacity, separator, in)) != -1;) {
-            if (length > 0 && entry[length - 1] == separator) --length;
-            if (length > 0) inspect(std::string(entry, static_cast<std::size_t>(length)));
-        }
-        const int read_error = std::ferror(in) ? errno : 0;
-        std::free(entry);
-        if (!from_stdin) std::fclose(in);
-        if (read_error) report_list_error(list, read_error);
-    }
-
-    bool any_failed() const { return any_failed_; }
-
-private:
     void report_list_error(const std::filesystem::path& list, int error) {
         line_.clear();
         JsonWriter w(line_);
@@ -120,12 +136,18 @@ int run_inspect(const std::vector<std::string>& args) {
     auto request = parse_inspect_arguments(args);
     if (!request) return usage_error("inspect", request.error());
     Inspector inspector;
+    // The files named one after another are read together, up to the next list.
+    std::vector<std::filesystem::path> files;
     for (const auto& source : request->sources) {
-        if (const auto* file = std::get_if<FileArgument>(&source))
-            inspector.inspect(file->path);
-        else
-            inspector.inspect_list(std::get<ListArgument>(source).list, request->separator);
+        if (const auto* file = std::get_if<FileArgument>(&source)) {
+            files.push_back(file->path);
+            continue;
+        }
+        inspector.inspect(files);
+        files.clear();
+        inspector.inspect_list(std::get<ListArgument>(source).list, request->separator);
     }
+    inspector.inspect(files);
     return inspector.any_failed() ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 #include "core/rollback/path_text.h"
 #include "core/utf8.h"
 #include "tools/vesk-cli/json_writer.h"
+#include "tools/vesk-cli/standard_output.h"
 
 namespace vesk::cli {
 
@@ -233,6 +234,19 @@ void write_gap(JsonWriter& w, const EssenceGap& gap) {
     w.end_object();
 }
 
+void write_conflicts(JsonWriter& w, std::string_view key, const std::vector<Conflict>& conflicts) {
+    w.key(key);
+    w.begin_array();
+    for (const Conflict& conflict : conflicts) {
+        w.begin_object();
+        w.key("text");
+        w.value(conflict.text());
+        write_path(w, "path", conflict.target);
+        w.end_object();
+    }
+    w.end_array();
+}
+
 std::string json_text(const Json& value) {
     return value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
@@ -240,8 +254,8 @@ std::string json_text(const Json& value) {
 void print_json_line(const Json& value) { print_json_text(json_text(value)); }
 
 void print_json_text(std::string_view json) {
-    std::fwrite(json.data(), 1, json.size(), stdout);
-    std::fputc('\n', stdout);
+    write_out(json);
+    write_out("\n");
 }
 
 ProgressBar::ProgressBar(std::string label) : label_(std::move(label)), active_(::isatty(STDERR_FILENO) == 1) {}

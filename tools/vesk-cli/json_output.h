@@ -27,6 +27,7 @@
 
 #include "core/analysis/file_group.h"
 #include "core/mxf/mxf_file.h"
+#include "core/naming/conflict.h"
 #include "tools/vesk-cli/json_writer.h"
 
 namespace vesk::cli {
@@ -34,8 +35,9 @@ namespace vesk::cli {
 // Keys keep the order they are added in, so output reads in record order.
 using Json = nlohmann::ordered_json;
 
-// The version of the output layout, the "format" key of every document.
-inline constexpr int json_format = 1;
+// The version of the output layout, the "format" key of every document (2: each conflict is an
+// object with its text and its path, no longer a text alone).
+inline constexpr int json_format = 2;
 
 // The path as UTF-8 text, invalid bytes replaced.
 std::string path_text(const std::filesystem::path& path);
@@ -72,6 +74,9 @@ void write_failure_fields(JsonWriter& w, const std::filesystem::path& path, std:
 void write_group(JsonWriter& w, const FileGroup& group);
 // {"package_name", "resolution", "missing", "expected", "present"}
 void write_gap(JsonWriter& w, const EssenceGap& gap);
+// key: [{"text", "path"}], each problem's text ("duplicate target: <path>") with the target it
+// is about as a path of its own, so a script never has to cut it out of the text.
+void write_conflicts(JsonWriter& w, std::string_view key, const std::vector<Conflict>& conflicts);
 
 // Compact JSON text, invalid UTF-8 replaced.
 std::string json_text(const Json& value);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/vesk-cli/command.h"
+#include "tools/vesk-cli/standard_output.h"
 
 namespace vesk::cli {
 
@@ -24,24 +25,24 @@ int usage_error(const std::string& name, const std::string& why) {
 
 namespace {
 
-void print_usage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: vesk-cli [--help] [--version] COMMAND [ARGS...]\n"
-                 "\n"
-                 "Reads, plans and renames Avid OP-Atom MXF media; prints JSON on standard output.\n"
-                 "\n"
-                 "commands:\n");
-    for (const auto& [name, command] : commands())
-        std::fprintf(out, "  %s %s\n", name.c_str(), command.usage.c_str());
-    std::fprintf(out,
-                 "\n"
-                 "'vesk-cli COMMAND --help' describes one command.\n"
-                 "Exit status: 0 success, 1 the work failed, 2 wrong usage.\n");
+std::string usage_text() {
+    std::string text =
+        "usage: vesk-cli [--help] [--version] COMMAND [ARGS...]\n"
+        "\n"
+        "Reads, plans and renames Avid OP-Atom MXF media; prints JSON on standard output.\n"
+        "\n"
+        "commands:\n";
+    for (const auto& [name, command] : commands()) text += "  " + name + " " + command.usage + "\n";
+    text +=
+        "\n"
+        "'vesk-cli COMMAND --help' describes one command.\n"
+        "Exit status: 0 success, 1 the work failed, 2 wrong usage.\n";
+    return text;
 }
 
 void print_command_help(const std::string& name, const Command& command) {
-    std::printf("usage: vesk-cli %s %s\n", name.c_str(), command.usage.c_str());
-    if (!command.help.empty()) std::printf("\n%s\n", command.help.c_str());
+    write_out("usage: vesk-cli " + name + " " + command.usage + "\n");
+    if (!command.help.empty()) write_out("\n" + command.help + "\n");
 }
 
 // -h or --help among the options, that is before a "--".
@@ -50,14 +51,9 @@ bool asks_for_help(const std::vector<std::string>& args) {
     return std::any_of(args.begin(), end, [](const std::string& a) { return a == "-h" || a == "--help"; });
 }
 
-}  // namespace
-
-}  // namespace vesk::cli
-
-int main(int argc, char** argv) {
-    using namespace vesk::cli;
+int run(int argc, char** argv) {
     if (argc < 2) {
-        print_usage(stderr);
+        std::fputs(usage_text().c_str(), stderr);
         return exit_usage;
     }
     const std::string name = argv[1];
@@ -68,17 +64,17 @@ int main(int argc, char** argv) {
             print_command_help(it->first, it->second);
             return exit_success;
         }
-        print_usage(stdout);
+        write_out(usage_text());
         return exit_success;
     }
     if (name == "--version") {
-        std::printf("vesk-cli %s\n", VESK_VERSION);
+        write_out(std::string("vesk-cli ") + VESK_VERSION + "\n");
         return exit_success;
     }
     auto it = commands().find(name);
     if (it == commands().end()) {
         std::fprintf(stderr, "vesk-cli: unknown command '%s'\n", name.c_str());
-        print_usage(stderr);
+        std::fputs(usage_text().c_str(), stderr);
         return exit_usage;
     }
     std::vector<std::string> args(argv + 2, argv + argc);
@@ -92,4 +88,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vesk-cli %s: %s\n", name.c_str(), e.what());
         return exit_failure;
     }
+}
+
+}  // namespace
+
+}  // namespace vesk::cli
+
+int main(int argc, char** argv) {
+    using namespace vesk::cli;
+    return finish_output(run(argc, argv));
 }

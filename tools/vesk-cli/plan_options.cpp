@@ -2,6 +2,8 @@
 
 #include "core/naming/naming_engine.h"
 #include "core/naming/plan.h"
+#include "tools/vesk-cli/option_arguments.h"
+#include "tools/vesk-cli/standard_output.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,23 +59,19 @@ constexpr std::string_view kValuedOptions[] = {
 
 std::unexpected<PlanArgumentError> usage(std::string text) { return std::unexpected(PlanArgumentError{true, std::move(text)}); }
 
-std::unexpected<PlanArgumentError> naming_error(const Error& error) {
-    return std::unexpected(PlanArgumentError{false, error.display()});
-}
-
 // Applies one option that takes a value; false when `option` is not one of them.
 std::expected<bool, PlanArgumentError> apply_valued_option(const std::string& option, const std::string& value,
                                                            PlanRequest& request) {
     NamingSettings& settings = request.settings;
     if (option == "--mode") {
         auto mode = naming_mode_from_text(value);
-        if (!mode) return naming_error(mode.error());
+        if (!mode) return usage(option + ": expected package_name or variables, not '" + value + "'");
         settings.mode = *mode;
     } else if (option == "--pattern") settings.pattern = value;
     else if (option == "--prefix") settings.prefix = value;
     else if (option == "--slash-mode") {
         auto mode = slash_mode_from_text(value);
-        if (!mode) return naming_error(mode.error());
+        if (!mode) return usage(option + ": expected combine, left or right, not '" + value + "'");
         settings.slash_mode = *mode;
     } else if (option == "--slash-separator") settings.slash_separator = value;
     else if (option == "--dest") {
@@ -101,7 +99,7 @@ std::expected<bool, PlanArgumentError> apply_valued_option(const std::string& op
 }  // namespace
 
 std::expected<PlanRequest, PlanArgumentError> parse_plan_arguments(const std::vector<std::string>& args,
-                                                                   const ExtraOption& extra_option) {
+                                                                   const std::vector<ExtraOption>& extra) {
     PlanRequest request;
     bool options_done = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -114,31 +112,28 @@ std::expected<PlanRequest, PlanArgumentError> parse_plan_arguments(const std::ve
             options_done = true;
             continue;
         }
-        if (arg == "--no-res-marker") {
-            request.settings.res_marker = false;
+        const OptionArgument option = split_option(arg);
+        if (option.name == "--no-res-marker" || option.name == "--use-audio-labels") {
+            if (auto refused = refuse_attached_value(option)) return usage(*refused);
+            if (option.name == "--no-res-marker")
+                request.settings.res_marker = false;
+            else
+                request.settings.use_audio_labels = true;
             continue;
         }
-        if (arg == "--use-audio-labels") {
-            request.settings.use_audio_labels = true;
+        const auto own = std::find_if(extra.begin(), extra.end(),
+                                      [&](const ExtraOption& e) { return e.name == option.name; });
+        const bool ours = std::find(std::begin(kValuedOptions), std::end(kValuedOptions), option.name) !=
+                          std::end(kValuedOptions);
+        if (own == extra.end() && !ours) return usage("unknown option " + option.name);
+        auto value = option_value(args, i);
+        if (!value) return usage(value.error());
+        if (own != extra.end()) {
+            if (auto refused = own->apply(*value)) return usage(*refused);
             continue;
         }
-        if (extra_option && extra_option(args, i)) continue;
-        // "--option=value" and "--option value" are both accepted.
-        std::string option = arg, value;
-        if (const auto eq = arg.find('='); eq != std::string::npos) {
-            option = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[i + 1];
-        } else {
-            const bool known = std::find(std::begin(kValuedOptions), std::end(kValuedOptions), arg) !=
-                               std::end(kValuedOptions);
-            return usage(known ? arg + ": missing value" : "unknown option " + arg);
-        }
-        auto applied = apply_valued_option(option, value, request);
-        if (!applied) return std::unexpected(applied.error());
-        if (!*applied) return usage("unknown option " + option);
-        if (option == arg) ++i;
+        if (auto applied = apply_valued_option(option.name, *value, request); !applied)
+            return std::unexpected(applied.error());
     }
     if (request.folders.empty()) return usage("no folder given");
     return request;
@@ -163,7 +158,7 @@ std::expected<CliPlan, std::string> build_cli_plan(const PlanRequest& request) {
             append_group_plan(result.plan, group, *engine, request.destination, request.settings.in_place);
         if (!appended) return std::unexpected(appended.error().display());
     }
-    result.conflicts = check_conflicts(result.plan);
+    result.conflicts = find_conflicts(result.plan);
     return result;
 }
 
@@ -183,13 +178,12 @@ void print_plan(const CliPlan& plan) {
         write_path(w, "target", item.target);
         w.end_object();
         if (out.size() >= kPiece) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
+            write_out(out);
             out.clear();
         }
     }
     w.end_array();
-    w.key("conflicts");
-    w.value(plan.conflicts);
+    write_conflicts(w, "conflicts", plan.conflicts);
     w.end_object();
     print_json_text(out);
 }

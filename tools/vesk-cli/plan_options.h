@@ -4,26 +4,26 @@
 // `build_cli_plan` does what the application does for one job: analyse the folders, group the
 // files (threshold 100 Mbit/s), build one naming engine per group from the settings and the
 // plan for that group, concatenate, and check the result for conflicts. A command that renames
-// parses its arguments with parse_plan_arguments (adding its own options through
-// `extra_option`), calls build_cli_plan and executes `plan` only when `conflicts` is empty:
+// parses its arguments with parse_plan_arguments (adding its own options that take a value),
+// calls build_cli_plan and executes `plan` only when `conflicts` is empty:
 //
-//   auto request = parse_plan_arguments(args, [&](const auto& args, std::size_t& i) {
-//       if (args[i] != "--move") return false;
-//       move = true;
-//       return true;
-//   });
+//   auto request = parse_plan_arguments(args, {{"--operation", [&](const std::string& value) {
+//       operation = value;
+//       return std::optional<std::string>{};   // or the usage error's text
+//   }}});
 //   if (!request && request.error().usage) return usage_error("rename", request.error().text);
 //   if (!request) { print_json_line(Json{{"error", request.error().text}}); return 1; }
 //   auto result = build_cli_plan(*request);
 //   if (!result) { print_json_line(Json{{"error", result.error()}}); return 1; }
 //
-// Options (defaults are the application's fresh settings):
+// Options (defaults are the application's fresh settings), each "--option value" or
+// "--option=value":
 //   --mode package_name|variables   --pattern TEXT   --prefix TEXT
 //   --slash-mode combine|left|right --slash-separator TEXT   --no-res-marker
 //   --dest DIR (copy/move into DIR instead of renaming in place)
 //   --convention JSON   --audio-labels JSON   --audio-camera-keys JSON   --use-audio-labels
-// A mode or slash mode that names none is not a usage error but a naming error, with the text
-// the application shows for it ("Invalid naming pattern: Invalid naming mode: Variables").
+// A value an option does not take (a mode or slash mode that names none, unreadable JSON) is a
+// usage error, as an unknown option is: the script asked for something the tool has no word for.
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -33,6 +33,7 @@
 
 #include "core/analysis/analysis.h"
 #include "core/analysis/file_group.h"
+#include "core/naming/conflict.h"
 #include "core/naming/naming_settings.h"
 #include "core/naming/plan_item.h"
 #include "tools/vesk-cli/json_output.h"
@@ -50,14 +51,17 @@ struct PlanArgumentError {
     std::string text;
 };
 
-// Consumes args[i] (and its value, advancing i to it) when it is an option of the caller's own;
-// returns false when it is not.
-using ExtraOption = std::function<bool(const std::vector<std::string>& args, std::size_t& i)>;
+// An option of the caller's own that takes a value: its name ("--operation") and what to do
+// with the value, which returns a usage error's text when the value is not one it takes.
+struct ExtraOption {
+    std::string name;
+    std::function<std::optional<std::string>(const std::string& value)> apply;
+};
 
 // Options first or mixed with folders; "--" ends the options. The error text says what is
 // wrong (unknown option, missing value, unreadable JSON, no folder, a mode that names none).
 std::expected<PlanRequest, PlanArgumentError> parse_plan_arguments(const std::vector<std::string>& args,
-                                                                   const ExtraOption& extra_option = {});
+                                                                   const std::vector<ExtraOption>& extra = {});
 
 struct CliPlan {
     // The files whose headers could not be read, with their texts; the files read live on as
@@ -65,7 +69,7 @@ struct CliPlan {
     std::vector<std::pair<std::filesystem::path, std::string>> failures;
     std::vector<FileGroup> groups;
     std::vector<PlanItem> plan;
-    std::vector<std::string> conflicts;
+    std::vector<Conflict> conflicts;
 };
 
 // Analyses, groups, plans and checks, with the engine configuration the application builds
@@ -73,8 +77,8 @@ struct CliPlan {
 // ("Invalid naming pattern: …"); per-file read failures are in `analysis.failures`.
 std::expected<CliPlan, std::string> build_cli_plan(const PlanRequest& request);
 
-// Prints {"format","plan":[{"source","target"}],"conflicts":[…]} and a newline to standard
-// output, as it is written.
+// Prints {"format","plan":[{"source","target"}],"conflicts":[{"text","path"}]} and a newline
+// to standard output, as it is written.
 void print_plan(const CliPlan& plan);
 
 }  // namespace vesk::cli

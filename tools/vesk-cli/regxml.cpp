@@ -3,6 +3,7 @@
 
 #include "core/mxf/parser.h"
 #include "tools/vesk-cli/command.h"
+#include "tools/vesk-cli/standard_output.h"
 
 namespace vesk::cli {
 
@@ -15,8 +16,8 @@ int run_regxml(const std::vector<std::string>& args) {
         std::fprintf(stderr, "%s\n", xml.error().display().c_str());
         return 1;
     }
-    std::fwrite(xml->data(), 1, xml->size(), stdout);
-    if (!xml->empty() && xml->back() != '\n') std::fputc('\n', stdout);
+    write_out(*xml);
+    if (!xml->empty() && xml->back() != '\n') write_out("\n");
     return 0;
 }
 

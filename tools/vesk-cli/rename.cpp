@@ -45,21 +45,26 @@ Json report_json(const ExecutionReport& report) {
     return j;
 }
 
-int print_error(const std::string& text, const std::vector<std::string>& conflicts = {}) {
-    Json j = json_document();
-    j["error"] = text;
-    j["conflicts"] = conflicts;
-    print_json_line(j);
+int print_error(const std::string& text, const std::vector<Conflict>& conflicts = {}) {
+    std::string out;
+    JsonWriter w(out);
+    begin_document(w);
+    w.key("error");
+    w.value(text);
+    write_conflicts(w, "conflicts", conflicts);
+    w.end_object();
+    print_json_text(out);
     return 1;
 }
 
 int run_rename(const std::vector<std::string>& args) {
-    std::optional<std::string> operation_text;
-    auto request = parse_plan_arguments(args, [&](const std::vector<std::string>& a, std::size_t& i) {
-        if (a[i] != "--operation") return false;
-        operation_text = i + 1 < a.size() ? a[++i] : "";
-        return true;
-    });
+    std::optional<Operation> operation;
+    const ExtraOption operation_option{"--operation", [&](const std::string& value) -> std::optional<std::string> {
+        operation = operation_from_text(value);
+        if (!operation) return "--operation: expected copy or move, not '" + value + "'";
+        return std::nullopt;
+    }};
+    auto request = parse_plan_arguments(args, {operation_option});
     if (!request) {
         if (request.error().usage) return usage_error("rename", request.error().text);
         return print_error(request.error().text);
@@ -69,9 +74,7 @@ int run_rename(const std::vector<std::string>& args) {
         return exit_failure;
     }
     NamingSettings& settings = request->settings;
-    if (operation_text) {
-        auto operation = operation_from_text(*operation_text);
-        if (!operation) return usage_error("rename", "--operation: expected copy or move, not " + *operation_text);
+    if (operation) {
         if (settings.in_place) return usage_error("rename", "--operation needs --dest");
         settings.operation = *operation;
     }

@@ -11,6 +11,7 @@
 #include "core/rollback/undo.h"
 #include "tools/vesk-cli/command.h"
 #include "tools/vesk-cli/json_output.h"
+#include "tools/vesk-cli/option_arguments.h"
 #include "tools/vesk-cli/rollback_json.h"
 
 namespace vesk::cli {
@@ -29,13 +30,14 @@ int run_undo(const std::vector<std::string>& args) {
     std::optional<std::size_t> point;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--to" || arg == "--file") {
-            if (i + 1 >= args.size()) return usage_error("undo", arg + ": missing value");
-            const std::string& value = args[++i];
-            if (arg == "--file") {
-                file = value;
-            } else if (!(point = parse_point(value))) {
-                return usage_error("undo", "--to: not a run number: " + value);
+        const std::string option = split_option(arg).name;
+        if (option == "--to" || option == "--file") {
+            auto value = option_value(args, i);
+            if (!value) return usage_error("undo", value.error());
+            if (option == "--file") {
+                file = *value;
+            } else if (!(point = parse_point(*value))) {
+                return usage_error("undo", "--to: not a run number: " + *value);
             }
         } else if (arg.starts_with("-") || folder) {
             return usage_error("undo", "unexpected argument " + arg);

@@ -134,6 +134,7 @@ public:
     const GroupDef& group(int i) const { return groups_[static_cast<std::size_t>(i)]; }
     const TypeDef& type(int i) const { return types_[static_cast<std::size_t>(i)]; }
     std::size_t type_count() const { return types_.size(); }
+    std::size_t element_count() const { return elements_.size(); }
     // Namespace URIs; prefix "r<i>" stands for namespaces()[i] in every qname.
     const std::vector<std::string>& namespaces() const { return namespaces_; }
     int preface_group() const { return preface_group_; }
@@ -153,6 +154,7 @@ public:
 
 private:
     friend class DictionaryBuilder;
+    friend class DictionaryTable;
     std::vector<ElementDef> elements_;
     std::vector<GroupDef> groups_;
     std::vector<TypeDef> types_;

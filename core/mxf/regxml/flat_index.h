@@ -72,6 +72,20 @@ public:
 
     std::size_t size() const { return size_; }
 
+    // Calls f(key, value) for every key, in no particular order.
+    template <typename F>
+    void for_each(F&& f) const {
+        for (const Slot& s : slots_)
+            if (s.value >= 0) f(s.key, s.value);
+    }
+
+    // No keys, the storage kept for the next ones.
+    void clear() {
+        if (size_ == 0) return;
+        for (Slot& s : slots_) s.value = -1;
+        size_ = 0;
+    }
+
 private:
     struct Slot {
         Key key{};

@@ -223,6 +223,17 @@ void parse_local_set(const Ul& key, std::size_t start, HeaderMetadata& header) {
 }  // namespace
 
 Result<HeaderMetadata> read_header_metadata(ByteReader& in) {
+    HeaderMetadata header;
+    if (auto read = read_header_metadata(in, header); !read) return fail(std::move(read).error());
+    return header;
+}
+
+Result<void> read_header_metadata(ByteReader& in, HeaderMetadata& header) {
+    header.bytes.clear();
+    header.primer_labels.clear();
+    header.primer.clear();
+    header.items.clear();
+    header.sets.clear();
     Source src(in);
     if (auto found = find_partition_pack(src); !found) return fail(std::move(found).error());
 
@@ -246,7 +257,6 @@ Result<HeaderMetadata> read_header_metadata(ByteReader& in) {
     // The whole header metadata and the key after it, fetched at once where the input can.
     if (header_byte_count != 0) src.expect(header_byte_count + 64);
 
-    HeaderMetadata header;
     // Room for a typical header up front; a damaged count still grows the buffers step by step.
     header.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(budget, 64 << 10)));
     header.items.reserve(512);
@@ -287,7 +297,7 @@ Result<HeaderMetadata> read_header_metadata(ByteReader& in) {
         parse_local_set(h.key, start, header);
     }
     if (!have_primer) return fail(Error::mxf_native("header partition without a primer pack"));
-    return header;
+    return {};
 }
 
 }  // namespace vesk::regxml

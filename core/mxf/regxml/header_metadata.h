@@ -55,5 +55,8 @@ inline constexpr std::size_t kMaxRunIn = 65536;
 // Reads the header partition pack, the primer pack and the header metadata sets, skipping
 // fill, stopping at HeaderByteCount or at the first key that is neither fill nor a set.
 Result<HeaderMetadata> read_header_metadata(ByteReader& in);
+// The same into `header`, whose earlier content goes and whose storage is used again: a thread
+// reading many files allocates for the first one only.
+Result<void> read_header_metadata(ByteReader& in, HeaderMetadata& header);
 
 }  // namespace vesk::regxml

@@ -27,6 +27,7 @@ public:
 
 private:
     friend Result<std::shared_ptr<const LabelsRegister>> build_labels(std::string_view);
+    friend class DictionaryTable;
     std::unordered_map<Ul, std::string, UlHash> symbols_;
 };
 

@@ -56,7 +56,7 @@ void append_decimal(std::string& out, std::uint64_t v) {
 class DocumentWriter {
 public:
     DocumentWriter(const HeaderMetadata& header, const Dictionary& dictionary, std::string& out,
-                   ElementSink* sink = nullptr)
+                   ElementSink* sink = nullptr, const LeafFilter* filter = nullptr)
         : h_(header),
           d_(dictionary),
           target_(out),
@@ -66,7 +66,8 @@ public:
           values_(dictionary, header, sets_),
           visited_(header.sets.size(), 0),
           ns_used_(dictionary.namespaces().size(), 0),
-          sink_(sink) {}
+          sink_(sink),
+          filter_(filter) {}
 
     // The elements to the sink, the texts into the output string.
     Result<ElementWalk> walk() {
@@ -136,6 +137,7 @@ private:
     bool reg_used_ = false;  // an attribute of the RegXML namespace was written
     bool too_large_ = false;
     ElementSink* sink_;        // elements go here instead of text when set
+    const LeafFilter* filter_;  // with a sink: the leaves it takes, or null for all
     std::size_t estimate_ = 0;  // with a sink: at least the size the text would have
     bool needs_text_ = false;
 
@@ -190,7 +192,7 @@ private:
             int element = sets_.element_for(group, item->tag);
             if (element < 0) continue;
             const ElementDef& e = d_.element(element);
-            write_element(e.tags, e.ns, e.type, {h_.value(*item), item->length}, depth, false);
+            write_element(e.tags, e.ns, e.type, {h_.value(*item), item->length}, depth, false, element);
         }
     }
 
@@ -212,7 +214,8 @@ private:
     }
 
     // Writes <qname>value</qname>; leaves nothing behind when the value does not fit its type.
-    void write_element(const Tags& tags, int ns, int type, Bytes v, int depth, bool little) {
+    // `element` is the dictionary element of a set's property, -1 inside records and arrays.
+    void write_element(const Tags& tags, int ns, int type, Bytes v, int depth, bool little, int element = -1) {
         if (depth > kMaxDepth) return;
         if (sink_ ? estimate_ > kMaxDocumentBytes : body_size() > kMaxDocumentBytes) {
             // With a sink the text's own size decides, so it is written after all.
@@ -222,6 +225,10 @@ private:
         }
         const TypeForm& form = d_.form(type);
         if (form.text) {
+            if (sink_ && filter_ && !kept(tags, element)) {
+                pass_over_text_element(tags, type, v, depth, little);
+                return;
+            }
             write_text_element(tags, ns, type, v, depth, little);
             return;
         }
@@ -314,6 +321,49 @@ private:
         sink_->leaf(local_name(tags), text_start, length);
     }
 
+    bool kept(const Tags& tags, int element) const {
+        return element >= 0 ? filter_->keeps_element(element) : filter_->keeps_name(local_name(tags));
+    }
+
+    // A leaf the filter leaves out still counts toward the size the text would have: by a bound
+    // where the value's bytes give one, else by its text, written and taken back again.
+    void pass_over_text_element(const Tags& tags, int type, Bytes v, int depth, bool little) {
+        if (const auto bound = text_bound(type, v)) {
+            estimate(tags, depth);
+            estimate_ += 8 * *bound;
+            return;
+        }
+        const std::size_t text_start = out_.size();
+        TextCheck check = TextCheck::Failed;
+        if (auto indirect = indirect_value(type, v)) {
+            check = values_.format_text(indirect->type, indirect->value, indirect->little, out_);
+            if (check == TextCheck::Failed) out_.resize(text_start);
+        }
+        if (check == TextCheck::Failed) check = values_.format_text(type, v, little, out_);
+        const std::size_t length = out_.size() - text_start;
+        out_.resize(text_start);
+        if (check == TextCheck::Failed) return;
+        estimate(tags, depth);
+        estimate_ += 8 * length;
+    }
+
+    // At least the length of a value's text, for the types whose text is bounded by its bytes:
+    // numbers, identifiers, time stamps, strings, hexadecimal. Enumerations (their symbols),
+    // weak references (their target's identifier) and indirect values are measured instead.
+    std::optional<std::size_t> text_bound(int type, Bytes v) const {
+        constexpr std::size_t fixed = 96;  // any fixed form: UMID, label, time stamp, number, …
+        const int resolved = d_.form(type).resolved;
+        if (resolved < 0) return 2 * v.n;
+        const TypeDef& td = d_.type(resolved);
+        if (td.special != SpecialType::None) return 3 * v.n + fixed;
+        switch (td.kind) {
+            case TypeKind::Enumeration:
+            case TypeKind::WeakReference:
+            case TypeKind::Indirect: return std::nullopt;
+            default: return 4 * v.n + fixed;  // UTF-8 from UTF-16 or bytes, line feeds, hex
+        }
+    }
+
     // The parts of a value of an Indirect type, when its actual type is known.
     std::optional<IndirectValue> indirect_value(int type, Bytes v) const {
         if (!d_.form(type).indirect) return std::nullopt;
@@ -389,8 +439,9 @@ Result<void> write_document(const HeaderMetadata& header, const Dictionary& dict
 }
 
 Result<ElementWalk> walk_document(const HeaderMetadata& header, const Dictionary& dictionary,
-                                                      ElementSink& sink, std::string& texts) {
-    return DocumentWriter(header, dictionary, texts, &sink).walk();
+                                                      ElementSink& sink, std::string& texts,
+                                                      const LeafFilter* filter) {
+    return DocumentWriter(header, dictionary, texts, &sink, filter).walk();
 }
 
 }  // namespace vesk::regxml

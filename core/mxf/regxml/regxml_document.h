@@ -5,6 +5,7 @@
 
 #include "core/mxf/regxml/dictionary.h"
 #include "core/mxf/regxml/header_metadata.h"
+#include "core/mxf/regxml/leaf_filter.h"
 
 namespace vesk::regxml {
 
@@ -47,8 +48,11 @@ enum class ElementWalk {
 };
 
 // Hands the elements of write_document's document to `sink`, their texts written into `texts`
-// (appended). Fails with the message write_document would give.
+// (appended). Fails with the message write_document would give. With a filter (made from the
+// same dictionary), only the leaves it keeps are handed over; the outcome (Complete, NeedsText
+// or the failure) is still that of the whole document.
 Result<ElementWalk> walk_document(const HeaderMetadata& header, const Dictionary& dictionary,
-                                                      ElementSink& sink, std::string& texts);
+                                                      ElementSink& sink, std::string& texts,
+                                                      const LeafFilter* filter = nullptr);
 
 }  // namespace vesk::regxml

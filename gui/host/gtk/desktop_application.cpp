@@ -112,6 +112,7 @@ void DesktopApplication::ensure_window() {
     window_ = create_main_window(application_, icon_);
     GtkWindow* window = window_.window;
 
+    move_window_state(old_window_state_path(), window_state_path());
     std::optional<WindowState> remembered = load_window_state(window_state_path());
     GdkRectangle area = work_area_of(window);
     WindowSize minimum = minimum_size_within({minimum_width, minimum_height}, area);

@@ -79,8 +79,13 @@ void configure(WebKitSettings* settings) {
 
 WebKitWebView* create_locked_web_view() {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
-    g_object_unref(content);  // the view holds it
+    // The page is built in; it has no use for website data (cookies, storage, caches, HSTS), so
+    // none is kept: an ephemeral context writes nothing to the user's data or cache folders.
+    WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              content, nullptr));
+    g_object_unref(content);  // the view holds it; the context lives as long as the process
+    (void)context;
     configure(webkit_web_view_get_settings(view));
     g_object_set_data_full(G_OBJECT(view), lock_key, new NavigationLock{},
                            [](gpointer data) { delete static_cast<NavigationLock*>(data); });

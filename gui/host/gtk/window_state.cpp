@@ -14,7 +14,23 @@ constexpr const char* group = "window";
 }  // namespace
 
 std::filesystem::path window_state_path() {
+    return std::filesystem::path(g_get_user_state_dir()) / "Quorelworks" / "Vesk" / "window-state.ini";
+}
+
+std::filesystem::path old_window_state_path() {
     return std::filesystem::path(g_get_user_config_dir()) / "Quorelworks" / "Vesk" / "window-state.ini";
+}
+
+void move_window_state(const std::filesystem::path& old_file, const std::filesystem::path& file) {
+    std::error_code ignored;
+    if (old_file == file || !std::filesystem::is_regular_file(old_file, ignored) ||
+        std::filesystem::exists(file, ignored))
+        return;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    std::error_code moved;
+    std::filesystem::rename(old_file, file, moved);
+    // Another file system (a state folder elsewhere): copy, and drop the old one once copied.
+    if (moved && std::filesystem::copy_file(old_file, file, ignored)) std::filesystem::remove(old_file, ignored);
 }
 
 std::optional<WindowState> load_window_state(const std::filesystem::path& file) {

@@ -1,6 +1,7 @@
 #pragma once
 // The window's remembered size and maximised state, kept between runs in a small key file in the
-// user's configuration folder, and the size limits the screen's work area sets.
+// user's state folder (it is not a setting: losing it loses nothing), and the size limits the
+// screen's work area sets.
 #include <gdk/gdk.h>
 
 #include <filesystem>
@@ -19,8 +20,15 @@ struct WindowSize {
     int height = 0;
 };
 
-// $XDG_CONFIG_HOME/Quorelworks/Vesk/window-state.ini (GLib's user configuration folder).
+// $XDG_STATE_HOME/Quorelworks/Vesk/window-state.ini (GLib's user state folder, ~/.local/state).
 std::filesystem::path window_state_path();
+
+// Where earlier versions kept it: $XDG_CONFIG_HOME/Quorelworks/Vesk/window-state.ini.
+std::filesystem::path old_window_state_path();
+
+// Moves a state file left at `old_file` to `file` when there is none there yet, so an update
+// keeps the window's size; a file already at `file` wins and the old one is left alone.
+void move_window_state(const std::filesystem::path& old_file, const std::filesystem::path& file);
 
 // The remembered state; absent when there is none or it cannot be read.
 std::optional<WindowState> load_window_state(const std::filesystem::path& file);
