@@ -42,8 +42,10 @@ Result<JournalLock> JournalLock::acquire(const std::filesystem::path& folder, st
         // Created here or found: a lock file this run made is removed again if it cannot be used.
         int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         const bool created = fd >= 0;
-        if (!created && errno == EEXIST) fd = ::open(lock_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0 && errno == ENOENT) continue;  // removed by its holder in between
+        if (!created && errno == EEXIST) {
+            fd = ::open(lock_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0 && errno == ENOENT) continue;  // removed by its holder in between
+        }
         if (fd < 0) return fail(Error::io(errno, lock_path));
         int error = try_lock(fd);
         if (error == 0) {
