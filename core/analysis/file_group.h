@@ -44,7 +44,8 @@ std::vector<FileGroup> group_files(std::vector<Record> records, std::uint64_t th
     return group_records(std::move(records), threshold_mbps);
 }
 
-// Packages whose headers reference essence that no analysed file provides.
+// Packages whose headers reference essence that no complete analysed file provides (an
+// incomplete file's essence is counted as missing).
 std::vector<EssenceGap> missing_essences(const std::vector<FileGroup>& groups,
                                          const std::vector<MxfFile>& all_files);
 std::vector<EssenceGap> missing_record_essences(const std::vector<FileGroup>& groups,

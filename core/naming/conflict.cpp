@@ -15,6 +15,12 @@ std::string Conflict::text() const {
                    std::to_string(kPathMaxBytes) + "): " + path;
         case ConflictKind::TargetExists: return "target exists: " + path;
         case ConflictKind::DuplicateTarget: return "duplicate target: " + path;
+        case ConflictKind::RefusedName:
+            return "target name not allowed on " + std::string(file_system.empty() ? "the destination" : file_system) + " (" +
+                   detail + "): " + path;
+        case ConflictKind::CaseOnlyDuplicate:
+            return "target differs only in letter case from " + to_valid_utf8(detail) + ", which " +
+                   std::string(file_system.empty() ? "the destination" : file_system) + " does not tell apart: " + path;
     }
     return path;
 }

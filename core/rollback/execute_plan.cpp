@@ -72,13 +72,9 @@ Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operatio
 
     RollbackHistory history = VESK_TRY(rollback::load_history(folder));
     rollback::settle_interrupted_renames(history.runs);
-    history.runs.push_back(rollback::planned_run(pairs, std::string(to_text(operation))));
+    history.runs.push_back(rollback::planned_run(pairs, std::string(to_text(operation)), folder));
+    VESK_TRY_VOID(rollback::check_new_run_fits(history.runs, folder / rollback::history_file_name));
     const std::uint64_t bound = rollback::journal_size_bound(history.runs, history.runs.size() - 1);
-    if (bound > rollback::max_journal_bytes)
-        return fail(Error(ErrorKind::Io, "a run of " + std::to_string(plan.size()) + " files could make " +
-                                             path_text(folder / rollback::history_file_name) +
-                                             " larger than 64 MiB, the most a rollback file may hold; move it out "
-                                             "of the folder to start a new one, or process fewer files"));
     auto reservation = VESK_TRY(rollback::JournalReservation::reserve(folder, bound));
     ExecutionReport report;
     report.operation = operation;

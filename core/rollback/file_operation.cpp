@@ -39,7 +39,7 @@ Result<FileAt> file_at(const fs::path& path, RunFolders& folders) {
 }
 
 std::unexpected<Error> os_failure(int error) { return fail(Error::io(error)); }
-std::unexpected<Error> refusal(std::string text) { return fail(Error(ErrorKind::Io, std::move(text))); }
+std::unexpected<Error> refusal(std::string text) { return fail(Error::refused(std::move(text))); }
 
 bool same_inode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -397,16 +397,16 @@ Result<void> move_across_file_systems(const FileAt& from, const FileAt& to, cons
     struct stat after {}, copy {}, named {};
     if (::fstat(source.fd.get(), &after) != 0) return give_up(Error::io(errno));
     if (!same_content_stamp(after, source.st))
-        return give_up(Error(ErrorKind::Io, path_text(from.path) + " changed while it was being copied to " +
+        return give_up(Error(ErrorKind::Refused, path_text(from.path) + " changed while it was being copied to " +
                                                 path_text(to.path) +
                                                 "; the copy was removed and the file left where it was"));
     if (lstat_at(to, copy) != 0 || !is_own_copy(copy, created) || copy.st_size != source.st.st_size)
-        return give_up(Error(ErrorKind::Io, "the copy at " + path_text(to.path) + " does not have the " +
+        return give_up(Error(ErrorKind::Refused, "the copy at " + path_text(to.path) + " does not have the " +
                                                 std::to_string(source.st.st_size) + " bytes of " + path_text(from.path) +
                                                 "; the copy was removed and the file left where it was"));
     // Remove only the file that was copied: a name swapped meanwhile stays, and so does the copy.
     if (lstat_at(from, named) != 0 || !same_inode(named, source.st))
-        return give_up(Error(ErrorKind::Io, path_text(from.path) + " was replaced while it was being copied to " +
+        return give_up(Error(ErrorKind::Refused, path_text(from.path) + " was replaced while it was being copied to " +
                                                 path_text(to.path) + "; the copy was removed"));
     if (::unlinkat(from.folder.fd(), from.name.c_str(), 0) != 0)
         return give_up(Error::io(errno));  // a read-only card, a folder without write permission

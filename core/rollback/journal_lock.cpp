@@ -46,7 +46,11 @@ Result<JournalLock> JournalLock::acquire(const std::filesystem::path& folder, st
             fd = ::open(lock_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
             if (fd < 0 && errno == ENOENT) continue;  // removed by its holder in between
         }
-        if (fd < 0) return fail(Error::io(errno, lock_path));
+        if (fd < 0) {
+            // A folder that is not there is the user's to hear of, not the lock file inside it.
+            const int error = errno;
+            return fail(Error::io(error, error == ENOENT || error == ENOTDIR ? folder : lock_path));
+        }
         int error = try_lock(fd);
         if (error == 0) {
             // The lock counts only while the name still leads to this file: the previous holder
@@ -81,14 +85,16 @@ JournalLock::JournalLock(JournalLock&& other) noexcept
 
 JournalLock& JournalLock::operator=(JournalLock&& other) noexcept {
     if (this != &other) {
-        this->~JournalLock();
+        release();
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
     }
     return *this;
 }
 
-JournalLock::~JournalLock() {
+JournalLock::~JournalLock() { release(); }
+
+void JournalLock::release() noexcept {
     if (fd_ < 0) return;
     ::unlink(path_.c_str());  // while still held: no other run can be holding this name now
     ::close(std::exchange(fd_, -1));  // closing the description releases its lock

@@ -102,7 +102,8 @@ int run_rename(const std::vector<std::string>& args) {
     bar.finish();
     if (!report) return print_error(report.error().display());
     print_json_line(report_json(*report));
-    return report->failed.empty() && !report->journal_error ? 0 : 1;
+    // Files that could not be read were left as they are: the folders were not done whole.
+    return report->failed.empty() && !report->journal_error && result->failures.empty() ? 0 : 1;
 }
 
 const Registration registration{
@@ -116,8 +117,9 @@ const Registration registration{
     "there. Prints {\"format\", \"rollback_path\", \"operation\", \"succeeded\", \"failed\",\n"
     "\"verification\"}. The naming options are those of 'plan'.\n"
     "\n"
-    "Exit status 1 when a folder does not exist, the plan has conflicts or is empty, or any file\n"
-    "failed ({\"format\", \"error\", \"conflicts\"} when nothing was done)."};
+    "Exit status 1 when a folder does not exist, the plan has conflicts or is empty, any file\n"
+    "failed, or a file or folder could not be read and was left out (listed on standard error)\n"
+    "({\"format\", \"error\", \"conflicts\"} when nothing was done)."};
 
 }  // namespace
 

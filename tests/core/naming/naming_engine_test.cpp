@@ -366,7 +366,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SanitizeCase{"A001\nC003\t\r\x01\x1b[1m\x1f\x7f.V01", "A001_C003____[1m__.V01"},
                       // Kept: spaces, leading dots, non-ASCII (also its continuation bytes).
                       SanitizeCase{" ..x \u00E9\u6F22\u0080 ", " ..x \u00E9\u6F22\u0080 "},
-                      SanitizeCase{"", ""}));
+                      SanitizeCase{"", ""},
+                      // Written in NFC: composed where a composed form exists, singletons mapped,
+                      // bytes that are not UTF-8 kept (and not composed across).
+                      SanitizeCase{"Cafe\u0301_V01.mxf", "Caf\u00E9_V01.mxf"},
+                      SanitizeCase{"\u212B_A01", "\u00C5_A01"},
+                      SanitizeCase{"\u1100\u1161\u11A8", "\uAC01"},
+                      SanitizeCase{"e\xff\u0301", "e\xff\u0301"},
+                      SanitizeCase{"x\u0323\u0307y", "\u1E8B\u0323y"},
+                      SanitizeCase{"s\u0307\u0323", "\u1E69"}));
 
 }  // namespace
 }  // namespace vesk
