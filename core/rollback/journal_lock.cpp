@@ -39,7 +39,13 @@ Result<JournalLock> JournalLock::acquire(const std::filesystem::path& folder, st
     const auto give_up = std::chrono::steady_clock::now() + wait;
     auto pause = std::chrono::milliseconds(2);
     for (;;) {
-        int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        // Created here or found: a lock file this run made is removed again if it cannot be used.
+        int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const bool created = fd >= 0;
+        if (!created && errno == EEXIST) {
+            fd = ::open(lock_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0 && errno == ENOENT) continue;  // removed by its holder in between
+        }
         if (fd < 0) {
             // A folder that is not there is the user's to hear of, not the lock file inside it.
             const int error = errno;
@@ -57,6 +63,7 @@ Result<JournalLock> JournalLock::acquire(const std::filesystem::path& folder, st
             continue;
         }
         ::close(fd);
+        if (refuses_locks(error) && created) ::unlink(lock_path.c_str());
         if (refuses_locks(error))
             return fail(Error(ErrorKind::Io,
                               "the folder " + path_text(folder) +
