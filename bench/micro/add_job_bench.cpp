@@ -66,7 +66,9 @@ void add_job(benchmark::State& state) {
         StateCell cell(initial_state());
         queued.clear();
         state.ResumeTiming();
-        vesk::add_job(cell, rx.sender(), {folder}, queue);
+        // As the window adds a job: the write, then the start of the runs it asked for.
+        vesk::add_job(cell, {folder});
+        start_job_runs(cell, rx.sender(), queue);
         benchmark::DoNotOptimize(cell.read().jobs.size());
     }
 }

@@ -12,7 +12,7 @@
 namespace vesk {
 
 void add_jobs_for_folders(AppContext& context, const std::vector<std::filesystem::path>& folders) {
-    for (const auto& folder : folders) add_job(context.cell, context.sender, {folder}, context.start_thread);
+    for (const auto& folder : folders) add_job(context.cell, {folder});
 }
 
 namespace {

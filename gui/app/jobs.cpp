@@ -5,14 +5,14 @@
 
 #include "gui/app/analysis_run.h"
 #include "gui/app/processing.h"
+#include "gui/app/rollback_confirmation.h"
 #include "gui/app/rollback_run.h"
 
 namespace vesk {
 
-void add_job(StateCell& cell, const EventSender& sender, std::vector<std::filesystem::path> folders,
-             const ThreadStarter& start_thread) {
+void add_job(StateCell& cell, std::vector<std::filesystem::path> folders) {
     if (folders.empty()) return;
-    JobId id = cell.write([&](AppState& s) {
+    cell.write([&](AppState& s) {
         JobId new_id = s.next_job_id++;
         Job job;
         job.folders = folders;
@@ -22,9 +22,8 @@ void add_job(StateCell& cell, const EventSender& sender, std::vector<std::filesy
         s.selected = new_id;
         // Folders renamed before: the rollback dialog decides before anything is analysed.
         s.history_checks.push_back({new_id});
-        return new_id;
+        s.ask_job_run({JobRun::Kind::ReadRollbackFiles, new_id});
     });
-    start_rollback_read(sender, id, std::move(folders), start_thread);
 }
 
 
@@ -71,6 +70,11 @@ void start_job_runs(StateCell& cell, const EventSender& sender, const ThreadStar
         } else if (run.kind == JobRun::Kind::Rollback) {
             if (job->report && job->state.is<JobState::Done>())
                 start_rollback(sender, run.job, job->report->rollback_path, start_thread);
+        } else if (run.kind == JobRun::Kind::ReadCardJournal) {
+            if (job->report) start_card_journal_read(sender, run.job, job->report->rollback_path, start_thread);
+        } else if (run.kind == JobRun::Kind::ReadDialogJournals) {
+            const auto& dialog = cell.read().rollback_dialog;
+            if (dialog && dialog->job == run.job) start_dialog_journals_read(sender, run.job, dialog->folders, start_thread);
         } else {
             start_rollback_read(sender, run.job, job->folders, start_thread);
         }

@@ -10,11 +10,11 @@
 
 namespace vesk {
 
-// A new job for the folders (one, from the Sources column), selected, Analyzing 0 of 0. Once the
-// state write is over a thread reads its folders' rollback files; the answer (applied by the
-// reducer) offers the rollback dialog or starts the analysis. Nothing happens for an empty list.
-void add_job(StateCell& cell, const EventSender& sender, std::vector<std::filesystem::path> folders,
-             const ThreadStarter& start_thread = detached_thread_starter());
+// A new job for the folders (one, from the Sources column), selected, Analyzing 0 of 0, asking for
+// the read of its folders' rollback files (a ReadRollbackFiles run, started once the write is
+// over); the answer (applied by the reducer) offers the rollback dialog or starts the analysis.
+// Nothing happens for an empty list.
+void add_job(StateCell& cell, std::vector<std::filesystem::path> folders);
 
 // Starts every run the state asks for, for the jobs that still exist; the event handler calls it
 // after the writes.

@@ -18,7 +18,6 @@ void register_processed_actions(AppActions& table) {
         // A history that could not be read is read again when the section is opened again.
         const auto& history = ctx.cell.read().project_history;
         if (history && history->error) ctx.cell.write([](AppState& s) { s.project_history.reset(); });
-        processed_effects(ctx);
     });
     table.add("toggle_processed_job", [](AppContext& ctx, const ui::Message& m) {
         auto id = m.arg_u64(0);
@@ -30,10 +29,10 @@ void register_processed_actions(AppActions& table) {
     // The file undone is the one the job's own report recorded; the page only names the job.
     // Nothing is undone before the confirmation's Roll Back.
     table.add("start_rollback", [](AppContext& ctx, const ui::Message& m) {
-        if (auto id = m.arg_u64(0)) request_job_rollback(ctx.cell, *id, ctx.sender, ctx.start_thread);
+        if (auto id = m.arg_u64(0)) request_job_rollback(ctx.cell, *id);
     });
     table.add("rollback_confirm", [](AppContext& ctx, const ui::Message&) {
-        confirm_rollback(ctx.cell, ctx.sender, ctx.start_thread);
+        confirm_rollback(ctx.cell);
     });
     table.add("rollback_confirm_cancel", [](AppContext& ctx, const ui::Message&) {
         cancel_rollback_confirmation(ctx.cell);
@@ -51,7 +50,7 @@ void register_processed_actions(AppActions& table) {
         rollback_dialog_continue(ctx.cell);
     });
     table.add("rollback_dialog_rollback", [](AppContext& ctx, const ui::Message&) {
-        request_dialog_rollback(ctx.cell, ctx.sender, ctx.start_thread);
+        request_dialog_rollback(ctx.cell);
     });
 }
 

@@ -1,21 +1,23 @@
 #include "gui/app/rollback_confirmation.h"
 
-#include "gui/app/jobs.h"
 #include "gui/app/rollback_preview.h"
-#include "gui/app/rollback_run.h"
 
 namespace vesk {
 
-void request_job_rollback(StateCell& cell, JobId id, const EventSender& sender, const ThreadStarter& start_thread) {
+void request_job_rollback(StateCell& cell, JobId id) {
     const AppState& state = cell.read();
     const Job* job = state.find_job(id);
     if (!job || !job->report || !job->state.is<JobState::Done>() || state.rollback_confirmation) return;
-    std::filesystem::path rollback_path = job->report->rollback_path;
     cell.write([&](AppState& s) {
         s.rollback_confirmation =
             RollbackConfirmation{.source = RollbackConfirmation::Source::Card, .job = id, .loading = true};
+        s.ask_job_run({JobRun::Kind::ReadCardJournal, id});
     });
-    auto work = [sender, id, rollback_path] {
+}
+
+void start_card_journal_read(EventSender sender, JobId id, std::filesystem::path rollback_path,
+                             const ThreadStarter& start_thread) {
+    auto work = [sender, id, rollback_path = std::move(rollback_path)] {
         AppEvent::RollbackPreviewRead read{.job = id, .source = RollbackConfirmation::Source::Card};
         if (auto journal = read_job_journal(rollback_path)) {
             read.journals.push_back(std::move(*journal));
@@ -80,15 +82,19 @@ void apply_rollback_preview_read(AppState& state, AppEvent::RollbackPreviewRead&
     open->loading = false;
 }
 
-void request_dialog_rollback(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
+void request_dialog_rollback(StateCell& cell) {
     const AppState& state = cell.read();
     if (!state.rollback_dialog || state.rollback_dialog->loading || state.rollback_confirmation) return;
     JobId job = state.rollback_dialog->job;
-    std::vector<RollbackFolderView> folders = state.rollback_dialog->folders;
     cell.write([&](AppState& s) {
         s.rollback_confirmation =
             RollbackConfirmation{.source = RollbackConfirmation::Source::Dialog, .job = job, .loading = true};
+        s.ask_job_run({JobRun::Kind::ReadDialogJournals, job});
     });
+}
+
+void start_dialog_journals_read(EventSender sender, JobId job, std::vector<RollbackFolderView> folders,
+                                const ThreadStarter& start_thread) {
     auto work = [sender, job, folders = std::move(folders)] {
         sender.send(AppEvent::RollbackPreviewRead{
             .job = job, .source = RollbackConfirmation::Source::Dialog, .journals = read_dialog_journals(folders)});
@@ -99,24 +105,19 @@ void request_dialog_rollback(StateCell& cell, const EventSender& sender, const T
     });
 }
 
-void confirm_rollback(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
+void confirm_rollback(StateCell& cell) {
     // Nothing is confirmed before the user has seen what it undoes.
     const auto& open = cell.read().rollback_confirmation;
     if (!open || open->loading) return;
-    RollbackConfirmation confirmation = cell.write([](AppState& s) {
+    cell.write([](AppState& s) {
         RollbackConfirmation taken = std::move(*s.rollback_confirmation);
         s.rollback_confirmation.reset();
-        return taken;
+        // The undo itself starts with the other runs, once the write is over; the run checks
+        // again then that its job (or its dialog) is still there.
+        auto kind = taken.source == RollbackConfirmation::Source::Card ? JobRun::Kind::Rollback
+                                                                        : JobRun::Kind::DialogRollback;
+        s.ask_job_run({kind, taken.job});
     });
-    const AppState& state = cell.read();
-    if (confirmation.source == RollbackConfirmation::Source::Card) {
-        const Job* job = state.find_job(confirmation.job);
-        if (!job || !job->report || !job->state.is<JobState::Done>()) return;
-        start_rollback(sender, job->id, job->report->rollback_path, start_thread);
-        return;
-    }
-    if (state.rollback_dialog && state.rollback_dialog->job == confirmation.job)
-        rollback_dialog_rollback(cell, sender, start_thread);
 }
 
 void cancel_rollback_confirmation(StateCell& cell) {

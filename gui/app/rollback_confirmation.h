@@ -2,18 +2,27 @@
 // Asking before any rollback. The Processed card's Rollback and the rollback dialog's Roll Back
 // first open a confirmation that lists what will be undone (read from the journals); only its
 // Roll Back starts the rollback. A rollback with nothing left to undo asks nothing.
+#include <filesystem>
+#include <vector>
+
 #include "gui/app/worker.h"
 #include "gui/app/event_channel.h"
 #include "gui/app/app_event.h"
 #include "gui/app/state_cell.h"
+#include "gui/state/rollback_views.h"
 
 namespace vesk {
 
 // The card's Rollback: the confirmation of undoing every run of the job's journal. It opens at
-// once, reading the rename history, while a thread reads the journal; RollbackPreviewRead
-// answers. When nothing in it is left to undo, the job is marked rolled back instead and says so.
-void request_job_rollback(StateCell& cell, JobId job, const EventSender& sender,
-                          const ThreadStarter& start_thread = detached_thread_starter());
+// once, reading the rename history, and asks for the journal's read (a ReadCardJournal run);
+// RollbackPreviewRead answers. When nothing in it is left to undo, the job is marked rolled back
+// instead and says so.
+void request_job_rollback(StateCell& cell, JobId job);
+
+// The ReadCardJournal run: the thread that reads the job's journal and posts RollbackPreviewRead
+// (with the system's text as its error when no thread can be started).
+void start_card_journal_read(EventSender sender, JobId job, std::filesystem::path rollback_path,
+                             const ThreadStarter& start_thread = detached_thread_starter());
 
 // The reducer's rule for RollbackPreviewRead: the confirmation waiting for it shows what will be
 // undone. With nothing left to undo the card says so instead, and the dialog goes on with its
@@ -22,14 +31,19 @@ void request_job_rollback(StateCell& cell, JobId job, const EventSender& sender,
 void apply_rollback_preview_read(AppState& state, AppEvent::RollbackPreviewRead& event);
 
 // The dialog's Roll Back: the confirmation of undoing each folder back to its picked point,
-// opened at once while a thread reads the journals (RollbackPreviewRead answers); when nothing
-// would be undone the confirmation closes and the dialog goes on as its Roll Back always did.
-void request_dialog_rollback(StateCell& cell, const EventSender& sender,
-                             const ThreadStarter& start_thread = detached_thread_starter());
+// opened at once, asking for the journals' read (a ReadDialogJournals run; RollbackPreviewRead
+// answers); when nothing would be undone the confirmation closes and the dialog goes on as its
+// Roll Back always did.
+void request_dialog_rollback(StateCell& cell);
 
-// The confirmation's Roll Back: closes it and starts the rollback it stands for.
-void confirm_rollback(StateCell& cell, const EventSender& sender,
-                      const ThreadStarter& start_thread = detached_thread_starter());
+// The ReadDialogJournals run: the thread that reads the journals of the dialog's folders and
+// posts RollbackPreviewRead (with no journals when no thread can be started).
+void start_dialog_journals_read(EventSender sender, JobId job, std::vector<RollbackFolderView> folders,
+                                const ThreadStarter& start_thread = detached_thread_starter());
+
+// The confirmation's Roll Back: closes it and asks for the rollback it stands for (a Rollback or
+// DialogRollback run), started once the write is over.
+void confirm_rollback(StateCell& cell);
 
 // The confirmation's Cancel: closes it; a rollback dialog under it stays open.
 void cancel_rollback_confirmation(StateCell& cell);

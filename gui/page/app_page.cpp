@@ -87,12 +87,12 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         react();
     }
 
-    // A write outside an event handler (a folder chooser's answer) may ask for database steps
-    // or a new preview too: they are started on the loop's next turn.
+    // A write outside an event handler (a folder chooser's answer) may ask for database steps,
+    // job runs or a new preview too: they are started on the loop's next turn.
     void react_soon() {
         if (react_posted || !receiver) return;
         const AppState& s = cell.read();
-        if (s.database_steps.empty() && !preview_wanted(s)) return;
+        if (s.database_steps.empty() && s.job_runs.empty() && !preview_wanted(s)) return;
         react_posted = true;
         host.post([weak = weak_from_this()] {
             if (auto core = weak.lock()) {
@@ -175,9 +175,11 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         return AppContext{cell, receiver->sender(), std::move(chooser), start_thread, &view};
     }
 
+    // Folders dropped on the window (or handed to it at start-up): their jobs' runs start here.
     void drop(const std::vector<std::filesystem::path>& folders) {
         AppContext ctx = context();
         add_jobs_for_folders(ctx, folders);
+        react();
     }
 
     void on_message(std::string_view text) {
@@ -193,7 +195,6 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         if (message->event == "drop") {
             std::vector<std::filesystem::path> folders(message->paths.begin(), message->paths.end());
             drop(folders);
-            react();
             return;
         }
         AppContext ctx = context();

@@ -12,11 +12,13 @@ namespace vesk {
 
 struct JobRun {
     enum class Kind {
-        ReadRollbackFiles,  // the rollback dialog's job, read again now that its turn has come
+        ReadRollbackFiles,  // a new job's folders, or the rollback dialog's job's again now that its turn has come
         Analyse,
-        Rollback,  // a processed job's rollback, when its journal could not be read to ask first
-        DialogRollback,  // the rollback dialog's Roll Back, when it has nothing to ask about
+        Rollback,  // a processed job's rollback: confirmed, or its journal could not be read to ask first
+        DialogRollback,  // the rollback dialog's Roll Back: confirmed, or with nothing to ask about
         Process,  // the job's checked plan (its preview's process_plan), run with the settings in force
+        ReadCardJournal,  // the journal a processed job's Rollback asks about, for its confirmation
+        ReadDialogJournals,  // the journals the rollback dialog's Roll Back asks about
     };
     Kind kind = Kind::Analyse;
     std::uint64_t job = 0;

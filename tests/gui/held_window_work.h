@@ -22,7 +22,8 @@ struct HeldWindowWork {
     // A job added as the window adds it: the thread that reads its rollback files (queued last)
     // runs at once, and its answer is applied.
     void add(const std::filesystem::path& folder) {
-        add_job(cell, rx.sender(), {folder}, queue_work);
+        add_job(cell, {folder});
+        start_asked_runs();
         ASSERT_FALSE(queued.empty());
         auto read = std::move(queued.back());
         queued.pop_back();
@@ -30,10 +31,14 @@ struct HeldWindowWork {
         apply_events();
     }
 
+    // Queues the runs that actions and answers asked for, as the window's react() starts them
+    // after every message and event.
+    void start_asked_runs() { start_job_runs(cell, rx.sender(), queue_work); }
+
     // Applies every event sent so far, then queues the runs the answers asked for.
     void apply_events() {
         for (AppEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
-        start_job_runs(cell, rx.sender(), queue_work);
+        start_asked_runs();
     }
 
     // Runs the queued background work, then applies every event it sent, until nothing is left.

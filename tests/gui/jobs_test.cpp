@@ -20,7 +20,11 @@ protected:
     EventReceiver rx{[] {}};
     Started started;
 
-    void add(std::filesystem::path folder) { add_job(cell, rx.sender(), {std::move(folder)}, started.starter()); }
+    // As the window adds a job: the runs it asks for are started after the write.
+    void add(std::filesystem::path folder) {
+        add_job(cell, {std::move(folder)});
+        start_job_runs(cell, rx.sender(), started.starter());
+    }
     std::vector<JobId> ids() const {
         std::vector<JobId> out;
         for (const Job& j : cell.read().jobs) out.push_back(j.id);
@@ -43,12 +47,13 @@ TEST_F(Jobs, NewJobIsAnalyzingSelectedAndStartsOneRun) {
 
 TEST_F(Jobs, AddingWritesTheStateOnce) {
     unsigned long before = cell.version();
-    add("/media/A");
+    add_job(cell, {"/media/A"});
     EXPECT_EQ(cell.version(), before + 1);
 }
 
 TEST_F(Jobs, NoFoldersNoJob) {
-    add_job(cell, rx.sender(), {}, started.starter());
+    add_job(cell, {});
+    start_job_runs(cell, rx.sender(), started.starter());
     EXPECT_TRUE(cell.read().jobs.empty());
     EXPECT_EQ(cell.read().next_job_id, 0u);
     EXPECT_TRUE(started.work.empty());

@@ -504,7 +504,8 @@ MxfFile clip_file(std::string package) {
 // answer is applied.
 void add_job_without_history(StateCell& cell, const std::filesystem::path& folder) {
     EventReceiver rx([] {});
-    add_job(cell, rx.sender(), {folder}, [](std::function<void()> work) { work(); });
+    add_job(cell, {folder});
+    start_job_runs(cell, rx.sender(), [](std::function<void()> work) { work(); });
     for (AppEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
 }
 
@@ -533,7 +534,8 @@ TEST_F(Projects, AJobAddedWhileTheRememberedProjectLoadsIsNotPromptedFor) {
             // A folder from the command line, added before the database answered.
             EventReceiver rx([] {});
             std::vector<std::function<void()>> reads;
-            add_job(starting, rx.sender(), {dir / "none"}, [&](std::function<void()> w) { reads.push_back(std::move(w)); });
+            add_job(starting, {dir / "none"});
+            start_job_runs(starting, rx.sender(), [&](std::function<void()> w) { reads.push_back(std::move(w)); });
             ASSERT_EQ(reads.size(), 1u);
             auto answer_read = [&] {
                 reads[0]();

@@ -80,7 +80,8 @@ TEST_F(RollbackTruth, CardRollbackAsksListingOtherJobsRunsThenBothCardsShowTheUn
     JobId second = processed_job(card("B002", {"B002C001_240315_R2CD.V01.6B0A5105.mxf"}), dest, Operation::Copy);
 
     // The click returns at once with the question open, while the journal is read on a thread.
-    request_job_rollback(cell, first, rx.sender(), queue_work);
+    request_job_rollback(cell, first);
+    start_asked_runs();
     const auto& confirmation = cell.read().rollback_confirmation;
     ASSERT_TRUE(confirmation);
     EXPECT_TRUE(confirmation->loading);
@@ -89,7 +90,8 @@ TEST_F(RollbackTruth, CardRollbackAsksListingOtherJobsRunsThenBothCardsShowTheUn
     std::string loading = ui::render_html(components::modal_layer(cell.read()));
     EXPECT_NE(loading.find("Reading the rename history…"), std::string::npos) << loading;
     EXPECT_NE(loading.find("disabled"), std::string::npos) << loading;
-    confirm_rollback(cell, rx.sender(), queue_work);
+    confirm_rollback(cell);
+    start_asked_runs();
     EXPECT_TRUE(cell.read().rollback_confirmation) << "nothing is confirmed unseen";
     EXPECT_EQ(queued.size(), 1u) << "nothing is undone before the answer";
     run_work_and_apply();
@@ -117,9 +119,11 @@ TEST_F(RollbackTruth, CardRollbackAsksListingOtherJobsRunsThenBothCardsShowTheUn
     cancel_rollback_confirmation(cell);
     EXPECT_FALSE(cell.read().rollback_confirmation);
     EXPECT_EQ(std::distance(fs::directory_iterator(dest), fs::directory_iterator()), 5);
-    request_job_rollback(cell, first, rx.sender(), queue_work);
+    request_job_rollback(cell, first);
+    start_asked_runs();
     run_work_and_apply();
-    confirm_rollback(cell, rx.sender(), queue_work);
+    confirm_rollback(cell);
+    start_asked_runs();
     EXPECT_FALSE(cell.read().rollback_confirmation);
     run_work_and_apply();
 
@@ -136,7 +140,8 @@ TEST_F(RollbackTruth, ARunUndoneElsewhereAsksNothingAndSaysSo) {
     ASSERT_TRUE(rollback::execute(folder / "rollback.vesk"));  // vesk-cli undo, or another window
 
     EXPECT_NE(card_html(id).find(">Rollback</button>"), std::string::npos);
-    request_job_rollback(cell, id, rx.sender(), queue_work);
+    request_job_rollback(cell, id);
+    start_asked_runs();
     run_work_and_apply();
     EXPECT_FALSE(cell.read().rollback_confirmation);
     EXPECT_TRUE(queued.empty());
@@ -159,11 +164,13 @@ TEST_F(RollbackTruth, TheDialogShowsTheNamesOnDiskAndDoesNotPickAPointThatChange
 
     // Roll Back asks first, at once, while the journal is read; then the confirmation lists the
     // processed job's run (as a fresh read does) and sits above.
-    request_dialog_rollback(cell, rx.sender(), queue_work);
+    request_dialog_rollback(cell);
+    start_asked_runs();
     ASSERT_TRUE(cell.read().rollback_confirmation);
     EXPECT_TRUE(cell.read().rollback_confirmation->loading);
     ASSERT_EQ(queued.size(), 1u) << "the journal read waits on its thread";
-    confirm_rollback(cell, rx.sender(), queue_work);
+    confirm_rollback(cell);
+    start_asked_runs();
     EXPECT_TRUE(cell.read().rollback_dialog) << "nothing is confirmed unseen";
     run_work_and_apply();
     ASSERT_TRUE(cell.read().rollback_confirmation);
@@ -176,7 +183,8 @@ TEST_F(RollbackTruth, TheDialogShowsTheNamesOnDiskAndDoesNotPickAPointThatChange
     auto kinds = components::visible_dialogs(components::dialog_presence(cell.read()));
     ASSERT_FALSE(kinds.empty());
     EXPECT_EQ(kinds.back(), components::DialogKind::RollbackConfirm);
-    confirm_rollback(cell, rx.sender(), queue_work);
+    confirm_rollback(cell);
+    start_asked_runs();
     EXPECT_FALSE(cell.read().rollback_dialog);
     run_work_and_apply();
     EXPECT_TRUE(fs::exists(folder / original));
@@ -194,7 +202,8 @@ TEST_F(RollbackTruth, TheDialogShowsTheNamesOnDiskAndDoesNotPickAPointThatChange
     // Picking it anyway asks nothing and says plainly that nothing was rolled back.
     rollback_dialog_select(cell, 0, 0);
     JobId dropped = cell.read().rollback_dialog->job;
-    request_dialog_rollback(cell, rx.sender(), queue_work);
+    request_dialog_rollback(cell);
+    start_asked_runs();
     ASSERT_EQ(queued.size(), 1u);
     queued.front()();  // the journal read: nothing to undo, so the dialog's own rollback starts
     queued.erase(queued.begin());
@@ -227,7 +236,8 @@ TEST_F(RollbackTruth, ALateCardAnswerAfterCancelChangesNothingAndAnUnreadableJou
     fs::path folder = card("A001", {"A001C003_240314_R1AB.V01.5A3C1B2D.mxf"});
     JobId id = processed_job(folder, folder, Operation::Move);
 
-    request_job_rollback(cell, id, rx.sender(), queue_work);
+    request_job_rollback(cell, id);
+    start_asked_runs();
     ASSERT_EQ(queued.size(), 1u);
     cancel_rollback_confirmation(cell);
     run_work_and_apply();
@@ -237,7 +247,8 @@ TEST_F(RollbackTruth, ALateCardAnswerAfterCancelChangesNothingAndAnUnreadableJou
     EXPECT_TRUE(fs::exists(folder / "NEW_A001C003_240314_R1AB.V01.5A3C1B2D.mxf"));
 
     test::write_file(folder / "rollback.vesk", "{ not a journal");
-    request_job_rollback(cell, id, rx.sender(), queue_work);
+    request_job_rollback(cell, id);
+    start_asked_runs();
     EXPECT_TRUE(cell.read().rollback_confirmation);
     run_work_and_apply();
     EXPECT_FALSE(cell.read().rollback_confirmation);
@@ -256,7 +267,8 @@ TEST_F(RollbackTruth, ALateDialogAnswerAfterCancelChangesNothing) {
     ASSERT_TRUE(cell.read().rollback_dialog);
     RollbackDialog dialog = *cell.read().rollback_dialog;
 
-    request_dialog_rollback(cell, rx.sender(), queue_work);
+    request_dialog_rollback(cell);
+    start_asked_runs();
     ASSERT_EQ(queued.size(), 1u);
     cancel_rollback_confirmation(cell);
     run_work_and_apply();

@@ -71,7 +71,8 @@ class HeldJournalReads : public RollbackDialogs {
 protected:
     // Adds the job without running anything: returns the index of its queued read.
     std::size_t add_held(const fs::path& folder) {
-        add_job(cell, rx.sender(), {folder}, queue_work);
+        add_job(cell, {folder});
+        start_asked_runs();
         return queued.size() - 1;
     }
 
