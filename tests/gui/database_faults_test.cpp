@@ -29,6 +29,7 @@
 #include "tests/gui/database_steps.h"
 #include "tests/gui/fake_host.h"
 #include "tests/support/test_support.h"
+#include "tests/support/mxf_file_maker.h"
 
 namespace vesk {
 namespace {
@@ -53,11 +54,7 @@ ProjectSettings stored_settings(std::string prefix) {
 }
 
 MxfFile clip_file() {
-    MxfFile f;
-    f.path = "/media/CARD/A001C003_240314_R1AB.V01.5A3C1B2D.mxf";
-    f.file_name = f.path.filename().string();
-    f.metadata.package_name = "A001C003_240314_R1AB";
-    return f;
+    return test::mxf_file("/media/CARD/A001C003_240314_R1AB.V01.5A3C1B2D.mxf", "A001C003_240314_R1AB", TrackType::Video, 0);
 }
 
 const std::string kLocked = "Project memory database error: database is locked";

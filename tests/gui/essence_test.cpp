@@ -9,18 +9,16 @@
 #include "gui/components/essence_dialog.h"
 #include "gui/components/modal_layer.h"
 #include "gui/ui/render.h"
+#include "tests/support/mxf_file_maker.h"
 
 namespace vesk {
 namespace {
 
 MxfFile media_file(std::string package, TrackType type, std::string own_id, std::vector<std::string> references) {
-    MxfFile f;
-    f.path = "/m/CARD/" + package + (type == TrackType::Video ? "_V01.mxf" : "_A01.mxf");
-    f.file_name = f.path.filename().string();
-    f.metadata.package_name = std::move(package);
+    std::string path = "/m/CARD/" + package + (type == TrackType::Video ? "_V01.mxf" : "_A01.mxf");
+    MxfFile f = test::mxf_file(path, std::move(package), type, 1);
     f.metadata.file_package_id = std::move(own_id);
     f.metadata.referenced_package_ids.assign(references.begin(), references.end());
-    f.track = TrackInfo{type, 1, std::nullopt};
     return f;
 }
 

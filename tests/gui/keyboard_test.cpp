@@ -13,6 +13,7 @@
 #include "gui/components/modal_layer.h"
 #include "gui/components/processed.h"
 #include "gui/components/sources.h"
+#include "tests/support/mxf_file_maker.h"
 
 namespace vesk {
 namespace {
@@ -114,11 +115,7 @@ std::vector<std::string> problems(const Node& root) {
 }
 
 MxfFile audio_file(std::string name, std::string package) {
-    MxfFile f;
-    f.path = "/media/CARD/" + name;
-    f.file_name = std::move(name);
-    f.metadata.package_name = std::move(package);
-    return f;
+    return test::mxf_file("/media/CARD/" + name, std::move(package), TrackType::Video, 0);
 }
 
 Job job(JobId id, JobState state) {

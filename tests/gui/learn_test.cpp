@@ -15,6 +15,7 @@
 #include "gui/ui/render.h"
 #include "tests/support/action_dispatch.h"
 #include "tests/support/test_support.h"
+#include "tests/support/mxf_file_maker.h"
 
 namespace vesk {
 namespace {
@@ -22,14 +23,9 @@ namespace {
 using test::TempDir;
 
 MxfFile media_file(std::string package, TrackType type, std::uint8_t number) {
-    MxfFile f;
     std::string track = (type == TrackType::Video ? "V" : "A") + fmt::format("{:02}", number);
-    f.path = "/media/CARD/" + package + "_" + track + ".mxf";
-    f.file_name = f.path.filename().string();
-    f.metadata.package_name = std::move(package);
-    f.track.track_type = type;
-    f.track.track_number = number;
-    return f;
+    std::string path = "/media/CARD/" + package + "_" + track + ".mxf";
+    return test::mxf_file(path, std::move(package), type, number);
 }
 
 MxfFile audio(std::string package, std::uint8_t number) { return media_file(std::move(package), TrackType::Audio, number); }

@@ -15,6 +15,7 @@
 #include "gui/app/plan_memo.h"
 #include "gui/app/reducer.h"
 #include "tests/support/test_support.h"
+#include "tests/support/mxf_file_maker.h"
 
 namespace vesk {
 namespace {
@@ -24,13 +25,7 @@ using test::TempDir;
 
 MxfFile make_file(const fs::path& path, std::string package, TrackType type = TrackType::Video,
                   std::uint8_t number = 1) {
-    MxfFile file;
-    file.path = path;
-    file.file_name = path.filename().string();
-    file.metadata.package_name = std::move(package);
-    file.track.track_type = type;
-    file.track.track_number = number;
-    return file;
+    return test::mxf_file(path, std::move(package), type, number);
 }
 
 // Plain package names, no marker: "<package>_<track>.mxf".

@@ -4,6 +4,7 @@
 #include "gui/app/analysis_run.h"
 #include "gui/app/reducer.h"
 #include "tests/support/test_support.h"
+#include "tests/support/mxf_file_maker.h"
 
 namespace vesk {
 namespace {
@@ -116,13 +117,9 @@ TEST(Reducer, EventsForARemovedJobChangeNothing) {
 
 MxfFile media_file(std::string path, std::string package, TrackType type, std::uint8_t number, std::string own_id,
                    std::vector<std::string> references) {
-    MxfFile f;
-    f.path = path;
-    f.file_name = std::filesystem::path(path).filename().string();
-    f.metadata.package_name = std::move(package);
+    MxfFile f = test::mxf_file(path, std::move(package), type, number);
     f.metadata.file_package_id = std::move(own_id);
     f.metadata.referenced_package_ids.assign(references.begin(), references.end());
-    f.track = TrackInfo{type, number, std::nullopt};
     return f;
 }
 

@@ -15,6 +15,7 @@
 #include "gui/ui/render.h"
 #include "tests/support/action_dispatch.h"
 #include "tests/support/test_support.h"
+#include "tests/support/mxf_file_maker.h"
 
 namespace vesk {
 namespace {
@@ -22,13 +23,8 @@ namespace {
 using test::TempDir;
 
 MxfFile media_file(std::string package, TrackType type, std::uint8_t number) {
-    MxfFile f;
-    f.path = "/media/CARD/" + package + (type == TrackType::Video ? "_V0" : "_A0") + std::to_string(number) + ".mxf";
-    f.file_name = f.path.filename().string();
-    f.metadata.package_name = std::move(package);
-    f.track.track_type = type;
-    f.track.track_number = number;
-    return f;
+    std::string path = "/media/CARD/" + package + (type == TrackType::Video ? "_V0" : "_A0") + std::to_string(number) + ".mxf";
+    return test::mxf_file(path, std::move(package), type, number);
 }
 
 // One clip of camera C003: a video and two audio files.

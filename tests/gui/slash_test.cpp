@@ -15,6 +15,7 @@
 #include "gui/ui/render.h"
 #include "tests/support/action_dispatch.h"
 #include "tests/support/test_support.h"
+#include "tests/support/mxf_file_maker.h"
 
 namespace vesk {
 namespace {
@@ -22,13 +23,7 @@ namespace {
 using test::TempDir;
 
 MxfFile media_file(std::string package, std::string file_name, TrackType type, std::uint8_t number) {
-    MxfFile f;
-    f.path = "/media/CARD/" + file_name;
-    f.file_name = std::move(file_name);
-    f.metadata.package_name = std::move(package);
-    f.track.track_type = type;
-    f.track.track_number = number;
-    return f;
+    return test::mxf_file("/media/CARD/" + file_name, std::move(package), type, number);
 }
 
 // A clip of one video and one audio file; `base` keeps the file names of clips apart.

@@ -15,6 +15,7 @@
 #include "gui/ui/render.h"
 #include "tests/support/action_dispatch.h"
 #include "tests/support/test_support.h"
+#include "tests/support/mxf_file_maker.h"
 
 namespace vesk {
 namespace {
@@ -23,13 +24,8 @@ using test::TempDir;
 using R = SegmentRole;
 
 MxfFile media_file(std::string package, TrackType type = TrackType::Video, std::uint8_t number = 1) {
-    MxfFile f;
-    f.path = "/media/CARD/" + package + (type == TrackType::Video ? "V0" : "A0") + std::to_string(number) + ".mxf";
-    f.file_name = f.path.filename().string();
-    f.metadata.package_name = std::move(package);
-    f.track.track_type = type;
-    f.track.track_number = number;
-    return f;
+    std::string path = "/media/CARD/" + package + (type == TrackType::Video ? "V0" : "A0") + std::to_string(number) + ".mxf";
+    return test::mxf_file(path, std::move(package), type, number);
 }
 
 // A clip: one video file (track `camera`) and one audio file.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/analysis/file_group.h"
+#include "tests/support/mxf_file_maker.h"
 
 namespace vesk {
 namespace {
@@ -9,12 +10,9 @@ namespace {
 // "AVC-Intra 100" HiRes, none leaves it to the folder or to inheritance.
 MxfFile make_file(const std::string& path, const std::string& package, TrackType type,
                   std::optional<std::string> codec = std::nullopt) {
-    MxfFile file;
-    file.path = path;
-    file.file_name = file.path.filename().string();
-    file.metadata.package_name = package;
+    // Track number 0: the grouping reads only the track's type.
+    MxfFile file = test::mxf_file(path, package, type, 0);
     file.metadata.codec = std::move(codec);
-    file.track.track_type = type;
     return file;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/analysis/file_group.h"
 #include "core/mxf/mxf_file.h"
+#include "tests/support/mxf_file_maker.h"
 
 namespace vesk::test {
 
@@ -14,14 +15,9 @@ inline MxfFile make_file(const std::filesystem::path& path, std::string package_
                          std::optional<std::string> last_modified = std::nullopt,
                          std::optional<std::string> timecode = std::nullopt,
                          std::optional<std::string> uuid = std::nullopt) {
-    MxfFile file;
-    file.path = path;
-    file.file_name = path.filename().string();
-    file.metadata.package_name = std::move(package_name);
+    MxfFile file = mxf_file(path, std::move(package_name), type, number);
     file.metadata.last_modified = std::move(last_modified);
     file.metadata.timecode = std::move(timecode);
-    file.track.track_type = type;
-    file.track.track_number = number;
     file.track.uuid = std::move(uuid);
     return file;
 }
