@@ -91,11 +91,11 @@ void register_analysis_actions(AppActions& table) {
     table.add("set_analysis_viewport", [](AppContext& ctx, const ui::Message& m) {
         auto top = m.arg_u64(0);
         auto height = m.arg_u64(1);
-        if (!top || !height || !ctx.view) return;
+        if (!top || !height || !ctx.local) return;
         // A view taller than any screen is taken as one: the window stays bounded whatever
         // the message says.
         constexpr std::uint64_t kTallest = 20000;
-        ctx.view->set_analysis_viewport({static_cast<std::uint32_t>(std::min(*top, std::uint64_t{1} << 31)),
+        ctx.local->set_analysis_viewport({static_cast<std::uint32_t>(std::min(*top, std::uint64_t{1} << 31)),
                                          static_cast<std::uint32_t>(std::min(*height, kTallest))});
     });
 }

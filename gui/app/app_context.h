@@ -8,7 +8,7 @@
 #include "gui/app/worker.h"
 #include "gui/app/event_channel.h"
 #include "gui/app/state_cell.h"
-#include "gui/state/view_local.h"
+#include "gui/state/page_local.h"
 
 namespace vesk {
 
@@ -22,8 +22,8 @@ struct AppContext {
     EventSender sender;
     FolderChooser choose_folders;
     ThreadStarter start_thread = detached_thread_starter();
-    // The views' own interaction state (folded sections); absent where no page shows them.
-    ViewLocal* view = nullptr;
+    // The page's own interaction state (folded sections, scroll position); absent where no page shows them.
+    PageLocal* local = nullptr;
 };
 
 }  // namespace vesk

@@ -7,22 +7,22 @@
 namespace vesk {
 
 void processed_effects(AppContext& ctx) {
-    if (!ctx.view) return;
-    load_history_when_needed(ctx.cell, ctx.sender, !ctx.view->processed().history_collapsed, ctx.start_thread);
+    if (!ctx.local) return;
+    load_history_when_needed(ctx.cell, ctx.sender, !ctx.local->processed().history_collapsed, ctx.start_thread);
 }
 
 void register_processed_actions(AppActions& table) {
     table.add("toggle_history", [](AppContext& ctx, const ui::Message&) {
-        if (!ctx.view) return;
-        ctx.view->write_processed([](ProcessedLocal& p) { p.history_collapsed = !p.history_collapsed; });
+        if (!ctx.local) return;
+        ctx.local->write_processed([](ProcessedLocal& p) { p.history_collapsed = !p.history_collapsed; });
         // A history that could not be read is read again when the section is opened again.
         const auto& history = ctx.cell.read().project_history;
         if (history && history->error) ctx.cell.write([](AppState& s) { s.project_history.reset(); });
     });
     table.add("toggle_processed_job", [](AppContext& ctx, const ui::Message& m) {
         auto id = m.arg_u64(0);
-        if (!ctx.view || !id) return;
-        ctx.view->write_processed([&](ProcessedLocal& p) {
+        if (!ctx.local || !id) return;
+        ctx.local->write_processed([&](ProcessedLocal& p) {
             if (!p.collapsed_jobs.erase(*id)) p.collapsed_jobs.insert(*id);
         });
     });

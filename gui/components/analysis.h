@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "gui/state/app_state.h"
-#include "gui/state/view_local.h"
+#include "gui/state/page_local.h"
 #include "gui/state/view_records.h"
 #include "gui/components/rename_list.h"
 #include "gui/ui/node.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gui/state/app_state.h"
-#include "gui/state/view_local.h"
+#include "gui/state/page_local.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

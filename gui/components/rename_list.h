@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gui/state/job.h"
-#include "gui/state/view_local.h"
+#include "gui/state/page_local.h"
 #include "gui/state/view_records.h"
 #include "gui/ui/node.h"
 

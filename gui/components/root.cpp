@@ -20,16 +20,16 @@ ui::Node footer_view(const AppState& state) {
     return ui::el("footer").id("footer").cls("status-bar").text(std::move(line));
 }
 
-std::vector<ui::Region> render_regions(const AppState& state) { return render_regions(state, ViewLocal{}); }
+std::vector<ui::Region> render_regions(const AppState& state) { return render_regions(state, PageLocal{}); }
 
-std::vector<ui::Region> render_regions(const AppState& state, const ViewLocal& view) {
+std::vector<ui::Region> render_regions(const AppState& state, const PageLocal& local) {
     auto region = [](ui::Node node) {
         std::string id = *node.attribute("id");
         return ui::Region{std::move(id), ui::render_html(node)};
     };
     return {
-        region(header_view(state)),  region(sources_column(state)), region(analysis_column(state, view.analysis_viewport())),
-        region(processed_column(state, view.processed())), region(modal_layer(state)), region(footer_view(state)),
+        region(header_view(state)),  region(sources_column(state)), region(analysis_column(state, local.analysis_viewport())),
+        region(processed_column(state, local.processed())), region(modal_layer(state)), region(footer_view(state)),
     };
 }
 

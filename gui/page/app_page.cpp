@@ -41,7 +41,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
 
     Host& host;
     StateCell cell;
-    ViewLocal view;
+    PageLocal local;
     ThreadStarter start_thread;
     std::chrono::microseconds frame_interval;
     FrameTimer::Clock::time_point last_render{};
@@ -72,7 +72,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
             request_render();
             react_soon();
         });
-        view.on_change([this] { request_render(); });
+        local.on_change([this] { request_render(); });
         // A settings save that cannot be written is said in the window until one is written.
         project_database().on_save_outcome([sender = receiver->sender()](const std::string& project,
                                                                        const std::optional<std::string>& error) {
@@ -158,7 +158,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         if (!page_ready) return;
         ++renders;
         last_render = FrameTimer::Clock::now();
-        std::vector<Region> changed = sent.changed(components::render_regions(cell.read(), view));
+        std::vector<Region> changed = sent.changed(components::render_regions(cell.read(), local));
         if (changed.empty()) return;
         ++patches;
         host.send_to_page(ui::patch_message(changed));
@@ -172,7 +172,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
                 if (weak.lock()) done(std::move(folders));
             });
         };
-        return AppContext{cell, receiver->sender(), std::move(chooser), start_thread, &view};
+        return AppContext{cell, receiver->sender(), std::move(chooser), start_thread, &local};
     }
 
     // Folders dropped on the window (or handed to it at start-up): their jobs' runs start here.
@@ -203,7 +203,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
     }
 
     std::string document_html(const DocumentOptions& options) {
-        std::vector<Region> regions = components::render_regions(cell.read(), view);
+        std::vector<Region> regions = components::render_regions(cell.read(), local);
         // A (re)loaded document shows exactly these regions until its bridge says "ready".
         page_ready = false;
         sent.reset();

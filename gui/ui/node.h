@@ -1,5 +1,5 @@
 #pragma once
-// The element tree that views build. Views never write markup: they build nodes, and the
+// The element tree that components build. Components never write markup: they build nodes, and the
 // renderer escapes every text and attribute value, so text from media files (package names,
 // folder names) can only ever appear as text.
 //

@@ -21,7 +21,7 @@ std::vector<Region> RegionCache::changed(const std::vector<Region>& regions) {
 std::string patch_message(const std::vector<Region>& regions) {
     nlohmann::json list = nlohmann::json::array();
     for (const Region& r : regions) list.push_back({{"id", r.id}, {"html", r.html}});
-    // Invalid UTF-8 (never expected: views hold valid text) is replaced rather than thrown.
+    // Invalid UTF-8 (never expected: components hold valid text) is replaced rather than thrown.
     return nlohmann::json{{"type", "patch"}, {"regions", std::move(list)}}.dump(
         -1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -13,7 +13,7 @@ bool is_void_element(std::string_view tag) {
     return std::ranges::find(kVoid, tag) != kVoid.end();
 }
 
-// Elements whose content is not parsed as markup, or that load or run code: views never need
+// Elements whose content is not parsed as markup, or that load or run code: components never need
 // them, and the document adds its own scripts and styles outside the tree.
 bool is_forbidden_element(std::string_view tag) {
     static constexpr std::array<std::string_view, 12> kForbidden = {

@@ -1,7 +1,8 @@
 #pragma once
-// Interaction state that belongs to the views rather than to the application: which parts of
-// the Processed column are folded away. It lives beside the state cell, for the life of the
-// page, and every change re-renders like a state write does.
+// Interaction state that belongs to the page rather than to the application: which parts of
+// the Processed column are folded away, and where the Analysis column is scrolled to. It lives
+// beside the state cell, for the life of the page, and every change re-renders like a state
+// write does.
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -28,7 +29,7 @@ struct AnalysisViewport {
     bool operator==(const AnalysisViewport&) const = default;
 };
 
-class ViewLocal {
+class PageLocal {
 public:
     const ProcessedLocal& processed() const { return processed_; }
     const AnalysisViewport& analysis_viewport() const { return analysis_viewport_; }
