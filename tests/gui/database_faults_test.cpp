@@ -62,7 +62,12 @@ const std::string kLocked = "Project memory database error: database is locked";
 class DatabaseFaults : public ::testing::Test {
 protected:
     void SetUp() override { ::setenv("VESK_MEMORY_DB", db().c_str(), 1); }
-    void TearDown() override { project_database().stop(); }
+    // The other process lets go before the worker runs what waits; the watchdog stays until then.
+    void TearDown() override {
+        lock.reset();
+        project_database().stop();
+        watchdog.reset();
+    }
 
 public:  // the locked cases' steps use these
     fs::path db() const { return dir / "vesk.db"; }
@@ -101,8 +106,19 @@ public:  // the locked cases' steps use these
     // Hands the steps the state asks for to the worker, as the window's event handler does.
     void post_steps(StateCell& cell) { post_database_steps(cell, answers.sender()); }
 
+    // The database held by another process, and the worker started after that process was
+    // forked, with no connection of its own open; the watchdog ends a step that hangs.
+    void hold_database() {
+        lock.emplace(db(), OtherProcessLock::Kind::Exclusive);
+        ASSERT_TRUE(lock->held());
+        project_database().start_worker();
+        watchdog.emplace();
+    }
+
     TempDir dir;
     EventReceiver answers{[] {}};
+    std::optional<OtherProcessLock> lock;
+    std::optional<Watchdog> watchdog;
 };
 
 // ---- locked by another process ----------------------------------------------------------
@@ -246,12 +262,7 @@ class LockedDatabase : public DatabaseFaults, public ::testing::WithParamInterfa
 TEST_P(LockedDatabase, TheStepReturnsLoadingAndTheAnswerComesAsAMessage) {
     const LockedRun& run = GetParam();
     remember_a_show();
-    std::optional<OtherProcessLock> lock;
-    lock.emplace(db(), OtherProcessLock::Kind::Exclusive);
-    ASSERT_TRUE(lock->held());
-    // Started after the other process was forked, with no connection of its own open.
-    project_database().start_worker();
-    Watchdog watchdog;
+    ASSERT_NO_FATAL_FAILURE(hold_database());
     StateCell cell{initial_state()};
 
     run.step.step(*this, cell);
@@ -280,11 +291,7 @@ INSTANTIATE_TEST_SUITE_P(DatabaseFaults, LockedDatabase, ::testing::ValuesIn(loc
 // held, the header says the settings are loading, and they arrive as a message.
 TEST_F(DatabaseFaults, ASwitchInTheWindowReturnsAndItsSettingsArriveLater) {
     remember_a_show();
-    std::optional<OtherProcessLock> lock;
-    lock.emplace(db(), OtherProcessLock::Kind::Exclusive);
-    ASSERT_TRUE(lock->held());
-    project_database().start_worker();
-    Watchdog watchdog;
+    ASSERT_NO_FATAL_FAILURE(hold_database());
     test::FakeHost host;
     page::AppPage page(host, test::quiet_page());
     page.on_message(R"({"event":"ready"})");
@@ -304,11 +311,7 @@ TEST_F(DatabaseFaults, ASwitchInTheWindowReturnsAndItsSettingsArriveLater) {
 // later one is written.
 TEST_F(DatabaseFaults, ASaveThatCannotBeWrittenIsSaidInTheWindow) {
     remember_a_show();
-    std::optional<OtherProcessLock> lock;
-    lock.emplace(db(), OtherProcessLock::Kind::Exclusive);
-    ASSERT_TRUE(lock->held());
-    project_database().start_worker();
-    Watchdog watchdog;
+    ASSERT_NO_FATAL_FAILURE(hold_database());
     test::FakeHost host;
     page::AppPage page(host, test::quiet_page());
     page.on_message(R"({"event":"input","action":"set_prefix","value":"EP101"})");
@@ -331,11 +334,7 @@ TEST_F(DatabaseFaults, ASaveThatCannotBeWrittenIsSaidInTheWindow) {
 TEST_F(DatabaseFaults, StepsAreAnsweredInOrderAndOnlyTheNewestSwitchApplies) {
     remember_a_show();
     ASSERT_TRUE(store().save("Other", stored_settings("O")));
-    std::optional<OtherProcessLock> lock;
-    lock.emplace(db(), OtherProcessLock::Kind::Exclusive);
-    ASSERT_TRUE(lock->held());
-    project_database().start_worker();
-    Watchdog watchdog;
+    ASSERT_NO_FATAL_FAILURE(hold_database());
 
     AppState start = initial_state();
     start.current_project = "Show";
@@ -372,7 +371,7 @@ TEST_F(DatabaseFaults, DamagedDatabaseFileEveryStepGoesOnAndSaysWhy) {
     for (Damage damage : test::all_damages) {
         SCOPED_TRACE(test::damage_name(damage));
         test::write_damaged_database(db(), damage);
-        Watchdog watchdog;
+        watchdog.emplace();  // each damage gets the whole minute
 
         // Start-up: whatever can still be read, else the built-in settings, no project and a
         // failure in words.
