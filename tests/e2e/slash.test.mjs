@@ -56,6 +56,18 @@ async function newNames(page) {
   return names.map(unmarked).sort();
 }
 
+// The preview is computed off the window's thread: after a choice the names are given up to
+// five seconds to arrive before they are compared, so a slow machine sees what a fast one does.
+async function expectNames(page, expected) {
+  const deadline = Date.now() + 5000;
+  let names = await newNames(page);
+  while (JSON.stringify(names) !== JSON.stringify(expected) && Date.now() < deadline) {
+    await page.waitForTimeout(50);
+    names = await newNames(page);
+  }
+  assert.deepEqual(names, expected);
+}
+
 async function click(page, name) {
   await modal(page).getByRole('button', { name, exact: true }).click();
 }
@@ -112,7 +124,7 @@ describe('slash dialog', () => {
     await click(app.page, 'OK');
     await waitForNoDialog(app.page);
     // Each package is named with its own choice.
-    assert.deepEqual(await newNames(app.page), ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
+    await expectNames(app.page, ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
   });
 
   test('Apply to All uses the choice for every name and asks again next time', async () => {
@@ -125,7 +137,7 @@ describe('slash dialog', () => {
     await app.page.waitForFunction(() => document.querySelector('.modal-overlay .slash-option.selected button')?.textContent === 'Take Left', null, { timeout: 5000 });
     await click(app.page, 'Apply to All');
     await waitForNoDialog(app.page);
-    assert.deepEqual(await newNames(app.page), ['A_A01.mxf', 'A_V01.mxf', 'C_A01.mxf', 'C_V01.mxf']);
+    await expectNames(app.page, ['A_A01.mxf', 'A_V01.mxf', 'C_A01.mxf', 'C_V01.mxf']);
   });
 
   test('Remember makes the choice the default; the next analysis of the show asks nothing', async () => {
@@ -136,7 +148,7 @@ describe('slash dialog', () => {
     await app.page.waitForFunction(() => document.querySelector('.modal-overlay .slash-option.selected button')?.textContent === 'Take Right', null, { timeout: 5000 });
     await click(app.page, 'Remember');
     await waitForNoDialog(app.page);
-    assert.deepEqual(await newNames(app.page), ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
+    await expectNames(app.page, ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
     assert.equal(await app.page.locator('#slash-mode').inputValue(), 'right');
 
     await app.drop([copy()]);
@@ -144,6 +156,6 @@ describe('slash dialog', () => {
     // The held-back project prompt may follow now, but no '/' dialog.
     await app.page.waitForTimeout(500);
     assert.equal(await modal(app.page).count(), 0);
-    assert.deepEqual(await newNames(app.page), ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
+    await expectNames(app.page, ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
   });
 });
