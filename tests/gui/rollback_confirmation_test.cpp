@@ -258,6 +258,25 @@ TEST_F(RollbackTruth, ALateCardAnswerAfterCancelChangesNothingAndAnUnreadableJou
     EXPECT_TRUE(fs::exists(folder / "NEW_A001C003_240314_R1AB.V01.5A3C1B2D.mxf"));
 }
 
+// A confirmed rollback starts after the click's writes: a card removed before then (another
+// message handled first) is not rolled back, and nothing is left waiting for it.
+TEST_F(RollbackTruth, ACardRemovedBeforeItsConfirmedRollbackStartsIsLeftAsItIs) {
+    fs::path folder = card("A001", {"A001C003_240314_R1AB.V01.5A3C1B2D.mxf"});
+    JobId id = processed_job(folder, folder, Operation::Move);
+    request_job_rollback(cell, id);
+    run_work_and_apply();
+    ASSERT_TRUE(cell.read().rollback_confirmation);
+
+    confirm_rollback(cell);
+    EXPECT_TRUE(queued.empty()) << "the click itself starts nothing";
+    remove_job(cell, id);
+    start_asked_runs();
+    EXPECT_TRUE(queued.empty());
+    EXPECT_TRUE(cell.read().job_runs.empty());
+    EXPECT_TRUE(fs::exists(folder / "NEW_A001C003_240314_R1AB.V01.5A3C1B2D.mxf"));
+    EXPECT_FALSE(fs::exists(folder / "A001C003_240314_R1AB.V01.5A3C1B2D.mxf"));
+}
+
 // The dialog's question waits for its journals too; cancelled before the answer, the dialog
 // stays as it was and the late answer neither opens the question nor rolls anything back.
 TEST_F(RollbackTruth, ALateDialogAnswerAfterCancelChangesNothing) {
