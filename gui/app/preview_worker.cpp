@@ -8,18 +8,23 @@
 
 namespace vesk {
 
+// What a stop leaves waiting is dropped: nothing shows it any more.
+PreviewWorker::PreviewWorker()
+    : worker_({.run = [this](Entry& entry, bool stopping) {
+          if (!stopping) compute(entry);
+      }}) {}
+
 void PreviewWorker::ask(PreviewRequest request, EventSender sender) {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(worker_.mutex());
     Entry entry{std::move(request), std::move(sender)};
-    if (!worker_.joinable()) {
+    if (!worker_.running()) {
         lock.unlock();
         compute(entry);
         return;
     }
     if (!entry.request.for_process)
-        std::erase_if(pending_, [](const Entry& waiting) { return !waiting.request.for_process; });
-    pending_.push_back(std::move(entry));
-    wake_.notify_one();
+        std::erase_if(worker_.waiting(), [](const Entry& waiting) { return !waiting.request.for_process; });
+    worker_.push(std::move(entry));
 }
 
 void PreviewWorker::compute(Entry& entry) {
@@ -57,35 +62,14 @@ void PreviewWorker::compute(Entry& entry) {
     entry.sender.send(std::move(ready));
 }
 
-void PreviewWorker::run() {
-    std::unique_lock lock(mutex_);
-    while (true) {
-        wake_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
-        if (stopping_) return;
-        Entry entry = std::move(pending_.front());
-        pending_.pop_front();
-        lock.unlock();
-        compute(entry);
-        lock.lock();
-    }
-}
-
-void PreviewWorker::start_worker() {
-    std::lock_guard lock(mutex_);
-    if (worker_.joinable()) return;
-    stopping_ = false;
-    worker_ = std::thread([this] { run(); });
-}
+void PreviewWorker::start_worker() { worker_.start(); }
 
 void PreviewWorker::stop() {
     {
-        std::lock_guard lock(mutex_);
-        if (!worker_.joinable()) return;
-        stopping_ = true;
-        pending_.clear();
+        std::lock_guard lock(worker_.mutex());
+        worker_.waiting().clear();
     }
-    wake_.notify_all();
-    worker_.join();
+    worker_.stop();
 }
 
 PreviewWorker& plan_previews() {

@@ -8,17 +8,15 @@
 //
 //   plan_previews().ask(std::move(request), sender);   // returns at once once the worker runs
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "core/analysis/analysis.h"
 #include "gui/app/event_channel.h"
 #include "gui/state/grouped_analysis.h"
 #include "gui/state/job_preview.h"
 #include "gui/app/plan_memo.h"
+#include "gui/app/serial_worker.h"
 
 namespace vesk {
 
@@ -33,7 +31,7 @@ struct PreviewRequest {
 
 class PreviewWorker {
 public:
-    PreviewWorker() = default;
+    PreviewWorker();
     PreviewWorker(const PreviewWorker&) = delete;
     PreviewWorker& operator=(const PreviewWorker&) = delete;
     ~PreviewWorker() { stop(); }
@@ -52,18 +50,14 @@ private:
         PreviewRequest request;
         EventSender sender;
     };
-    void run();
     void compute(Entry& entry);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Entry> pending_;
-    bool stopping_ = false;
-    std::thread worker_;
     // Used by whichever thread computes: the worker, or the caller while there is none.
     std::mutex compute_mutex_;
     PlanMemo memo_;
     std::atomic<unsigned long> computations_{0};
+    // Last, so that its thread ends before what it computes with goes.
+    SerialWorker<Entry> worker_;
 };
 
 // The previews of this process (user-interface thread and hosts).

@@ -17,6 +17,14 @@ std::optional<std::string> write(const std::string& project, const ProjectSettin
 
 }  // namespace
 
+// A stop runs the saves and writing steps still waiting; reads for the window are not needed
+// once it is gone.
+ProjectDatabaseWorker::ProjectDatabaseWorker()
+    : worker_({.run = [this](Entry& entry, bool stopping) {
+                   if (!(stopping && entry.only_reads)) run_entry(entry);
+               },
+               .ran = [this](const Entry* entry) { ran(entry); }}) {}
+
 void ProjectDatabaseWorker::save(const std::string& project, const ProjectSettings& settings) {
     enqueue(Entry{.project = project, .settings = settings});
 }
@@ -26,9 +34,9 @@ void ProjectDatabaseWorker::post(std::function<void()> step, Step kind) {
 }
 
 void ProjectDatabaseWorker::enqueue(Entry entry) {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(worker_.mutex());
     entry.ticket = ++posted_;
-    if (!worker_.joinable()) {
+    if (!worker_.running()) {
         lock.unlock();
         run_entry(entry);
         lock.lock();
@@ -38,15 +46,20 @@ void ProjectDatabaseWorker::enqueue(Entry entry) {
         // A save replaces the waiting save of its project when only other saves were posted
         // after it (saves of different projects do not depend on each other's order). It moves
         // to the end, so tickets stay in queue order.
-        for (auto it = pending_.rbegin(); it != pending_.rend() && it->project; ++it) {
+        auto& pending = worker_.waiting();
+        for (auto it = pending.rbegin(); it != pending.rend() && it->project; ++it) {
             if (*it->project == *entry.project) {
-                pending_.erase(std::next(it).base());
+                pending.erase(std::next(it).base());
                 break;
             }
         }
     }
-    pending_.push_back(std::move(entry));
-    wake_.notify_one();
+    worker_.push(std::move(entry));
+}
+
+void ProjectDatabaseWorker::ran(const Entry* entry) {
+    finished_ = entry ? entry->ticket : posted_;
+    done_.notify_all();
 }
 
 void ProjectDatabaseWorker::run_entry(Entry& entry) {
@@ -62,7 +75,7 @@ void ProjectDatabaseWorker::run_entry(Entry& entry) {
     std::optional<std::string> error = write(*entry.project, entry.settings);
     SaveReport report;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(worker_.mutex());
         ++writes_;
         if (error || saves_failing_) report = report_;
         saves_failing_ = error.has_value();
@@ -71,58 +84,24 @@ void ProjectDatabaseWorker::run_entry(Entry& entry) {
 }
 
 void ProjectDatabaseWorker::flush() {
-    std::unique_lock lock(mutex_);
-    if (!worker_.joinable() || std::this_thread::get_id() == worker_.get_id()) return;
+    std::unique_lock lock(worker_.mutex());
+    if (!worker_.running() || std::this_thread::get_id() == worker_.thread_id()) return;
     std::uint64_t ticket = posted_;
-    done_.wait(lock, [&] { return finished_ >= ticket || !worker_.joinable(); });
+    done_.wait(lock, [&] { return finished_ >= ticket || !worker_.running(); });
 }
 
-void ProjectDatabaseWorker::start_worker() {
-    std::lock_guard lock(mutex_);
-    if (worker_.joinable()) return;
-    stopping_ = false;
-    worker_ = std::thread([this] { run(); });
-}
+void ProjectDatabaseWorker::start_worker() { worker_.start(); }
 
-void ProjectDatabaseWorker::stop() {
-    {
-        std::lock_guard lock(mutex_);
-        if (!worker_.joinable()) return;
-        stopping_ = true;
-        wake_.notify_one();
-    }
-    worker_.join();
-    std::lock_guard lock(mutex_);
-    worker_ = std::thread();
-    done_.notify_all();
-}
+void ProjectDatabaseWorker::stop() { worker_.stop(); }
 
 unsigned long ProjectDatabaseWorker::writes() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(worker_.mutex());
     return writes_;
 }
 
 void ProjectDatabaseWorker::on_save_outcome(SaveReport report) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(worker_.mutex());
     report_ = std::move(report);
-}
-
-void ProjectDatabaseWorker::run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
-        if (pending_.empty()) break;  // stopping, and nothing is left to run
-        Entry entry = std::move(pending_.front());
-        pending_.pop_front();
-        bool skip = stopping_ && entry.only_reads;
-        lock.unlock();
-        if (!skip) run_entry(entry);
-        lock.lock();
-        finished_ = entry.ticket;
-        done_.notify_all();
-    }
-    finished_ = posted_;
-    done_.notify_all();
 }
 
 ProjectDatabaseWorker& project_database() {

@@ -13,20 +13,19 @@
 //   auto store = open_project_memory();                    // sees every step posted before it
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "core/project_database/memory_store.h"
+#include "gui/app/serial_worker.h"
 
 namespace vesk {
 
 class ProjectDatabaseWorker {
 public:
-    ProjectDatabaseWorker() = default;
+    ProjectDatabaseWorker();
     ProjectDatabaseWorker(const ProjectDatabaseWorker&) = delete;
     ProjectDatabaseWorker& operator=(const ProjectDatabaseWorker&) = delete;
     ~ProjectDatabaseWorker() { stop(); }
@@ -61,21 +60,20 @@ private:
         bool only_reads = false;
     };
 
-    void run();
     void run_entry(Entry& entry);
     void enqueue(Entry entry);
+    // Under the worker's lock, as an entry ends (and with nothing once the worker ends).
+    void ran(const Entry* entry);
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    // These share the worker's mutex.
     std::condition_variable done_;
-    std::deque<Entry> pending_;
     std::uint64_t posted_ = 0;    // tickets handed out
     std::uint64_t finished_ = 0;  // every entry up to this ticket has run
-    bool stopping_ = false;
     unsigned long writes_ = 0;
     SaveReport report_;
     bool saves_failing_ = false;
-    std::thread worker_;
+    // Last, so that its thread ends before the fields it uses go.
+    SerialWorker<Entry> worker_;
 };
 
 // The saves and steps of this process (user-interface thread and hosts).
