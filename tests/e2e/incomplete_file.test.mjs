@@ -19,7 +19,7 @@ describe('incomplete file', () => {
   before(async () => {
     scratch = scratchDir('vesk-e2e-incomplete-');
     folder = path.join(scratch, 'A001_CARD');
-    cpSync(fixture('road'), folder, { recursive: true });
+    cpSync(fixture('two'), folder, { recursive: true });
     truncated = mediaNames(folder)[0];
     const bytes = readFileSync(path.join(folder, truncated));
     writeFileSync(path.join(folder, truncated), bytes.subarray(0, Math.floor(bytes.length / 2)));
@@ -50,6 +50,12 @@ describe('incomplete file', () => {
     assert.notEqual(warned[0].name, '');
     console.log(`screenshot: ${await app.screenshot('incomplete-file-row.png')}`);
 
+    // The cut-off file's essence does not count as present: its package is reported as missing
+    // one, and the user acknowledges that before processing.
+    const packages = page.locator('.modal-overlay .modal', { hasText: 'Incomplete packages' });
+    await packages.waitFor({ timeout: 10000 });
+    await packages.getByRole('button', { name: 'OK', exact: true }).click();
+    await packages.waitFor({ state: 'detached', timeout: 10000 });
     assert.equal(await page.locator('#analysis #process').isDisabled(), false);
     await page.locator('#analysis #process').click();
     await page.waitForFunction(() => document.querySelector('#processed .job-card > .chip')?.textContent === 'Done',
