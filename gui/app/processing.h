@@ -14,10 +14,12 @@
 #include "gui/app/app_event.h"
 
 namespace vesk {
-// What the job says when its plan was made of names another run changed before this one could start.
+// What the job says when files of its plan were renamed or moved before the run could start
+// (most often by another run it waited for).
 inline constexpr std::string_view folder_changed_text =
-    "Another run changed the folder before this one could start: nothing was renamed. The folder "
-    "was read again; check the new names and press Process again.";
+    "Files of this plan were renamed or moved before it could start (by another run or another "
+    "program): nothing was renamed. The folder was read again; check the new names and press "
+    "Process again.";
 
 
 // Spawns the thread that runs execute_plan(plan, operation, destination), sending

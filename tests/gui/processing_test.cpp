@@ -245,7 +245,7 @@ TEST_F(Processing, APlanWithAFileRenamedAwayTouchesNothing) {
     EXPECT_TRUE(folders_of("_default").empty());
     // The Jobs column says why nothing ran; the next run's start takes the notice away.
     const std::string html = ui::render_html(components::job_card(s.jobs[0], true));
-    EXPECT_NE(html.find("Another run changed the folder before this one could start"), std::string::npos) << html;
+    EXPECT_NE(html.find("Files of this plan were renamed or moved before it could start"), std::string::npos) << html;
     apply_event(s, AppEvent::ProcessingProgress{3, 0, 2});
     EXPECT_FALSE(s.jobs[0].notice);
 }
