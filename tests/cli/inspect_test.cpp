@@ -145,7 +145,7 @@ TEST(CliInspect, FifosDevicesAndFoldersAreRefusedWithoutBlocking) {
     } cases[] = {{dir / "pipe.mxf", "a FIFO"}, {dir / "zero.mxf", "a character device"}, {dir / "folder.mxf", "a directory"}};
     for (const auto& c : cases) {
         // Beside its path on an inspect line; naming it on its own in regxml's message.
-        const std::string text = std::string("IO error: not a regular file (it is ") + c.kind + ")";
+        const std::string text = std::string("not a regular file (it is ") + c.kind + ")";
         const auto inspected = run_command({"/usr/bin/timeout", "10", cli_path(), "inspect", c.path.string()});
         EXPECT_EQ(inspected.exit_status, 1) << c.kind;
         const auto lines = json_lines(inspected.out);

@@ -320,7 +320,7 @@ TEST_F(RollbackDialogs, RollbackButtonUndoesEveryRunOfTheFileAndDropsTheHistory)
     run_work_and_apply();
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"a.mxf", "b.mxf"}));
     EXPECT_EQ(job(5).state, JobState(JobState::RolledBack{}));
-    EXPECT_EQ(job(5).message, "Rollback complete: 4 restored, 0 failed");
+    EXPECT_EQ(job(5).message, "Rollback complete: 2 restored, 0 failed");  // two files, each renamed by both runs
     EXPECT_FALSE(cell.read().project_history);
 
     // A second press finds nothing left to undo; a missing journal fails and keeps the state.

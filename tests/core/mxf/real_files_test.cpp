@@ -109,7 +109,7 @@ TEST(RealFiles, Failures) {
                           Case{dir / "NOTMXF_V01.mxf", "MXF native parse failed: MXF to RegXML conversion: "},
                           Case{dir / "clip.mxf", "Failed to parse metadata: Cannot parse track info from filename: clip.mxf"},
                           Case{dir / "CLIP\xff_V01.mxf", "Failed to parse metadata: Invalid filename"},
-                          Case{dir.path(), "IO error: not a regular file (it is a directory): " + dir.path().string()}}) {
+                          Case{dir.path(), "not a regular file (it is a directory): " + dir.path().string()}}) {
         auto file = extract_metadata_native(c.path);
         ASSERT_FALSE(file) << c.path;
         EXPECT_TRUE(file.error().display().starts_with(c.display_start)) << file.error().display();
