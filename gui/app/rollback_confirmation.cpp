@@ -7,7 +7,8 @@ namespace vesk {
 void request_job_rollback(StateCell& cell, JobId id) {
     const AppState& state = cell.read();
     const Job* job = state.find_job(id);
-    if (!job || !job->report || !job->state.is<JobState::Done>() || state.rollback_confirmation) return;
+    if (!job || !job->report || !job->state.is<JobState::Done>() || job->undo_progress || state.rollback_confirmation)
+        return;
     cell.write([&](AppState& s) {
         s.rollback_confirmation =
             RollbackConfirmation{.source = RollbackConfirmation::Source::Card, .job = id, .loading = true};
@@ -68,6 +69,7 @@ void apply_rollback_preview_read(AppState& state, AppEvent::RollbackPreviewRead&
     if (event.error) {
         // The journal cannot be read: the rollback itself reports why.
         state.rollback_confirmation.reset();
+        job->undo_progress = UndoProgressView{};
         state.ask_job_run({JobRun::Kind::Rollback, job->id});
         return;
     }
@@ -112,11 +114,17 @@ void confirm_rollback(StateCell& cell) {
     cell.write([](AppState& s) {
         RollbackConfirmation taken = std::move(*s.rollback_confirmation);
         s.rollback_confirmation.reset();
-        // The undo itself starts with the other runs, once the write is over; the run checks
-        // again then that its job (or its dialog) is still there.
-        auto kind = taken.source == RollbackConfirmation::Source::Card ? JobRun::Kind::Rollback
-                                                                        : JobRun::Kind::DialogRollback;
-        s.ask_job_run({kind, taken.job});
+        // The undo itself starts with the other runs, once the write is over; the dialog's run
+        // checks again then that its dialog is still there.
+        if (taken.source == RollbackConfirmation::Source::Dialog) {
+            s.ask_job_run({JobRun::Kind::DialogRollback, taken.job});
+            return;
+        }
+        Job* job = s.find_job(taken.job);
+        if (!job || !job->report || !job->state.is<JobState::Done>() || job->undo_progress) return;
+        // The card shows the rollback from now on, and offers no second one while it runs.
+        job->undo_progress = UndoProgressView{};
+        s.ask_job_run({JobRun::Kind::Rollback, job->id});
     });
 }
 
