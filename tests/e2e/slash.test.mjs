@@ -56,6 +56,20 @@ async function newNames(page) {
   return names.map(unmarked).sort();
 }
 
+// The preview is computed off the window's thread, so the rows of a choice just made arrive a
+// moment later: wait until the settled rows are `want` (or time out), then compare them.
+async function expectNames(page, want) {
+  const deadline = Date.now() + 10000;
+  let got = [];
+  while (Date.now() < deadline) {
+    await page.waitForFunction(() => !document.querySelector('#analysis[aria-busy]'), null, { timeout: 10000 });
+    got = await newNames(page);
+    if (JSON.stringify(got) === JSON.stringify(want)) break;
+    await page.waitForTimeout(50);
+  }
+  assert.deepEqual(got, want);
+}
+
 async function click(page, name) {
   await modal(page).getByRole('button', { name, exact: true }).click();
 }
@@ -112,7 +126,7 @@ describe('slash dialog', () => {
     await click(app.page, 'OK');
     await waitForNoDialog(app.page);
     // Each package is named with its own choice.
-    assert.deepEqual(await newNames(app.page), ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
+    await expectNames(app.page, ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
   });
 
   test('Apply to All uses the choice for every name and asks again next time', async () => {
@@ -125,7 +139,7 @@ describe('slash dialog', () => {
     await app.page.waitForFunction(() => document.querySelector('.modal-overlay .slash-option.selected button')?.textContent === 'Take Left', null, { timeout: 5000 });
     await click(app.page, 'Apply to All');
     await waitForNoDialog(app.page);
-    assert.deepEqual(await newNames(app.page), ['A_A01.mxf', 'A_V01.mxf', 'C_A01.mxf', 'C_V01.mxf']);
+    await expectNames(app.page, ['A_A01.mxf', 'A_V01.mxf', 'C_A01.mxf', 'C_V01.mxf']);
   });
 
   test('Remember makes the choice the default; the next analysis of the show asks nothing', async () => {
@@ -136,7 +150,7 @@ describe('slash dialog', () => {
     await app.page.waitForFunction(() => document.querySelector('.modal-overlay .slash-option.selected button')?.textContent === 'Take Right', null, { timeout: 5000 });
     await click(app.page, 'Remember');
     await waitForNoDialog(app.page);
-    assert.deepEqual(await newNames(app.page), ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
+    await expectNames(app.page, ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
     assert.equal(await app.page.locator('#slash-mode').inputValue(), 'right');
 
     await app.drop([copy()]);
@@ -144,6 +158,6 @@ describe('slash dialog', () => {
     // The held-back project prompt may follow now, but no '/' dialog.
     await app.page.waitForTimeout(500);
     assert.equal(await modal(app.page).count(), 0);
-    assert.deepEqual(await newNames(app.page), ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
+    await expectNames(app.page, ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
   });
 });
