@@ -365,7 +365,7 @@ private:
         if (original.kind != Found::Missing) return refusal();
         // Refuses also a file that appears at the original path between the check and the rename.
         // Back the way it came: a move between file systems is undone by a move between them.
-        auto back = move_file(p.target, p.original);
+        auto back = move_file(p.target, p.original, {}, folders_);
         if (!back && back.error().os_error() == EEXIST) return refusal();
         if (!back) {
             // A failed call is about the file; a refusal (no longer a regular file) names it already.
@@ -375,11 +375,10 @@ private:
         return undone(moved.st.st_dev != original_drive(p.original));
     }
 
-    // The drive a file moved back to `original` lands on.
+    // The drive a file moved back to `original` lands on: its folder's, opened for the move.
     dev_t original_drive(const fs::path& original) {
-        struct stat st {};
-        if (::stat(original.parent_path().c_str(), &st) != 0) return 0;
-        return st.st_dev;
+        auto folder = folders_.folder_of(original);
+        return folder ? (*folder)->device() : 0;
     }
 
     // Whether the file recorded as `id`, expected back at `name` after run r's undo, is already
@@ -437,6 +436,8 @@ private:
     const RollbackRecord* current_ = nullptr;
     UndoProgress progress_;
     std::set<fs::path> noted_;
+    // The folders files go back in, each opened once for the whole undo rather than once per file.
+    RunFolders folders_;
     std::optional<std::unordered_map<std::string, std::vector<OlderEntry>>> by_target_;
     std::unordered_map<std::string, std::size_t> targets_ahead_;
     PerFile files_;
