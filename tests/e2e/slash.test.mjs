@@ -56,16 +56,18 @@ async function newNames(page) {
   return names.map(unmarked).sort();
 }
 
-// The preview is computed off the window's thread: after a choice the names are given up to
-// five seconds to arrive before they are compared, so a slow machine sees what a fast one does.
-async function expectNames(page, expected) {
-  const deadline = Date.now() + 5000;
-  let names = await newNames(page);
-  while (JSON.stringify(names) !== JSON.stringify(expected) && Date.now() < deadline) {
+// The preview is computed off the window's thread, so the rows of a choice just made arrive a
+// moment later: wait until the settled rows are `want` (or time out), then compare them.
+async function expectNames(page, want) {
+  const deadline = Date.now() + 10000;
+  let got = [];
+  while (Date.now() < deadline) {
+    await page.waitForFunction(() => !document.querySelector('#analysis[aria-busy]'), null, { timeout: 10000 });
+    got = await newNames(page);
+    if (JSON.stringify(got) === JSON.stringify(want)) break;
     await page.waitForTimeout(50);
-    names = await newNames(page);
   }
-  assert.deepEqual(names, expected);
+  assert.deepEqual(got, want);
 }
 
 async function click(page, name) {
