@@ -63,12 +63,24 @@ bool is_open(const RollbackEntry& entry) {
     return entry.status == EntryStatus::Done || entry.status == EntryStatus::Planned;
 }
 
+// FAT keeps modification times in steps of two seconds, and a FUSE driver may show the finer
+// time it was given until the entry is written out: the same file can read up to two seconds
+// apart before and after, or in a copy made with `cp -a`.
+constexpr std::int64_t kCoarsestTimestampSeconds = 2;
+
+bool same_modification_second(std::int64_t recorded_ns, const struct stat& st) {
+    const std::int64_t recorded = recorded_ns / 1'000'000'000;
+    const std::int64_t now = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    return (recorded > now ? recorded - now : now - recorded) <= kCoarsestTimestampSeconds;
+}
+
 // The file the run recorded: a rename keeps size and inode; a move across file systems keeps the
-// size and the modification time (to the second), or at least lands on another device.
+// size and the modification time (to the drive's coarsest step), or at least lands on another
+// device.
 bool is_recorded_file(const FileIdentity& id, const struct stat& st, bool other_device_allowed) {
     if (id.size != static_cast<std::uint64_t>(st.st_size)) return false;
     return id.inode == static_cast<std::uint64_t>(st.st_ino) ||
-           id.mtime_ns / 1'000'000'000 == st.st_mtim.tv_sec ||
+           same_modification_second(static_cast<std::int64_t>(id.mtime_ns), st) ||
            (other_device_allowed && id.device != static_cast<std::uint64_t>(st.st_dev));
 }
 
