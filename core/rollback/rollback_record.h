@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/rollback/copy_check.h"
+
 namespace vesk {
 
 // The order is the in-memory discriminant, 0 to 3.
@@ -45,6 +47,8 @@ struct RollbackEntry {
     std::optional<std::string> error;
     // The file at original_path when the run was recorded.
     std::optional<FileIdentity> original_identity;
+    // For a copy made with hashing: its hashes and how it was checked (see copy_check.h).
+    std::optional<CopyCheck> copy;
 
     bool operator==(const RollbackEntry&) const = default;
 };

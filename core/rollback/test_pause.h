@@ -6,4 +6,8 @@ namespace vesk::rollback {
 
 void pause_between_files();
 
+// The same before a copy is read back from its drive (VESK_TEST_READ_BACK_DELAY_MS), for tests
+// that change the copy's bytes on the drive behind the page cache, as a failing drive would.
+void pause_before_read_back();
+
 }  // namespace vesk::rollback

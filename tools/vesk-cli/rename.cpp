@@ -4,11 +4,14 @@
 // there. A plan with conflicts, or with nothing in it, is refused with exit status 1 and
 // {"error", "conflicts"}. Otherwise prints the report:
 //   {"rollback_path", "operation", "succeeded": [{"source","target"}],
-//    "failed": [{"source","error"}], "verification": [...], "journal_error"?}
+//    "failed": [{"source","error"}], "copies"?: [{"source","target","hashes","read_back","outcome"}],
+//    "verification": [...], "journal_error"?}
+// A copy is hashed while it streams (--hash LIST, default xxh64) and read back from its drive.
 // and exits 1 when any file failed or the journal could not record the outcomes ("journal_error",
 // present only then: the files were processed as listed).
 #include <cstdio>
 
+#include "core/offload/hash_format.h"
 #include "core/rollback/execute_plan.h"
 #include "core/rollback/history_file.h"
 #include "core/rollback/journal_lock.h"
@@ -20,6 +23,24 @@
 namespace vesk::cli {
 
 namespace {
+
+// Each copy with its hashes, how it was read back and what that showed.
+Json copies_json(const ExecutionReport& report) {
+    Json copies = Json::array();
+    for (const auto& copy : report.copies) {
+        Json item;
+        put_path(item, "source", copy.source);
+        put_path(item, "target", copy.target);
+        Json hashes = Json::object();
+        for (const auto& digest : copy.check.hashes)
+            hashes[std::string(offload::hash_format_name(digest.format))] = digest.text;
+        item["hashes"] = std::move(hashes);
+        item["read_back"] = copy.check.read_back ? Json(*copy.check.read_back) : Json(nullptr);
+        item["outcome"] = copy.check.outcome ? Json(*copy.check.outcome) : Json(nullptr);
+        copies.push_back(std::move(item));
+    }
+    return copies;
+}
 
 Json report_json(const ExecutionReport& report) {
     Json j = json_document();
@@ -40,6 +61,7 @@ Json report_json(const ExecutionReport& report) {
     }
     j["succeeded"] = std::move(succeeded);
     j["failed"] = std::move(failed);
+    if (report.operation == Operation::Copy) j["copies"] = copies_json(report);
     j["verification"] = report.verification;
     if (report.journal_error) j["journal_error"] = *report.journal_error;
     return j;
@@ -64,7 +86,14 @@ int run_rename(const std::vector<std::string>& args) {
         if (!operation) return "--operation: expected copy or move, not '" + value + "'";
         return std::nullopt;
     }};
-    auto request = parse_plan_arguments(args, {operation_option});
+    offload::HashFormats hash_formats{offload::default_hash_format};
+    const ExtraOption hash_option{"--hash", [&](const std::string& value) -> std::optional<std::string> {
+        auto parsed = offload::parse_hash_formats(value);
+        if (!parsed) return "--hash: " + parsed.error().display();
+        hash_formats = std::move(*parsed);
+        return std::nullopt;
+    }};
+    auto request = parse_plan_arguments(args, {operation_option, hash_option});
     if (!request) {
         if (request.error().usage) return usage_error("rename", request.error().text);
         return print_error(request.error().text);
@@ -98,7 +127,7 @@ int run_rename(const std::vector<std::string>& args) {
     const Operation chosen = run_operation(settings);
     ProgressBar bar(chosen == Operation::Copy ? "copying" : "renaming");
     auto report = execute_plan(result->plan, chosen, journal_folder,
-                               [&](const FileProgress& p) { bar.update(p.done, p.total); }, *lock);
+                               [&](const FileProgress& p) { bar.update(p.done, p.total); }, *lock, hash_formats);
     bar.finish();
     if (!report) return print_error(report.error().display());
     print_json_line(report_json(*report));
@@ -109,12 +138,16 @@ int run_rename(const std::vector<std::string>& args) {
 const Registration registration{
     "rename",
     "[--mode package_name|variables] [--pattern P] [--prefix P] [--slash-mode combine|left|right] "
-    "[--slash-separator S] [--no-res-marker] [--dest DIR [--operation copy|move]] [--convention JSON] "
+    "[--slash-separator S] [--no-res-marker] [--dest DIR [--operation copy|move] [--hash LIST]] [--convention JSON] "
     "[--audio-labels JSON] [--audio-camera-keys JSON] [--use-audio-labels] FOLDER...",
     run_rename,
     "Carries out the plan that 'plan' shows: renames in place (journalled in the first folder), or\n"
     "with --dest copies (the default) or moves (--operation move) the files into DIR, journalled\n"
-    "there. Prints {\"format\", \"rollback_path\", \"operation\", \"succeeded\", \"failed\",\n"
+    "there. A copy is hashed while it streams (--hash, comma-separated: xxh64 (the default), xxh3,\n"
+    "xxh128, md5, sha1, c4), then read back from its drive past the page cache and compared; a\n"
+    "mismatch copies the file once more, then fails it with both hashes.\n"
+    "Prints {\"format\", \"rollback_path\", \"operation\", \"succeeded\", \"failed\", \"copies\"\n"
+    "(each copy's \"hashes\", \"read_back\": direct|evicted|cache, \"outcome\": verified|unverified),\n"
     "\"verification\"}. The naming options are those of 'plan'.\n"
     "\n"
     "Exit status 1 when a folder does not exist, the plan has conflicts or is empty, any file\n"

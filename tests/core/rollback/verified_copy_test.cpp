@@ -1,0 +1,192 @@
+// Copies of a run hashed while they stream, read back from the drive they landed on, recorded in
+// the destination's journal and checked against that record by undo.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "core/offload/multi_hasher.h"
+#include "core/rollback/execute_plan.h"
+#include "core/rollback/history_file.h"
+#include "core/rollback/undo.h"
+#include "core/unique_fd.h"
+#include "tests/core/offload/scratch_drive.h"
+#include "tests/core/rollback/rollback_test_support.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using offload::HashFormat;
+using test::plan_item;
+using test::read_file;
+using test::run_command;
+using test::TempDir;
+using test::write_file;
+
+// What a second program prints for the file: the first word of `xxhsum -H64` or `md5sum`.
+std::string second_opinion(const std::string& tool, const fs::path& file) {
+    std::vector<std::string> argv{tool};
+    if (tool == "xxhsum") argv.push_back("-H64");
+    argv.push_back(file.string());
+    auto out = run_command(argv);
+    EXPECT_EQ(out.exit_status, 0) << out.err;
+    return out.out.substr(0, out.out.find(' '));
+}
+
+std::string pattern(std::size_t size, char seed) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 131 + (i >> 12));
+    return bytes;
+}
+
+const RollbackEntry& entry_on_disk(const fs::path& dest, std::size_t k) {
+    static RollbackHistory history;
+    history = rollback::load_history(dest).value();
+    return history.runs.back().entries.at(k);
+}
+
+// Camera names, sizes around the copy buffer's edge (empty, one byte, exactly and just past a
+// buffer), every hash asked for in one read; each recorded hash agrees with another program's.
+TEST(VerifiedCopy, EachCopyIsHashedAsItStreamsAndTheJournalRecordsIt) {
+    TempDir dir;
+    const fs::path card = dir / "CARD", dest = dir / "D";
+    fs::create_directories(card);
+    fs::create_directories(dest);
+    const std::vector<std::pair<std::string, std::size_t>> files{
+        {"A001C003_240314_R1AB.V01.4A3F2B.mxf", 0},
+        {"A001C003_240314_R1AB.A01.4A3F2C.mxf", 1},
+        {"A001C003_240314_R1ABV01.DF338FB9_1F15001F15094V.mxf", std::size_t{8} << 20},
+        {"A002C001_240314_R1AB.V01.5B4C3D.mxf", (std::size_t{8} << 20) + 4097},
+    };
+    std::vector<PlanItem> plan;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        write_file(card / files[k].first, pattern(files[k].second, static_cast<char>('a' + k)));
+        plan.push_back(plan_item(card / files[k].first, dest / ("DAY1_" + std::to_string(k) + ".mxf")));
+    }
+    auto report = execute_plan(plan, Operation::Copy, dest, {}, {HashFormat::md5, HashFormat::xxh64});
+    ASSERT_TRUE(report) << report.error().display();
+    ASSERT_TRUE(report->failed.empty()) << report->failed.front().second;
+    ASSERT_EQ(report->copies.size(), files.size());
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const fs::path copy = plan[k].target.path();
+        EXPECT_EQ(read_file(copy), read_file(card / files[k].first));
+        const RollbackEntry& entry = entry_on_disk(dest, k);
+        ASSERT_TRUE(entry.copy) << copy;
+        EXPECT_EQ(entry.copy->hashes, (offload::Digests{{HashFormat::md5, second_opinion("md5sum", copy)},
+                                                        {HashFormat::xxh64, second_opinion("xxhsum", copy)}}));
+        EXPECT_TRUE(entry.copy->read_back == "direct" || entry.copy->read_back == "evicted" ||
+                    entry.copy->read_back == "cache");
+        EXPECT_EQ(entry.copy->outcome, entry.copy->read_back == "cache" ? "unverified" : "verified");
+        EXPECT_EQ(report->copies[k].check, *entry.copy);
+    }
+}
+
+// An original and its copy both replaced by the same other clip are equal to each other, yet
+// the copy is not the one this run made: the recorded hash tells, and nothing is deleted.
+TEST(VerifiedCopy, UndoDeletesACopyOnlyWhileItHasTheRecordedHash) {
+    TempDir dir;
+    const fs::path card = dir / "CARD", dest = dir / "D";
+    fs::create_directories(card);
+    fs::create_directories(dest);
+    write_file(card / "A001C001.mxf", "DAY1 clip 1");
+    write_file(card / "A001C002.mxf", "DAY1 clip 2");
+    auto report = execute_plan({plan_item(card / "A001C001.mxf", dest / "DAY1_C001.mxf"),
+                                plan_item(card / "A001C002.mxf", dest / "DAY1_C002.mxf")},
+                               Operation::Copy, dest, {});
+    ASSERT_TRUE(report && report->failed.empty());
+    write_file(card / "A001C002.mxf", "DAY2 clip 2 after reformat");
+    fs::remove(dest / "DAY1_C002.mxf");
+    write_file(dest / "DAY1_C002.mxf", "DAY2 clip 2 after reformat");
+
+    auto outcomes = rollback::execute(dest / "rollback.vesk");
+    ASSERT_TRUE(outcomes) << outcomes.error().display();
+    ASSERT_EQ(outcomes->size(), 2u);
+    std::vector<std::string> texts;
+    for (const auto& o : *outcomes) texts.push_back(o.outcome ? "ok" : o.outcome.error().display());
+    std::ranges::sort(texts);
+    ASSERT_EQ(texts[0].find((dest / "DAY1_C002.mxf").string() + " is not the copy this run made (its xxh64 is "), 0u)
+        << texts[0];
+    EXPECT_EQ(texts[1], "ok");
+    EXPECT_FALSE(fs::exists(dest / "DAY1_C001.mxf"));
+    EXPECT_EQ(read_file(dest / "DAY1_C002.mxf"), "DAY2 clip 2 after reformat");
+}
+
+// Flips a byte of every new copy on the ext4 image, beneath the page cache, while the run waits
+// to read it back: `times` copies are damaged, then the thread stops.
+class Corrupter {
+public:
+    Corrupter(const test::ScratchDrive& drive, fs::path target, int times)
+        : worker_([&drive, target = std::move(target), times, this] {
+              // A copy made again may get the inode number of the one deleted: told apart by its
+              // change time as well.
+              std::pair<ino_t, long> last{};
+              int done = 0;
+              while (!stop_ && done < times) {
+                  struct stat st {};
+                  if (::stat(target.c_str(), &st) == 0 && st.st_size > 0 &&
+                      std::pair<ino_t, long>{st.st_ino, st.st_ctim.tv_nsec} != last) {
+                      const auto offset = drive.image_offset_of(target, 4096);
+                      drive.write_into_image(offset, "\x5a");
+                      last = {st.st_ino, st.st_ctim.tv_nsec};
+                      ++done;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~Corrupter() {
+        stop_ = true;
+        worker_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};
+
+TEST(VerifiedCopy, ACopyDamagedOnTheDriveIsMadeOnceMoreThenFailedWithBothHashes) {
+    struct Case {
+        int damaged_copies;
+        bool succeeds;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.damaged_copies);
+        test::ScratchDrive drive("ext4", 32);
+        if (!drive.mounted()) GTEST_SKIP() << drive.why_not();
+        TempDir card;
+        const std::string clip = pattern(std::size_t{1} << 20, 'q');
+        write_file(card / "A001C003_240314_R1AB.V01.4A3F2B.mxf", clip);
+        const fs::path target = drive.mount_point() / "DAY1_C003.mxf";
+        ::setenv("VESK_TEST_READ_BACK_DELAY_MS", "300", 1);
+        std::optional<Result<ExecutionReport>> report;
+        {
+            Corrupter corrupter(drive, target, c.damaged_copies);
+            report = execute_plan({plan_item(card / "A001C003_240314_R1AB.V01.4A3F2B.mxf", target)},
+                                  Operation::Copy, drive.mount_point(), {});
+        }
+        ::unsetenv("VESK_TEST_READ_BACK_DELAY_MS");
+        ASSERT_TRUE(*report) << (*report).error().display();
+        if (c.succeeds) {
+            ASSERT_TRUE((*report)->failed.empty()) << (*report)->failed.front().second;
+            EXPECT_EQ(entry_on_disk(drive.mount_point(), 0).copy->outcome, "verified");
+            ::posix_fadvise(UniqueFd{::open(target.c_str(), O_RDONLY)}.get(), 0, 0, POSIX_FADV_DONTNEED);
+            auto out = run_command({"cmp", target.string(), (card / "A001C003_240314_R1AB.V01.4A3F2B.mxf").string()});
+            EXPECT_EQ(out.exit_status, 0) << out.out;
+        } else {
+            ASSERT_EQ((*report)->failed.size(), 1u);
+            const std::string& text = (*report)->failed[0].second;
+            const std::string written = offload::hash_bytes({HashFormat::xxh64}, clip)[0].text;
+            EXPECT_NE(text.find("read back as xxh64 "), std::string::npos) << text;
+            EXPECT_NE(text.find("but xxh64 " + written + " was written"), std::string::npos) << text;
+            EXPECT_FALSE(fs::exists(target));
+            EXPECT_EQ(entry_on_disk(drive.mount_point(), 0).status, EntryStatus::Failed);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vesk
