@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/offload/digest.h"
+#include "core/offload/hash_format.h"
 
 namespace vesk {
 
@@ -15,6 +16,14 @@ namespace vesk {
 inline constexpr const char* copy_outcome_verified = "verified";  // read back from the media, hashes equal
 inline constexpr const char* copy_outcome_cache = "unverified";   // read back from cache only
 inline constexpr const char* copy_outcome_mismatch = "mismatch";  // read back with another hash
+
+// How a copy run checks its copies.
+struct CopyChecking {
+    offload::HashFormats formats{offload::default_hash_format};  // none: copies are not hashed
+    // Read each source again, past the cache, once its copy is verified: a card or reader that
+    // returns bad bytes gives another hash the second time.
+    bool verify_source = false;
+};
 
 struct CopyCheck {
     offload::Digests hashes;               // of the bytes written, in manifest order

@@ -57,12 +57,12 @@ std::optional<std::string> folder_gone(const RollbackEntry& entry, RunFolders& f
 // One file of the run. A copy (other than onto its own path, which is left alone) is verified,
 // and its check recorded in the entry.
 Result<void> carry_out(RollbackEntry& entry, Operation operation, const ByteProgress& bytes, RunFolders& folders,
-                       const offload::HashFormats& hash_formats) {
+                       const CopyChecking& checking) {
     const auto& source = entry.original_path;
     const auto& target = entry.new_path;
-    if (operation != Operation::Copy || source == target || hash_formats.empty())
+    if (operation != Operation::Copy || source == target || checking.formats.empty())
         return execute_file_operation(source, target, operation, bytes, folders);
-    entry.copy = VESK_TRY(rollback::verified_copy(source, target, hash_formats, bytes, folders));
+    entry.copy = VESK_TRY(rollback::verified_copy(source, target, checking, bytes, folders));
     return {};
 }
 
@@ -70,14 +70,14 @@ Result<void> carry_out(RollbackEntry& entry, Operation operation, const ByteProg
 
 Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
                                      const std::filesystem::path& given_folder,
-                                     const ProgressCallback& progress, const offload::HashFormats& hash_formats) {
+                                     const ProgressCallback& progress, const CopyChecking& checking) {
     auto lock = VESK_TRY(rollback::JournalLock::acquire(rollback::journal_path(given_folder)));
-    return execute_plan(plan, operation, given_folder, progress, lock, hash_formats);
+    return execute_plan(plan, operation, given_folder, progress, lock, checking);
 }
 
 Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
                                      const std::filesystem::path& given_folder, const ProgressCallback& progress,
-                                     const rollback::JournalLock&, const offload::HashFormats& hash_formats) {
+                                     const rollback::JournalLock&, const CopyChecking& checking) {
     const std::filesystem::path folder = rollback::journal_path(given_folder);
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs;
     pairs.reserve(plan.size());
@@ -107,7 +107,7 @@ Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operatio
         };
         if (!stopped) stopped = folder_gone(entry, folders);
         Result<void> outcome = stopped ? Result<void>(fail(Error(ErrorKind::Io, *stopped)))
-                               : carry_out(entry, operation, bytes, folders, hash_formats);
+                               : carry_out(entry, operation, bytes, folders, checking);
         if (outcome && entry.copy) report.copies.push_back({source, target, *entry.copy});
         if (outcome) {
             entry.status = EntryStatus::Done;

@@ -61,7 +61,7 @@ struct ExecutionReport {
 
 using ProgressCallback = std::function<void(const FileProgress&)>;
 
-// Runs the plan, moving or copying each file (a copy hashed in `hash_formats` as it streams and
+// Runs the plan, moving or copying each file (a copy hashed as `checking` asks while it streams and
 // read back from its drive, see verified_copy.h), journalled in the rollback file of `folder` with
 // absolute paths. A per-file failure is recorded and the run goes on. An error is returned, and
 // nothing is touched, when the journal cannot be locked (another run is using it), read,
@@ -69,7 +69,7 @@ using ProgressCallback = std::function<void(const FileProgress&)>;
 Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
                                      const std::filesystem::path& folder,
                                      const ProgressCallback& progress,
-                                     const offload::HashFormats& hash_formats = {offload::default_hash_format});
+                                     const CopyChecking& checking = {});
 
 // The same under a lock of the journal in `folder` that the caller took before it built the
 // plan: a run that had to wait for another one then plans the folder as that one left it,
@@ -77,6 +77,6 @@ Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operatio
 Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
                                      const std::filesystem::path& folder, const ProgressCallback& progress,
                                      const rollback::JournalLock& held,
-                                     const offload::HashFormats& hash_formats = {offload::default_hash_format});
+                                     const CopyChecking& checking = {});
 
 }  // namespace vesk

@@ -49,10 +49,20 @@ void remove_read_copy(const fs::path& target, const struct stat& read) {
         ::unlink(target.c_str());
 }
 
-}  // namespace
+// The source read once more past the cache: the bytes a card returns the second time must be
+// those the copy was made of.
+Result<void> source_still_reads_as(const fs::path& source, const fs::path& target, const offload::Digests& streamed,
+                                   const offload::HashFormats& formats) {
+    const auto again = VESK_TRY(read_landed(source, formats));
+    if (again.back.digests == streamed) return {};
+    return fail(Error(ErrorKind::Io, path_text(source) + " read back as " + hashes_text(again.back.digests) +
+                                         " but was copied as " + hashes_text(streamed) +
+                                         ": the card or its reader returns other bytes each time; the copy at " +
+                                         path_text(target) + " was deleted"));
+}
 
-Result<CopyCheck> verified_copy(const fs::path& source, const fs::path& target, const offload::HashFormats& formats,
-                                const ByteProgress& progress, RunFolders& folders) {
+Result<CopyCheck> checked_copy(const fs::path& source, const fs::path& target, const offload::HashFormats& formats,
+                               const ByteProgress& progress, RunFolders& folders) {
     std::string first_mismatch;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const offload::Digests streamed = VESK_TRY(copy_file_hashed(source, target, formats, progress, folders));
@@ -81,6 +91,22 @@ Result<CopyCheck> verified_copy(const fs::path& source, const fs::path& target, 
                                              " was written; the copy was deleted"));
     }
     return fail(Error(ErrorKind::Io, "unreachable"));
+}
+
+}  // namespace
+
+Result<CopyCheck> verified_copy(const fs::path& source, const fs::path& target, const CopyChecking& checking,
+                                const ByteProgress& progress, RunFolders& folders) {
+    CopyCheck check = VESK_TRY(checked_copy(source, target, checking.formats, progress, folders));
+    if (!checking.verify_source) return check;
+    struct stat copy {};
+    const bool stands = ::lstat(target.c_str(), &copy) == 0;
+    auto same = source_still_reads_as(source, target, check.hashes, checking.formats);
+    if (!same) {
+        if (stands) remove_read_copy(target, copy);
+        return fail(std::move(same).error());
+    }
+    return check;
 }
 
 }  // namespace vesk::rollback

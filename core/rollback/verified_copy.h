@@ -15,8 +15,10 @@ namespace vesk::rollback {
 
 // The check of the copy that stands at `target` (outcome "verified", or "unverified" where the
 // drive could be read back only through its cache). A failure leaves no copy this call made.
+// With checking.verify_source the source is read back too, and a source that reads back with
+// other hashes than the copy was made of fails the file.
 Result<CopyCheck> verified_copy(const std::filesystem::path& source, const std::filesystem::path& target,
-                                const offload::HashFormats& formats, const ByteProgress& progress,
+                                const CopyChecking& checking, const ByteProgress& progress,
                                 RunFolders& folders);
 
 }  // namespace vesk::rollback

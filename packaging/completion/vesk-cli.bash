@@ -57,7 +57,7 @@ _vesk_cli() {
         plan)
             [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$naming --help" -- "$cur")) || _filedir -d ;;
         rename)
-            [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$naming --operation --hash --help" -- "$cur")) || _filedir -d ;;
+            [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$naming --operation --hash --verify-source --help" -- "$cur")) || _filedir -d ;;
         undo)
             [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--to --file --progress --help" -- "$cur")) || _filedir -d ;;
         verify)

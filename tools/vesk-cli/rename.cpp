@@ -86,14 +86,20 @@ int run_rename(const std::vector<std::string>& args) {
         if (!operation) return "--operation: expected copy or move, not '" + value + "'";
         return std::nullopt;
     }};
-    offload::HashFormats hash_formats{offload::default_hash_format};
+    CopyChecking checking;
     const ExtraOption hash_option{"--hash", [&](const std::string& value) -> std::optional<std::string> {
         auto parsed = offload::parse_hash_formats(value);
         if (!parsed) return "--hash: " + parsed.error().display();
-        hash_formats = std::move(*parsed);
+        checking.formats = std::move(*parsed);
         return std::nullopt;
     }};
-    auto request = parse_plan_arguments(args, {operation_option, hash_option});
+    const ExtraOption verify_source_option{"--verify-source",
+                                           [&](const std::string&) -> std::optional<std::string> {
+                                               checking.verify_source = true;
+                                               return std::nullopt;
+                                           },
+                                           true};
+    auto request = parse_plan_arguments(args, {operation_option, hash_option, verify_source_option});
     if (!request) {
         if (request.error().usage) return usage_error("rename", request.error().text);
         return print_error(request.error().text);
@@ -127,7 +133,7 @@ int run_rename(const std::vector<std::string>& args) {
     const Operation chosen = run_operation(settings);
     ProgressBar bar(chosen == Operation::Copy ? "copying" : "renaming");
     auto report = execute_plan(result->plan, chosen, journal_folder,
-                               [&](const FileProgress& p) { bar.update(p.done, p.total); }, *lock, hash_formats);
+                               [&](const FileProgress& p) { bar.update(p.done, p.total); }, *lock, checking);
     bar.finish();
     if (!report) return print_error(report.error().display());
     print_json_line(report_json(*report));
@@ -138,14 +144,15 @@ int run_rename(const std::vector<std::string>& args) {
 const Registration registration{
     "rename",
     "[--mode package_name|variables] [--pattern P] [--prefix P] [--slash-mode combine|left|right] "
-    "[--slash-separator S] [--no-res-marker] [--dest DIR [--operation copy|move] [--hash LIST]] [--convention JSON] "
+    "[--slash-separator S] [--no-res-marker] [--dest DIR [--operation copy|move] [--hash LIST] [--verify-source]] [--convention JSON] "
     "[--audio-labels JSON] [--audio-camera-keys JSON] [--use-audio-labels] FOLDER...",
     run_rename,
     "Carries out the plan that 'plan' shows: renames in place (journalled in the first folder), or\n"
     "with --dest copies (the default) or moves (--operation move) the files into DIR, journalled\n"
     "there. A copy is hashed while it streams (--hash, comma-separated: xxh64 (the default), xxh3,\n"
     "xxh128, md5, sha1, c4), then read back from its drive past the page cache and compared; a\n"
-    "mismatch copies the file once more, then fails it with both hashes.\n"
+    "mismatch copies the file once more, then fails it with both hashes. --verify-source reads\n"
+    "each source again the same way and fails a file whose card returned other bytes.\n"
     "Prints {\"format\", \"rollback_path\", \"operation\", \"succeeded\", \"failed\", \"copies\"\n"
     "(each copy's \"hashes\", \"read_back\": direct|evicted|cache, \"outcome\": verified|unverified),\n"
     "\"verification\"}. The naming options are those of 'plan'.\n"

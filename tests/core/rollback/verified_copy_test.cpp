@@ -68,7 +68,7 @@ TEST(VerifiedCopy, EachCopyIsHashedAsItStreamsAndTheJournalRecordsIt) {
         write_file(card / files[k].first, pattern(files[k].second, static_cast<char>('a' + k)));
         plan.push_back(plan_item(card / files[k].first, dest / ("DAY1_" + std::to_string(k) + ".mxf")));
     }
-    auto report = execute_plan(plan, Operation::Copy, dest, {}, {HashFormat::md5, HashFormat::xxh64});
+    auto report = execute_plan(plan, Operation::Copy, dest, {}, CopyChecking{{HashFormat::md5, HashFormat::xxh64}});
     ASSERT_TRUE(report) << report.error().display();
     ASSERT_TRUE(report->failed.empty()) << report->failed.front().second;
     ASSERT_EQ(report->copies.size(), files.size());
@@ -116,12 +116,14 @@ TEST(VerifiedCopy, UndoDeletesACopyOnlyWhileItHasTheRecordedHash) {
     EXPECT_EQ(read_file(dest / "DAY1_C002.mxf"), "DAY2 clip 2 after reformat");
 }
 
-// Flips a byte of every new copy on the ext4 image, beneath the page cache, while the run waits
-// to read it back: `times` copies are damaged, then the thread stops.
+// Flips a byte of `damaged` on the ext4 image, beneath the page cache, each time a new file
+// stands at `watched` (the copy, which the run then waits to read back): `times` times, then
+// the thread stops.
 class Corrupter {
 public:
-    Corrupter(const test::ScratchDrive& drive, fs::path target, int times)
-        : worker_([&drive, target = std::move(target), times, this] {
+    Corrupter(const test::ScratchDrive& drive, fs::path target, int times) : Corrupter(drive, target, target, times) {}
+    Corrupter(const test::ScratchDrive& drive, fs::path target, fs::path damaged, int times)
+        : worker_([&drive, target = std::move(target), damaged = std::move(damaged), times, this] {
               // A copy made again may get the inode number of the one deleted: told apart by its
               // change time as well.
               std::pair<ino_t, long> last{};
@@ -130,7 +132,7 @@ public:
                   struct stat st {};
                   if (::stat(target.c_str(), &st) == 0 && st.st_size > 0 &&
                       std::pair<ino_t, long>{st.st_ino, st.st_ctim.tv_nsec} != last) {
-                      const auto offset = drive.image_offset_of(target, 4096);
+                      const auto offset = drive.image_offset_of(damaged, 4096);
                       drive.write_into_image(offset, "\x5a");
                       last = {st.st_ino, st.st_ctim.tv_nsec};
                       ++done;
@@ -186,6 +188,32 @@ TEST(VerifiedCopy, ACopyDamagedOnTheDriveIsMadeOnceMoreThenFailedWithBothHashes)
             EXPECT_EQ(entry_on_disk(drive.mount_point(), 0).status, EntryStatus::Failed);
         }
     }
+}
+
+// A card that returns other bytes the second time it is read: the copy reads back as it was
+// written, but the source does not, and --verify-source fails the file and removes the copy.
+TEST(VerifiedCopy, ASourceThatReadsBackOtherwiseFailsTheFile) {
+    test::ScratchDrive card("ext4", 32);
+    if (!card.mounted()) GTEST_SKIP() << card.why_not();
+    TempDir dest;
+    const fs::path clip = card.mount_point() / "A001C003_240314_R1AB.V01.4A3F2B.mxf";
+    write_file(clip, pattern(std::size_t{1} << 20, 'k'));
+    ::sync();
+    const fs::path target = dest / "DAY1_C003.mxf";
+    ::setenv("VESK_TEST_READ_BACK_DELAY_MS", "300", 1);
+    std::optional<Result<ExecutionReport>> report;
+    {
+        Corrupter corrupter(card, target, clip, 1);
+        report = execute_plan({plan_item(clip, target)}, Operation::Copy, dest.path(), {},
+                              CopyChecking{{HashFormat::xxh64}, true});
+    }
+    ::unsetenv("VESK_TEST_READ_BACK_DELAY_MS");
+    ASSERT_TRUE(*report) << (*report).error().display();
+    ASSERT_EQ((*report)->failed.size(), 1u);
+    const std::string& text = (*report)->failed[0].second;
+    EXPECT_NE(text.find(clip.string() + " read back as xxh64 "), std::string::npos) << text;
+    EXPECT_NE(text.find("returns other bytes each time"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(target));
 }
 
 }  // namespace
