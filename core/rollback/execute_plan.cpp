@@ -1,5 +1,7 @@
 #include "core/rollback/execute_plan.h"
 
+#include "core/offload/utc_time.h"
+#include "core/rollback/destination_seal.h"
 #include "core/rollback/file_operation.h"
 #include "core/rollback/history_file.h"
 #include "core/rollback/history_json.h"
@@ -83,6 +85,7 @@ Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operatio
     pairs.reserve(plan.size());
     for (const auto& item : plan) pairs.emplace_back(item.file->path, item.target);
 
+    const offload::UtcSeconds started = offload::utc_now();
     RollbackHistory history = VESK_TRY(rollback::load_history(folder));
     rollback::settle_interrupted_renames(history.runs);
     history.runs.push_back(rollback::planned_run(pairs, std::string(to_text(operation)), folder));
@@ -121,6 +124,11 @@ Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operatio
         if (!stopped) rollback::pause_between_files();
     }
     report.stopped = stopped;
+    if (operation == Operation::Copy && !checking.formats.empty() && !run.entries.empty()) {
+        auto sealed = rollback::seal_destination(run, folder, started);
+        report.mhl_generation = sealed.written;
+        report.not_sealed = sealed.not_sealed;
+    }
 
     report.journal_error = save_outcomes(reservation, folder, history);
     report.verification = rollback::verify(run);

@@ -19,6 +19,7 @@
 #include "core/result.h"
 #include "core/rollback/copy_check.h"
 #include "core/rollback/journal_lock.h"
+#include "core/rollback/rollback_record.h"
 
 namespace vesk {
 
@@ -57,6 +58,10 @@ struct ExecutionReport {
         CopyCheck check;
     };
     std::vector<Copy> copies;
+    // The ASC MHL generation the run added to the destination once every copy was verified,
+    // or why it added none.
+    std::optional<MhlGenerationRecord> mhl_generation;
+    std::optional<std::string> not_sealed;
 };
 
 using ProgressCallback = std::function<void(const FileProgress&)>;

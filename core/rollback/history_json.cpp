@@ -70,6 +70,8 @@ Result<ordered_json> run_json(const RollbackRecord& run) {
     j["created_utc"] = run.created_utc;
     j["operation"] = run.operation;
     if (run.journal_folder) j["journal_folder"] = VESK_TRY(path_json(*run.journal_folder));
+    if (const auto& g = run.mhl_generation)
+        j["mhl_generation"] = ordered_json{{"number", g->number}, {"file_name", g->file_name}, {"c4", g->c4}};
     ordered_json entries = ordered_json::array();
     for (const auto& entry : run.entries) entries.push_back(VESK_TRY(entry_json(entry)));
     j["entries"] = std::move(entries);
@@ -218,6 +220,22 @@ Result<RollbackEntry> read_entry(const JsonValue& v) {
     return entry;
 }
 
+Result<MhlGenerationRecord> read_mhl_generation(const JsonValue& v) {
+    MhlGenerationRecord g;
+    VESK_TRY_VOID(read_object(v, "struct MhlGenerationRecord",
+                              {{"number", true,
+                                [&g](const JsonValue& n) -> Result<void> {
+                                    VESK_TRY_VOID(expect_kind(n, JsonValue::Kind::Integer, "a generation number"));
+                                    const char* end = n.text.data() + n.text.size();
+                                    auto [next, ec] = std::from_chars(n.text.data(), end, g.number);
+                                    if (ec != std::errc{} || next != end)
+                                        return fail(at("invalid generation number " + n.text, n.end));
+                                    return {};
+                                }},
+                               string_field("file_name", g.file_name), string_field("c4", g.c4)}));
+    return g;
+}
+
 Result<RollbackRecord> read_run(const JsonValue& v) {
     RollbackRecord run;
     std::optional<std::string> operation;
@@ -232,6 +250,11 @@ Result<RollbackRecord> read_run(const JsonValue& v) {
               return {};
           }},
          path_field("journal_folder", journal_folder, false),
+         {"mhl_generation", false,
+          [&run](const JsonValue& g) -> Result<void> {
+              run.mhl_generation = VESK_TRY(read_mhl_generation(g));
+              return {};
+          }},
          {"entries", true, [&run](const JsonValue& list) -> Result<void> {
               VESK_TRY_VOID(expect_kind(list, JsonValue::Kind::Array, "a sequence of entries"));
               for (const auto& element : list.elements) run.entries.push_back(VESK_TRY(read_entry(element)));

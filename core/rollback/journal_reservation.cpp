@@ -45,6 +45,7 @@ struct Frames {
     std::uint64_t identity = 0;  // the "original_identity" key, less its text
     std::uint64_t folder = 0;    // the "journal_folder" key of a run, empty path
     std::uint64_t copy = 0;      // the "copy" key at its largest: every format, the longest words
+    std::uint64_t generation = 0;  // the "mhl_generation" key of a run, at its largest
 };
 
 std::uint64_t written_size(std::vector<RollbackRecord> runs) {
@@ -84,6 +85,11 @@ const Frames& frames() {
         RollbackEntry with_copy = plain;
         with_copy.copy = largest_copy_check();
         f.copy = written_size({{"", "", {with_copy}}}) - single;
+        // A file name of 255 bytes each escaped to six, the largest number, a C4 id.
+        RollbackRecord with_generation = one;
+        with_generation.mhl_generation =
+            MhlGenerationRecord{~0ul, std::string(255 * 6, 'x'), std::string(90, 'x')};
+        f.generation = written_size({with_generation}) - single;
         return f;
     }();
     return measured;
@@ -108,6 +114,7 @@ std::uint64_t run_size(const RollbackRecord& run) {
     const Frames& f = frames();
     std::uint64_t n = f.run + escaped_size(run.created_utc) + escaped_size(run.operation);
     if (run.journal_folder) n += f.folder + escaped_size(run.journal_folder->native());
+    if (run.mhl_generation) n += f.generation;
     return n;
 }
 
@@ -181,8 +188,8 @@ void remove_stale_temporaries(const fs::path& folder) {
 std::uint64_t journal_frame_size() { return frames().base; }
 
 std::uint64_t run_size_bound(const RollbackRecord& run, bool changing) {
-    std::uint64_t total = run_size(run);
     const bool copy_run = run.operation == "copy";
+    std::uint64_t total = run_size(run) + (changing && copy_run && !run.mhl_generation ? frames().generation : 0);
     for (const RollbackEntry& entry : run.entries)
         total += entry_size(entry) + (changing ? growth_allowance(entry, copy_run) : 0);
     return total;

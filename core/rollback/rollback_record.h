@@ -53,6 +53,16 @@ struct RollbackEntry {
     bool operator==(const RollbackEntry&) const = default;
 };
 
+// The ASC MHL generation a copy run sealed its destination with, so that its undo can take it
+// back. Written as "mhl_generation": {"number": 3, "file_name": "0003_….mhl", "c4": "c4…"}.
+struct MhlGenerationRecord {
+    unsigned long number = 0;
+    std::string file_name;  // in the destination's ascmhl folder
+    std::string c4;         // of the manifest's bytes, as the chain records it
+
+    bool operator==(const MhlGenerationRecord&) const = default;
+};
+
 struct RollbackRecord {
     // UTC, "%Y-%m-%dT%H:%M:%SZ".
     std::string created_utc;
@@ -65,6 +75,9 @@ struct RollbackRecord {
     // mounted at another path), and its entries inside this folder are then taken as inside the
     // one it is found in. Runs recorded before it was kept have none.
     std::optional<std::filesystem::path> journal_folder;
+    // Of a copy run whose copies were all verified: the generation it added to the
+    // destination's ASC MHL history. Runs without one wrote none.
+    std::optional<MhlGenerationRecord> mhl_generation;
 
     // The number of entries with that status.
     std::size_t count_status(EntryStatus status) const;

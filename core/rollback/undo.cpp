@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/offload/read_back.h"
+#include "core/rollback/destination_seal.h"
 #include "core/rollback/entry_paths.h"
 #include "core/rollback/file_operation.h"
 #include "core/rollback/history_file.h"
@@ -235,6 +236,9 @@ public:
             RollbackRecord run = VESK_TRY(source_.load(r - 1));
             settle(run);
             current_ = &run;
+            // The run's ASC MHL generation goes first, so that no history lists a copy that is
+            // gone; where another generation followed it, nothing of the run is touched.
+            const auto unsealed = unseal_destination(run, folder_);
             std::vector<std::size_t> changed;
             for (std::size_t i = run.entries.size(); i > 0; --i) {
                 RollbackEntry& entry = run.entries[i - 1];
@@ -243,7 +247,7 @@ public:
                     auto ahead = targets_ahead_.find(entry.new_path.native());
                     if (ahead != targets_ahead_.end() && --ahead->second == 0) targets_ahead_.erase(ahead);
                 }
-                Step step = undo_entry(r - 1, entry);
+                Step step = unsealed ? undo_entry(r - 1, entry) : refused(unsealed.error());
                 changed.push_back(i - 1);
                 ++progress_.done;
                 progress_.comparing = false;

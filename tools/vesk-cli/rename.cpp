@@ -5,6 +5,7 @@
 // {"error", "conflicts"}. Otherwise prints the report:
 //   {"rollback_path", "operation", "succeeded": [{"source","target"}],
 //    "failed": [{"source","error"}], "copies"?: [{"source","target","hashes","read_back","outcome"}],
+//    "mhl_generation"?: {"number","file_name","c4"} or null, "not_sealed"?: why none was written,
 //    "verification": [...], "journal_error"?}
 // A copy is hashed while it streams (--hash LIST, default xxh64) and read back from its drive.
 // and exits 1 when any file failed or the journal could not record the outcomes ("journal_error",
@@ -61,7 +62,14 @@ Json report_json(const ExecutionReport& report) {
     }
     j["succeeded"] = std::move(succeeded);
     j["failed"] = std::move(failed);
-    if (report.operation == Operation::Copy) j["copies"] = copies_json(report);
+    if (report.operation == Operation::Copy) {
+        j["copies"] = copies_json(report);
+        if (const auto& g = report.mhl_generation)
+            j["mhl_generation"] = Json{{"number", g->number}, {"file_name", g->file_name}, {"c4", g->c4}};
+        else
+            j["mhl_generation"] = nullptr;
+        if (report.not_sealed) j["not_sealed"] = *report.not_sealed;
+    }
     j["verification"] = report.verification;
     if (report.journal_error) j["journal_error"] = *report.journal_error;
     return j;

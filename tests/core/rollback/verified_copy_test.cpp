@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/offload/mhl_generation.h"
 #include "core/offload/multi_hasher.h"
 #include "core/rollback/execute_plan.h"
 #include "core/rollback/history_file.h"
@@ -214,6 +215,82 @@ TEST(VerifiedCopy, ASourceThatReadsBackOtherwiseFailsTheFile) {
     EXPECT_NE(text.find(clip.string() + " read back as xxh64 "), std::string::npos) << text;
     EXPECT_NE(text.find("returns other bytes each time"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(target));
+}
+
+struct SealedRun {
+    std::vector<PlanItem> plan;
+    Result<ExecutionReport> report;
+};
+
+SealedRun copy_card(const fs::path& card, const fs::path& dest, const std::string& day) {
+    fs::create_directories(card);
+    std::vector<PlanItem> plan;
+    for (const std::string clip : {"A001C003_240314_R1AB.V01.4A3F2B.mxf", "A001C003_240314_R1AB.A01.4A3F2C.mxf"}) {
+        write_file(card / clip, pattern(std::size_t{1} << 16, clip[21]) + day);
+        plan.push_back(plan_item(card / clip, dest / (day + "_" + clip)));
+    }
+    auto report = execute_plan(plan, Operation::Copy, dest, {});
+    return {std::move(plan), std::move(report)};
+}
+
+std::vector<std::string> failures_of(const Result<std::vector<rollback::UndoOutcome>>& outcomes) {
+    std::vector<std::string> texts;
+    for (const auto& o : *outcomes) texts.push_back(o.outcome ? "ok" : o.outcome.error().display());
+    return texts;
+}
+
+// A run whose copies were all verified from the media seals the destination with an ASC MHL
+// generation that Vesk's own folder check accepts; its undo takes the generation back with the
+// copies, unless another tool wrote a generation after it: then nothing there is touched.
+TEST(VerifiedCopy, AVerifiedRunSealsItsDestinationAndItsUndoTakesTheSealBack) {
+    test::ScratchDrive drive("ext4", 32);
+    if (!drive.mounted()) GTEST_SKIP() << drive.why_not();
+    TempDir dir;
+    const fs::path dest = drive.mount_point();
+    auto first = copy_card(dir / "CARD", dest, "DAY1");
+    ASSERT_TRUE(first.report) << first.report.error().display();
+    ASSERT_TRUE(first.report->mhl_generation) << first.report->not_sealed.value_or("");
+    const auto& g = *first.report->mhl_generation;
+    EXPECT_EQ(g.number, 1u);
+    EXPECT_TRUE(fs::exists(dest / "ascmhl" / g.file_name)) << g.file_name;
+    EXPECT_EQ(rollback::load_history(dest).value().runs.back().mhl_generation, g);
+    auto verify = run_command({test::cli_path().string(), "verify", dest.string()});
+    EXPECT_EQ(verify.exit_status, 0) << verify.out << verify.err;
+
+    auto undone = rollback::execute(dest / "rollback.vesk");
+    ASSERT_TRUE(undone) << undone.error().display();
+    EXPECT_EQ(failures_of(undone), (std::vector<std::string>{"ok", "ok"}));
+    EXPECT_FALSE(fs::exists(dest / "ascmhl" / g.file_name));
+    for (const auto& item : first.plan) EXPECT_FALSE(fs::exists(item.target.path()));
+
+    auto second = copy_card(dir / "CARD2", dest, "DAY2");
+    ASSERT_TRUE(second.report && second.report->mhl_generation);
+    offload::GenerationRequest later{.started = offload::utc_now() + std::chrono::seconds(5),
+                                     .tool_version = "1.0",
+                                     .source_folders = {dir.path()},
+                                     .files = {}};
+    auto other = offload::write_generation(dest, later);
+    ASSERT_TRUE(other) << other.error().display();
+    auto refused = rollback::execute(dest / "rollback.vesk");
+    ASSERT_TRUE(refused) << refused.error().display();
+    for (const std::string& text : failures_of(refused))
+        EXPECT_NE(text.find(other->file_name), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(dest / "ascmhl" / second.report->mhl_generation->file_name));
+    for (const auto& item : second.plan) EXPECT_TRUE(fs::exists(item.target.path()));
+}
+
+// Copies read back only through a cache (a drive that lives in memory) are not proven: the
+// destination is not sealed, and the report says why.
+TEST(VerifiedCopy, CopiesNotProvenFromTheMediaSealNothing) {
+    test::ScratchDrive drive("tmpfs");
+    if (!drive.mounted()) GTEST_SKIP() << drive.why_not();
+    TempDir dir;
+    auto run = copy_card(dir / "CARD", drive.mount_point(), "DAY1");
+    ASSERT_TRUE(run.report) << run.report.error().display();
+    EXPECT_FALSE(run.report->mhl_generation);
+    EXPECT_EQ(run.report->not_sealed,
+              "no ASC MHL generation was written: 2 copies were not verified from the media");
+    EXPECT_FALSE(fs::exists(drive.mount_point() / "ascmhl"));
 }
 
 }  // namespace
