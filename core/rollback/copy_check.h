@@ -23,6 +23,8 @@ struct CopyChecking {
     // Read each source again, past the cache, once its copy is verified: a card or reader that
     // returns bad bytes gives another hash the second time.
     bool verify_source = false;
+    // Distinct drives a card's files must have verified copies on before it is safe to format.
+    unsigned safe_copies = 2;
 };
 
 struct CopyCheck {

@@ -3,6 +3,7 @@
 #include "core/offload/utc_time.h"
 #include "core/rollback/destination_seal.h"
 #include "core/rollback/file_operation.h"
+#include "core/rollback/offload_verdict.h"
 #include "core/rollback/history_file.h"
 #include "core/rollback/history_json.h"
 #include "core/rollback/journal_lock.h"
@@ -128,6 +129,7 @@ Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operatio
         auto sealed = rollback::seal_destination(run, folder, started);
         report.mhl_generation = sealed.written;
         report.not_sealed = sealed.not_sealed;
+        report.safe_to_format = rollback::offload_verdict(run, plan, folder, checking.safe_copies);
     }
 
     report.journal_error = save_outcomes(reservation, folder, history);

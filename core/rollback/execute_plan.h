@@ -16,6 +16,7 @@
 #include "core/naming/naming_modes.h"
 #include "core/naming/plan_item.h"
 #include "core/offload/hash_format.h"
+#include "core/offload/safe_to_format.h"
 #include "core/result.h"
 #include "core/rollback/copy_check.h"
 #include "core/rollback/journal_lock.h"
@@ -62,6 +63,8 @@ struct ExecutionReport {
     // or why it added none.
     std::optional<MhlGenerationRecord> mhl_generation;
     std::optional<std::string> not_sealed;
+    // Of a copy run: whether its card may now be formatted, and every reason why not.
+    std::optional<offload::SafeToFormat> safe_to_format;
 };
 
 using ProgressCallback = std::function<void(const FileProgress&)>;

@@ -35,7 +35,7 @@ _vesk_cli() {
             _filedir
             return ;;
         --pattern | --prefix | --slash-separator | --convention | --audio-labels | \
-            --audio-camera-keys | --to)
+            --audio-camera-keys | --to | --safe-copies)
             return ;;
     esac
     # An option's value was completed above; what is left after "=" is nothing to offer.
@@ -57,7 +57,7 @@ _vesk_cli() {
         plan)
             [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$naming --help" -- "$cur")) || _filedir -d ;;
         rename)
-            [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$naming --operation --hash --verify-source --help" -- "$cur")) || _filedir -d ;;
+            [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$naming --operation --hash --verify-source --safe-copies --help" -- "$cur")) || _filedir -d ;;
         undo)
             [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--to --file --progress --help" -- "$cur")) || _filedir -d ;;
         verify)

@@ -5,11 +5,12 @@
 // {"error", "conflicts"}. Otherwise prints the report:
 //   {"rollback_path", "operation", "succeeded": [{"source","target"}],
 //    "failed": [{"source","error"}], "copies"?: [{"source","target","hashes","read_back","outcome"}],
-//    "mhl_generation"?: {"number","file_name","c4"} or null, "not_sealed"?: why none was written,
+//    "safe_to_format"?: {"safe", "reasons"}, "mhl_generation"?: {"number","file_name","c4"} or null, "not_sealed"?: why none was written,
 //    "verification": [...], "journal_error"?}
 // A copy is hashed while it streams (--hash LIST, default xxh64) and read back from its drive.
 // and exits 1 when any file failed or the journal could not record the outcomes ("journal_error",
 // present only then: the files were processed as listed).
+#include <charconv>
 #include <cstdio>
 
 #include "core/offload/hash_format.h"
@@ -69,6 +70,8 @@ Json report_json(const ExecutionReport& report) {
         else
             j["mhl_generation"] = nullptr;
         if (report.not_sealed) j["not_sealed"] = *report.not_sealed;
+        if (const auto& verdict = report.safe_to_format)
+            j["safe_to_format"] = Json{{"safe", verdict->safe}, {"reasons", verdict->reasons}};
     }
     j["verification"] = report.verification;
     if (report.journal_error) j["journal_error"] = *report.journal_error;
@@ -107,7 +110,15 @@ int run_rename(const std::vector<std::string>& args) {
                                                return std::nullopt;
                                            },
                                            true};
-    auto request = parse_plan_arguments(args, {operation_option, hash_option, verify_source_option});
+    const ExtraOption safe_copies_option{"--safe-copies", [&](const std::string& value) -> std::optional<std::string> {
+        unsigned n = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (ec != std::errc{} || end != value.data() + value.size() || n == 0)
+            return "--safe-copies: expected a number of drives from 1, not '" + value + "'";
+        checking.safe_copies = n;
+        return std::nullopt;
+    }};
+    auto request = parse_plan_arguments(args, {operation_option, hash_option, verify_source_option, safe_copies_option});
     if (!request) {
         if (request.error().usage) return usage_error("rename", request.error().text);
         return print_error(request.error().text);
@@ -144,6 +155,12 @@ int run_rename(const std::vector<std::string>& args) {
                                [&](const FileProgress& p) { bar.update(p.done, p.total); }, *lock, checking);
     bar.finish();
     if (!report) return print_error(report.error().display());
+    // A file of the card that could not even be read has no copy: the card is not done.
+    if (report->safe_to_format && !result->failures.empty()) {
+        report->safe_to_format->safe = false;
+        report->safe_to_format->reasons.push_back(std::to_string(result->failures.size()) +
+                                                  " source file(s) could not be read");
+    }
     print_json_line(report_json(*report));
     // Files that could not be read were left as they are: the folders were not done whole.
     return report->failed.empty() && !report->journal_error && result->failures.empty() ? 0 : 1;
@@ -152,7 +169,7 @@ int run_rename(const std::vector<std::string>& args) {
 const Registration registration{
     "rename",
     "[--mode package_name|variables] [--pattern P] [--prefix P] [--slash-mode combine|left|right] "
-    "[--slash-separator S] [--no-res-marker] [--dest DIR [--operation copy|move] [--hash LIST] [--verify-source]] [--convention JSON] "
+    "[--slash-separator S] [--no-res-marker] [--dest DIR [--operation copy|move] [--hash LIST] [--verify-source] [--safe-copies N]] [--convention JSON] "
     "[--audio-labels JSON] [--audio-camera-keys JSON] [--use-audio-labels] FOLDER...",
     run_rename,
     "Carries out the plan that 'plan' shows: renames in place (journalled in the first folder), or\n"
@@ -161,6 +178,8 @@ const Registration registration{
     "xxh128, md5, sha1, c4), then read back from its drive past the page cache and compared; a\n"
     "mismatch copies the file once more, then fails it with both hashes. --verify-source reads\n"
     "each source again the same way and fails a file whose card returned other bytes.\n"
+    "\"safe_to_format\" {\"safe\", \"reasons\"} says whether the card may be formatted: every file\n"
+    "verified from the media on --safe-copies N distinct drives (default 2), sealed, unchanged.\n"
     "Prints {\"format\", \"rollback_path\", \"operation\", \"succeeded\", \"failed\", \"copies\"\n"
     "(each copy's \"hashes\", \"read_back\": direct|evicted|cache, \"outcome\": verified|unverified),\n"
     "\"verification\"}. The naming options are those of 'plan'.\n"

@@ -293,5 +293,37 @@ TEST(VerifiedCopy, CopiesNotProvenFromTheMediaSealNothing) {
     EXPECT_FALSE(fs::exists(drive.mount_point() / "ascmhl"));
 }
 
+// The verdict on the card, from what the run found: one sealed drive is enough only when one is
+// asked for, and a clip that was still being written to meanwhile keeps the card unsafe.
+TEST(VerifiedCopy, TheReportSaysWhetherTheCardIsSafeToFormat) {
+    struct Case {
+        unsigned safe_copies;
+        bool touch_a_source;
+        std::vector<std::string> reasons;
+    };
+    for (const Case& c : {Case{1, false, {}}, Case{2, false, {"only 1 verified copy of 2 files"}},
+                          Case{1, true, {"1 source file changed since the analysis"}}}) {
+        SCOPED_TRACE(c.safe_copies);
+        test::ScratchDrive drive("ext4", 32);
+        if (!drive.mounted()) GTEST_SKIP() << drive.why_not();
+        TempDir card;
+        std::vector<PlanItem> plan;
+        for (const std::string clip : {"A001C003_240314_R1AB.V01.4A3F2B.mxf", "A001C003_240314_R1AB.A01.4A3F2C.mxf"}) {
+            write_file(card / clip, pattern(4096, clip[21]));
+            plan.push_back(plan_item(card / clip, drive.mount_point() / clip));
+        }
+        const ProgressCallback touch = [&](const FileProgress& p) {
+            if (c.touch_a_source && p.done == 2 && !p.copying) write_file(plan[0].file->path.path(), "grown");
+        };
+        CopyChecking checking;
+        checking.safe_copies = c.safe_copies;
+        auto report = execute_plan(plan, Operation::Copy, drive.mount_point(), touch, checking);
+        ASSERT_TRUE(report) << report.error().display();
+        ASSERT_TRUE(report->safe_to_format);
+        EXPECT_EQ(report->safe_to_format->reasons, c.reasons);
+        EXPECT_EQ(report->safe_to_format->safe, c.reasons.empty());
+    }
+}
+
 }  // namespace
 }  // namespace vesk
