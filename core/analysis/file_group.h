@@ -29,6 +29,10 @@ struct EssenceGap {
     Resolution resolution;
 };
 
+// The bit-rate threshold (megabits per second) between high and low resolution that every
+// grouping of the window and of vesk-cli uses.
+inline constexpr std::uint64_t kGroupingThresholdMbps = 100;
+
 // Classifies one file from its parent folder ("." when none), codec and bit rate.
 Resolution file_resolution(const MxfFile& file, std::uint64_t threshold_mbps);
 

@@ -12,6 +12,7 @@
 #include "core/naming/destination_check.h"
 #include "core/naming/text_table.h"
 #include "core/naming/unicode_text.h"
+#include "core/utf8.h"
 
 namespace vesk {
 
@@ -28,7 +29,7 @@ Result<std::string_view> target_folder(const MxfFile& file, const std::optional<
     }
     const std::string& path = file.path.native();
     if (path.find_first_not_of('/') == std::string::npos)
-        return fail(Error::invalid_setting("No parent folder for " + to_valid_utf8(path)));
+        return fail(Error::invalid_setting("No parent folder for " + utf8_lossy(path)));
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash + 1);
 }

@@ -10,9 +10,6 @@
 
 namespace vesk {
 
-// The text with every ill-formed subpart replaced by U+FFFD; valid text comes back unchanged.
-inline std::string to_valid_utf8(std::string_view text) { return utf8_lossy(text); }
-
 // The text in Unicode Normalization Form C (composed: "e" + U+0301 becomes "é"), so that names
 // that look the same are the same bytes; bytes that are not UTF-8 stay as they are, and ASCII
 // text costs one scan.

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#ifdef VESK_TEST_HOOKS
+
 namespace vesk::rollback {
 
 namespace {
@@ -25,3 +27,5 @@ void pause_between_files() { pause_for("VESK_TEST_FILE_DELAY_MS"); }
 void pause_before_read_back() { pause_for("VESK_TEST_READ_BACK_DELAY_MS"); }
 
 }  // namespace vesk::rollback
+
+#endif

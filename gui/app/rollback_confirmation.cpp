@@ -9,14 +9,15 @@ namespace vesk {
 void request_job_rollback(StateCell& cell, JobId id, const EventSender& sender, const ThreadStarter& start_thread) {
     const AppState& state = cell.read();
     const Job* job = state.find_job(id);
-    if (!job || !job->report || !job->state.is<JobState::Done>() || state.rollback_confirmation) return;
+    if (!job || !job->report || !job->state.is<JobState::Done>() || job->undo_progress || state.rollback_confirmation)
+        return;
     std::filesystem::path rollback_path = job->report->rollback_path;
     cell.write([&](AppState& s) {
         s.rollback_confirmation =
             RollbackConfirmation{.source = RollbackConfirmation::Source::Card, .job = id, .loading = true};
     });
     auto work = [sender, id, rollback_path] {
-        JobEvent::RollbackPreviewRead read{.job = id, .source = RollbackConfirmation::Source::Card};
+        AppEvent::RollbackPreviewRead read{.job = id, .source = RollbackConfirmation::Source::Card};
         if (auto journal = read_job_journal(rollback_path)) {
             read.journals.push_back(std::move(*journal));
         } else {
@@ -25,7 +26,7 @@ void request_job_rollback(StateCell& cell, JobId id, const EventSender& sender, 
         sender.send(std::move(read));
     };
     start_worker(start_thread, std::move(work), [&](std::string error) {
-        sender.send(JobEvent::RollbackPreviewRead{
+        sender.send(AppEvent::RollbackPreviewRead{
             .job = id, .source = RollbackConfirmation::Source::Card, .error = std::move(error)});
     });
 }
@@ -33,7 +34,7 @@ void request_job_rollback(StateCell& cell, JobId id, const EventSender& sender, 
 namespace {
 
 // The dialog's question: with nothing to undo the dialog goes on as its Roll Back always did.
-void apply_dialog_preview(AppState& state, const JobEvent::RollbackPreviewRead& event) {
+void apply_dialog_preview(AppState& state, const AppEvent::RollbackPreviewRead& event) {
     if (!state.rollback_dialog || state.rollback_dialog->job != event.job) {
         state.rollback_confirmation.reset();
         return;
@@ -41,7 +42,7 @@ void apply_dialog_preview(AppState& state, const JobEvent::RollbackPreviewRead& 
     RollbackPreview preview = preview_of_journals(state, event.journals, std::nullopt);
     if (preview.runs.empty()) {
         state.rollback_confirmation.reset();
-        ask_job_run(state, {JobRun::Kind::DialogRollback, event.job});
+        state.ask_job_run({JobRun::Kind::DialogRollback, event.job});
         return;
     }
     state.rollback_confirmation->preview = std::move(preview);
@@ -50,7 +51,7 @@ void apply_dialog_preview(AppState& state, const JobEvent::RollbackPreviewRead& 
 
 }  // namespace
 
-void apply_rollback_preview_read(AppState& state, JobEvent::RollbackPreviewRead& event) {
+void apply_rollback_preview_read(AppState& state, AppEvent::RollbackPreviewRead& event) {
     // Cancelled, or asked again since: nothing waits for this answer.
     RollbackConfirmation* open = state.rollback_confirmation ? &*state.rollback_confirmation : nullptr;
     if (!open || !open->loading || open->source != event.source || open->job != event.job) return;
@@ -66,7 +67,8 @@ void apply_rollback_preview_read(AppState& state, JobEvent::RollbackPreviewRead&
     if (event.error) {
         // The journal cannot be read: the rollback itself reports why.
         state.rollback_confirmation.reset();
-        ask_job_run(state, {JobRun::Kind::Rollback, job->id});
+        job->undo_progress = UndoProgressView{};
+        state.ask_job_run({JobRun::Kind::Rollback, job->id});
         return;
     }
     RollbackPreview preview = preview_of_journals(state, event.journals, job->id);
@@ -90,12 +92,12 @@ void request_dialog_rollback(StateCell& cell, const EventSender& sender, const T
             RollbackConfirmation{.source = RollbackConfirmation::Source::Dialog, .job = job, .loading = true};
     });
     auto work = [sender, job, folders = std::move(folders)] {
-        sender.send(JobEvent::RollbackPreviewRead{
+        sender.send(AppEvent::RollbackPreviewRead{
             .job = job, .source = RollbackConfirmation::Source::Dialog, .journals = read_dialog_journals(folders)});
     };
     // Without a thread nothing can be read, so there is nothing to ask about.
     start_worker(start_thread, std::move(work), [&](std::string) {
-        sender.send(JobEvent::RollbackPreviewRead{.job = job, .source = RollbackConfirmation::Source::Dialog});
+        sender.send(AppEvent::RollbackPreviewRead{.job = job, .source = RollbackConfirmation::Source::Dialog});
     });
 }
 
@@ -111,8 +113,14 @@ void confirm_rollback(StateCell& cell, const EventSender& sender, const ThreadSt
     const AppState& state = cell.read();
     if (confirmation.source == RollbackConfirmation::Source::Card) {
         const Job* job = state.find_job(confirmation.job);
-        if (!job || !job->report || !job->state.is<JobState::Done>()) return;
-        start_rollback(sender, job->id, job->report->rollback_path, start_thread);
+        if (!job || !job->report || !job->state.is<JobState::Done>() || job->undo_progress) return;
+        const JobId id = job->id;
+        const std::filesystem::path journal = job->report->rollback_path;
+        // The card shows the rollback from now on, and offers no second one while it runs.
+        cell.write([&](AppState& s) {
+            if (Job* j = s.find_job(id)) j->undo_progress = UndoProgressView{};
+        });
+        start_rollback(sender, id, journal, start_thread);
         return;
     }
     if (state.rollback_dialog && state.rollback_dialog->job == confirmation.job)

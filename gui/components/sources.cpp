@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "gui/components/processed.h"
+
 namespace vesk::components {
 
 using ui::el;
@@ -33,6 +35,9 @@ ui::Node job_card(const Job& job, bool selected) {
     // The chip only says Failed; the card says why (the path and the system's words).
     if (const auto* failed = job.state.get_if<JobState::Failed>(); failed && !job.report)
         card.add(el("div").cls("job-error").text(failed->text));
+    if (job.notice) card.add(el("div").cls("job-notice").attr("role", "status").text(*job.notice));
+    // The rollback dialog's undo runs before the job is analysed: its card shows how far it is.
+    if (job.undo_progress && !shows_in_processed(job)) card.add(undo_progress_block(*job.undo_progress));
     if (!job.state.is<JobState::Processing>()) {
         card.add(el("button")
                      .cls("job-remove")

@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/plan_memo.h"
 #include "gui/app/reducer.h"
 #include "tests/support/test_support.h"
@@ -52,6 +52,22 @@ std::vector<bool> flags(const PlanView& view) {
     for (const GroupView& g : view.groups)
         for (const PlanItemView& item : g.items) out.push_back(item.conflict);
     return out;
+}
+
+// A copy that stopped half-way is still planned like its complete neighbours; its row carries
+// the reason the analysis gave, the others carry none.
+TEST(PlanViewRows, AnIncompleteFileKeepsItsNewNameAndCarriesTheReason) {
+    Analysis analysis;
+    analysis.files = {make_file("/m/A001C003_240314_R1AB.V01.5A3C1B2D.mxf", "A001C003"),
+                      make_file("/m/A001C003_240314_R1AB.A01.5A3C1B2E.mxf", "A001C003", TrackType::Audio)};
+    analysis.files[1].incomplete_reason = "the file ends without its random index pack";
+    PlanView view = compute_plan_view(analysis, plain_settings(), {}, false);
+    EXPECT_EQ(new_names(view), (std::vector<std::string>{"A001C003_V01.mxf", "A001C003_A01.mxf"}));
+    EXPECT_TRUE(view.conflicts.empty());
+    EXPECT_TRUE(view.errors.empty());
+    ASSERT_EQ(view.groups.size(), 1u);
+    EXPECT_EQ(view.groups[0].items[0].incomplete, std::nullopt);
+    EXPECT_EQ(view.groups[0].items[1].incomplete, "the file ends without its random index pack");
 }
 
 TEST(MakeNamingEngine, TakesThePatternOnlyInVariablesMode) {
@@ -346,7 +362,7 @@ TEST_F(Memo, AProgressBurstThroughTheReducerComputesNothing) {
     (void)memo.view(state);
     unsigned long before = memo.computations();
     for (std::uint64_t i = 1; i <= 500; ++i) {
-        apply_event(state, JobEvent::ProcessingProgress{0, i, 500});
+        apply_event(state, AppEvent::ProcessingProgress{0, i, 500});
         (void)memo.view(state);
     }
     EXPECT_EQ(memo.computations(), before);
@@ -421,7 +437,7 @@ TEST(JobGrouping, TheAnalysisIsGroupedOnceAndAgainOnlyWhenItChanges) {
     job.id = 3;
     job.state = JobState::Analyzing{0, 2};
     state.jobs.push_back(std::move(job));
-    apply_event(state, JobEvent::AnalysisDone{3, analysis, grouped});
+    apply_event(state, AppEvent::AnalysisDone{3, analysis, grouped});
     JobAnalysis& held = state.jobs[0].analysis;
     EXPECT_EQ(held.shared_grouped(), grouped);
 
@@ -431,7 +447,7 @@ TEST(JobGrouping, TheAnalysisIsGroupedOnceAndAgainOnlyWhenItChanges) {
     EXPECT_EQ(held.grouped().groups[2].package_name, "C");
 
     // Without a grouping from the worker the job groups the analysis itself, once.
-    apply_event(state, JobEvent::AnalysisDone{3, analysis});
+    apply_event(state, AppEvent::AnalysisDone{3, analysis});
     const auto first = std::as_const(state.jobs[0].analysis).shared_grouped();
     EXPECT_EQ(first->groups.size(), 2u);
     EXPECT_EQ(std::as_const(state.jobs[0].analysis).shared_grouped(), first);
