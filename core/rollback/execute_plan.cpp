@@ -1,6 +1,9 @@
 #include "core/rollback/execute_plan.h"
 
+#include "core/offload/utc_time.h"
+#include "core/rollback/destination_seal.h"
 #include "core/rollback/file_operation.h"
+#include "core/rollback/offload_verdict.h"
 #include "core/rollback/history_file.h"
 #include "core/rollback/history_json.h"
 #include "core/rollback/journal_lock.h"
@@ -9,6 +12,7 @@
 #include "core/rollback/path_text.h"
 #include "core/rollback/test_pause.h"
 #include "core/rollback/undo.h"
+#include "core/rollback/verified_copy.h"
 
 namespace vesk {
 
@@ -54,23 +58,36 @@ std::optional<std::string> folder_gone(const RollbackEntry& entry, RunFolders& f
     return std::nullopt;
 }
 
+// One file of the run. A copy (other than onto its own path, which is left alone) is verified,
+// and its check recorded in the entry.
+Result<void> carry_out(RollbackEntry& entry, Operation operation, const ByteProgress& bytes, RunFolders& folders,
+                       const CopyChecking& checking) {
+    const auto& source = entry.original_path;
+    const auto& target = entry.new_path;
+    if (operation != Operation::Copy || source == target || checking.formats.empty())
+        return execute_file_operation(source, target, operation, bytes, folders);
+    entry.copy = VESK_TRY(rollback::verified_copy(source, target, checking, bytes, folders));
+    return {};
+}
+
 }  // namespace
 
 Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
                                      const std::filesystem::path& given_folder,
-                                     const ProgressCallback& progress) {
+                                     const ProgressCallback& progress, const CopyChecking& checking) {
     auto lock = VESK_TRY(rollback::JournalLock::acquire(rollback::journal_path(given_folder)));
-    return execute_plan(plan, operation, given_folder, progress, lock);
+    return execute_plan(plan, operation, given_folder, progress, lock, checking);
 }
 
 Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
                                      const std::filesystem::path& given_folder, const ProgressCallback& progress,
-                                     const rollback::JournalLock&) {
+                                     const rollback::JournalLock&, const CopyChecking& checking) {
     const std::filesystem::path folder = rollback::journal_path(given_folder);
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs;
     pairs.reserve(plan.size());
     for (const auto& item : plan) pairs.emplace_back(item.file->path, item.target);
 
+    const offload::UtcSeconds started = offload::utc_now();
     RollbackHistory history = VESK_TRY(rollback::load_history(folder));
     rollback::settle_interrupted_renames(history.runs);
     history.runs.push_back(rollback::planned_run(pairs, std::string(to_text(operation)), folder));
@@ -95,7 +112,8 @@ Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operatio
         };
         if (!stopped) stopped = folder_gone(entry, folders);
         Result<void> outcome = stopped ? Result<void>(fail(Error(ErrorKind::Io, *stopped)))
-                               : execute_file_operation(source, target, operation, bytes, folders);
+                               : carry_out(entry, operation, bytes, folders, checking);
+        if (outcome && entry.copy) report.copies.push_back({source, target, *entry.copy});
         if (outcome) {
             entry.status = EntryStatus::Done;
             report.succeeded.emplace_back(source, target);
@@ -108,6 +126,12 @@ Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operatio
         if (!stopped) rollback::pause_between_files();
     }
     report.stopped = stopped;
+    if (operation == Operation::Copy && !checking.formats.empty() && !run.entries.empty()) {
+        auto sealed = rollback::seal_destination(run, folder, started);
+        report.mhl_generation = sealed.written;
+        report.not_sealed = sealed.not_sealed;
+        report.safe_to_format = rollback::offload_verdict(run, plan, folder, checking.safe_copies);
+    }
 
     report.journal_error = save_outcomes(reservation, folder, history);
     report.verification = rollback::verify(run);

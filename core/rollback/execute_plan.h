@@ -15,8 +15,12 @@
 
 #include "core/naming/naming_modes.h"
 #include "core/naming/plan_item.h"
+#include "core/offload/hash_format.h"
+#include "core/offload/safe_to_format.h"
 #include "core/result.h"
+#include "core/rollback/copy_check.h"
 #include "core/rollback/journal_lock.h"
+#include "core/rollback/rollback_record.h"
 
 namespace vesk {
 
@@ -47,23 +51,40 @@ struct ExecutionReport {
     // replaced ("the destination … is no longer the folder the run started with"). The files
     // from there on are in `failed` with that text, untouched.
     std::optional<std::string> stopped;
+    // Of a copy run: each copy made, with its hashes and how it was read back (the order of
+    // `succeeded`).
+    struct Copy {
+        std::filesystem::path source;
+        std::filesystem::path target;
+        CopyCheck check;
+    };
+    std::vector<Copy> copies;
+    // The ASC MHL generation the run added to the destination once every copy was verified,
+    // or why it added none.
+    std::optional<MhlGenerationRecord> mhl_generation;
+    std::optional<std::string> not_sealed;
+    // Of a copy run: whether its card may now be formatted, and every reason why not.
+    std::optional<offload::SafeToFormat> safe_to_format;
 };
 
 using ProgressCallback = std::function<void(const FileProgress&)>;
 
-// Runs the plan, moving or copying each file, journalled in the rollback file of `folder` with
+// Runs the plan, moving or copying each file (a copy hashed as `checking` asks while it streams and
+// read back from its drive, see verified_copy.h), journalled in the rollback file of `folder` with
 // absolute paths. A per-file failure is recorded and the run goes on. An error is returned, and
 // nothing is touched, when the journal cannot be locked (another run is using it), read,
 // reserved or written before the run; a failed final save is reported in journal_error.
 Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
                                      const std::filesystem::path& folder,
-                                     const ProgressCallback& progress);
+                                     const ProgressCallback& progress,
+                                     const CopyChecking& checking = {});
 
 // The same under a lock of the journal in `folder` that the caller took before it built the
 // plan: a run that had to wait for another one then plans the folder as that one left it,
 // instead of carrying out a plan of names that are gone.
 Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
                                      const std::filesystem::path& folder, const ProgressCallback& progress,
-                                     const rollback::JournalLock& held);
+                                     const rollback::JournalLock& held,
+                                     const CopyChecking& checking = {});
 
 }  // namespace vesk

@@ -18,6 +18,7 @@
 #include "core/rollback/drive_refusals.h"
 #include "core/rollback/partial_files.h"
 #include "core/rollback/path_text.h"
+#include "core/rollback/streamed_copy.h"
 #include "core/unique_fd.h"
 
 namespace vesk {
@@ -183,77 +184,20 @@ int rename_no_replace_at(const FileAt& from, const FileAt& to) {
 
 // ---- Copies --------------------------------------------------------------------------------
 
-// Chunks of the copy. After each, the kernel is asked to start writing it out, so the fsync that
-// makes the copy durable finds little left to do instead of the whole file.
-constexpr std::size_t copy_chunk = std::size_t{64} << 20;
-
-void start_writeback(int out, off_t offset, off_t length) {
-    // Only a hint: a file system that cannot is still synced by fsync afterwards.
-    ::sync_file_range(out, offset, length, SYNC_FILE_RANGE_WRITE);
-}
-
 // What a copy is asked to do besides the content.
 struct CopyOptions {
     const ByteProgress* progress = nullptr;
     bool keep_times = false;  // a move keeps the file's owner and its access and modification times, as mv does
+    offload::MultiHasher* hasher = nullptr;  // fed with the bytes written, where the copy is to be hashed
 };
 
-void report(const CopyOptions& options, off_t copied, off_t size) {
-    if (options.progress && *options.progress)
-        (*options.progress)(static_cast<std::uint64_t>(copied), static_cast<std::uint64_t>(size < 0 ? 0 : size));
-}
-
-// 0 when every byte was copied, else the errno value. Tries copy_file_range first (within one
-// file system the kernel copies without a trip through user space, or shares the extents) and
-// falls back to read/write where it is not offered for this pair of files.
+// 0 when every byte was copied, else the errno value. The bytes go through Vesk's own buffer
+// (see streamed_copy.h), hashed on the way where asked.
 int copy_content(int in, int out, off_t size, const CopyOptions& options) {
-    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
-    off_t copied = 0;
-    for (;;) {
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, copy_chunk, 0);
-        if (n > 0) {
-            start_writeback(out, copied, n);
-            copied += n;
-            report(options, copied, size);
-            continue;
-        }
-        if (n == 0 && copied >= size) return 0;
-        if (n < 0 && errno == EINTR) continue;
-        // Not offered (ENOSYS, EXDEV, EINVAL, EOPNOTSUPP…), or a file system that reports
-        // nothing to copy for a file with content: finish the job the plain way. A real I/O
-        // error is met again by read/write and returned from there.
-        if (n < 0 && errno != ENOSYS && errno != EXDEV && errno != EINVAL && errno != EOPNOTSUPP &&
-            errno != ENOTSUP && errno != EPERM && errno != EBADF)
-            return errno;
-        break;
-    }
-    std::vector<char> buffer(std::size_t{1} << 20);
-    off_t unsynced_from = copied;
-    for (;;) {
-        ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) {
-            if (copied > unsynced_from) report(options, copied, size);
-            return 0;
-        }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                return errno;
-            }
-            done += w;
-        }
-        copied += n;
-        if (copied - unsynced_from >= static_cast<off_t>(copy_chunk)) {
-            start_writeback(out, unsynced_from, copied - unsynced_from);
-            unsynced_from = copied;
-            report(options, copied, size);
-        }
-    }
+    return rollback::stream_copy(in, out, options.hasher, [&](off_t copied) {
+        if (options.progress && *options.progress)
+            (*options.progress)(static_cast<std::uint64_t>(copied), static_cast<std::uint64_t>(size < 0 ? 0 : size));
+    });
 }
 
 // Whether a name holds the copy this run made. By inode where the drive keeps one per file; a
@@ -424,6 +368,14 @@ Result<void> move_at(const FileAt& from, const FileAt& to, const ByteProgress& p
     return {};
 }
 
+Result<void> copy_at(const FileAt& from, const FileAt& to, const ByteProgress& progress, offload::MultiHasher* hasher) {
+    auto opened = VESK_TRY(open_source(from));
+    struct stat created {};
+    if (int error = copy_from(opened.fd.get(), opened.st, to, CopyOptions{&progress, false, hasher}, created); error != 0)
+        return os_failure(error);
+    return {};
+}
+
 }  // namespace
 
 Result<void> rename_no_replace(const fs::path& from, const fs::path& to, RunFolders& folders) {
@@ -469,11 +421,17 @@ Result<void> execute_file_operation(const fs::path& source, const fs::path& targ
     const FileAt from = VESK_TRY(file_at(source, folders));
     const FileAt to = VESK_TRY(file_at(target, folders));
     if (operation == Operation::Move) return move_at(from, to, progress);
-    auto opened = VESK_TRY(open_source(from));
-    struct stat created {};
-    if (int error = copy_from(opened.fd.get(), opened.st, to, CopyOptions{&progress, false}, created); error != 0)
-        return os_failure(error);
-    return {};
+    return copy_at(from, to, progress, nullptr);
+}
+
+Result<offload::Digests> copy_file_hashed(const fs::path& source, const fs::path& target,
+                                          const offload::HashFormats& formats, const ByteProgress& progress,
+                                          RunFolders& folders) {
+    const FileAt from = VESK_TRY(file_at(source, folders));
+    const FileAt to = VESK_TRY(file_at(target, folders));
+    offload::MultiHasher hasher(formats);
+    VESK_TRY_VOID(copy_at(from, to, progress, &hasher));
+    return hasher.finish();
 }
 
 Result<void> execute_file_operation(const fs::path& source, const fs::path& target, Operation operation,

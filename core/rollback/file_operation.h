@@ -14,6 +14,8 @@
 #include <functional>
 
 #include "core/naming/naming_modes.h"
+#include "core/offload/digest.h"
+#include "core/offload/hash_format.h"
 #include "core/result.h"
 #include "core/rollback/run_folder.h"
 
@@ -31,6 +33,13 @@ Result<void> execute_file_operation(const std::filesystem::path& source, const s
                                     Operation operation, const ByteProgress& progress, RunFolders& folders);
 Result<void> execute_file_operation(const std::filesystem::path& source, const std::filesystem::path& target,
                                     Operation operation, const ByteProgress& progress = {});
+
+// A copy as execute_file_operation makes it (the target never the source itself: the caller
+// skips that case), hashed in `formats` while it streams: the digests of the bytes written to
+// the copy, which a read-back of the copy must match.
+Result<offload::Digests> copy_file_hashed(const std::filesystem::path& source, const std::filesystem::path& target,
+                                          const offload::HashFormats& formats, const ByteProgress& progress,
+                                          RunFolders& folders);
 
 // Moves the regular file `from` to the new name `to`, never replacing anything there. Within
 // one file system that is one rename. Across file systems the file is copied as
@@ -55,8 +64,8 @@ Result<void> rename_no_replace(const std::filesystem::path& from, const std::fil
 Result<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to,
                                RunFolders& folders);
 
-// Copies source to a newly created target, content by copy_file_range where the kernel offers
-// it (it may share extents) and read/write otherwise, then the permission bits, then fsync.
+// Copies source to a newly created target, content streamed through Vesk's own buffer (see
+// streamed_copy.h), then the permission bits, then fsync.
 // The copy is written into an unnamed file in the target's folder and linked under the
 // target's name only when complete, so a process killed mid-copy leaves no partial file under
 // that name; on drives without unnamed files it is written once under a hidden name

@@ -1,10 +1,12 @@
 #include "core/rollback/history_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/offload/hash_format.h"
 #include "core/rollback/json_reader.h"
 #include "core/rollback/path_text.h"
 
@@ -42,6 +44,16 @@ std::optional<FileIdentity> identity_from_text(std::string_view text) {
     return std::nullopt;
 }
 
+ordered_json copy_check_json(const CopyCheck& check) {
+    ordered_json j = ordered_json::object();
+    ordered_json hashes = ordered_json::object();
+    for (const auto& digest : check.hashes) hashes[std::string(offload::hash_format_name(digest.format))] = digest.text;
+    j["hashes"] = std::move(hashes);
+    if (check.read_back) j["read_back"] = *check.read_back;
+    if (check.outcome) j["outcome"] = *check.outcome;
+    return j;
+}
+
 Result<ordered_json> entry_json(const RollbackEntry& entry) {
     ordered_json j = ordered_json::object();
     j["original_path"] = VESK_TRY(path_json(entry.original_path));
@@ -49,6 +61,7 @@ Result<ordered_json> entry_json(const RollbackEntry& entry) {
     j["status"] = std::string(status_name(entry.status));
     if (entry.error) j["error"] = *entry.error;
     if (const auto& id = entry.original_identity) j["original_identity"] = identity_text(*id);
+    if (entry.copy) j["copy"] = copy_check_json(*entry.copy);
     return j;
 }
 
@@ -57,6 +70,8 @@ Result<ordered_json> run_json(const RollbackRecord& run) {
     j["created_utc"] = run.created_utc;
     j["operation"] = run.operation;
     if (run.journal_folder) j["journal_folder"] = VESK_TRY(path_json(*run.journal_folder));
+    if (const auto& g = run.mhl_generation)
+        j["mhl_generation"] = ordered_json{{"number", g->number}, {"file_name", g->file_name}, {"c4", g->c4}};
     ordered_json entries = ordered_json::array();
     for (const auto& entry : run.entries) entries.push_back(VESK_TRY(entry_json(entry)));
     j["entries"] = std::move(entries);
@@ -130,6 +145,41 @@ Field path_field(const char* name, std::filesystem::path& out, bool required = t
             }};
 }
 
+Field optional_string_field(const char* name, std::optional<std::string>& out) {
+    return {name, false, [&out](const JsonValue& v) -> Result<void> {
+                VESK_TRY_VOID(expect_kind(v, JsonValue::Kind::String, "a string"));
+                out = v.text;
+                return {};
+            }};
+}
+
+// A format a later Vesk may add is skipped: the copy's other hashes still count.
+Result<offload::Digests> read_hashes(const JsonValue& v) {
+    VESK_TRY_VOID(expect_kind(v, JsonValue::Kind::Object, "an object of hashes"));
+    offload::Digests hashes;
+    for (const auto& member : v.members) {
+        VESK_TRY_VOID(expect_kind(member.value, JsonValue::Kind::String, "a hash string"));
+        auto format = offload::parse_hash_format(member.key);
+        if (!format || offload::digest_of(hashes, *format)) continue;
+        hashes.push_back({*format, member.value.text});
+    }
+    std::ranges::sort(hashes, {}, &offload::Digest::format);
+    return hashes;
+}
+
+Result<CopyCheck> read_copy_check(const JsonValue& v) {
+    CopyCheck check;
+    VESK_TRY_VOID(read_object(v, "struct CopyCheck",
+                              {{"hashes", true,
+                                [&check](const JsonValue& h) -> Result<void> {
+                                    check.hashes = VESK_TRY(read_hashes(h));
+                                    return {};
+                                }},
+                               optional_string_field("read_back", check.read_back),
+                               optional_string_field("outcome", check.outcome)}));
+    return check;
+}
+
 Result<RollbackEntry> read_entry(const JsonValue& v) {
     RollbackEntry entry;
     VESK_TRY_VOID(read_object(
@@ -162,8 +212,28 @@ Result<RollbackEntry> read_entry(const JsonValue& v) {
               if (!entry.original_identity)
                   return fail(at("invalid file identity `" + i.text + "`, expected device:inode:size:mtime_ns", i.end));
               return {};
+          }},
+         {"copy", false, [&entry](const JsonValue& c) -> Result<void> {
+              entry.copy = VESK_TRY(read_copy_check(c));
+              return {};
           }}}));
     return entry;
+}
+
+Result<MhlGenerationRecord> read_mhl_generation(const JsonValue& v) {
+    MhlGenerationRecord g;
+    VESK_TRY_VOID(read_object(v, "struct MhlGenerationRecord",
+                              {{"number", true,
+                                [&g](const JsonValue& n) -> Result<void> {
+                                    VESK_TRY_VOID(expect_kind(n, JsonValue::Kind::Integer, "a generation number"));
+                                    const char* end = n.text.data() + n.text.size();
+                                    auto [next, ec] = std::from_chars(n.text.data(), end, g.number);
+                                    if (ec != std::errc{} || next != end)
+                                        return fail(at("invalid generation number " + n.text, n.end));
+                                    return {};
+                                }},
+                               string_field("file_name", g.file_name), string_field("c4", g.c4)}));
+    return g;
 }
 
 Result<RollbackRecord> read_run(const JsonValue& v) {
@@ -180,6 +250,11 @@ Result<RollbackRecord> read_run(const JsonValue& v) {
               return {};
           }},
          path_field("journal_folder", journal_folder, false),
+         {"mhl_generation", false,
+          [&run](const JsonValue& g) -> Result<void> {
+              run.mhl_generation = VESK_TRY(read_mhl_generation(g));
+              return {};
+          }},
          {"entries", true, [&run](const JsonValue& list) -> Result<void> {
               VESK_TRY_VOID(expect_kind(list, JsonValue::Kind::Array, "a sequence of entries"));
               for (const auto& element : list.elements) run.entries.push_back(VESK_TRY(read_entry(element)));

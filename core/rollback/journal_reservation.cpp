@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <utility>
 
+#include "core/offload/hash_format.h"
 #include "core/rollback/drive_refusals.h"
 #include "core/rollback/history_file.h"
 #include "core/rollback/history_json.h"
@@ -43,11 +44,24 @@ struct Frames {
     std::uint64_t error = 0;     // the "error" key of an entry, empty text
     std::uint64_t identity = 0;  // the "original_identity" key, less its text
     std::uint64_t folder = 0;    // the "journal_folder" key of a run, empty path
+    std::uint64_t copy = 0;      // the "copy" key at its largest: every format, the longest words
+    std::uint64_t generation = 0;  // the "mhl_generation" key of a run, at its largest
 };
 
 std::uint64_t written_size(std::vector<RollbackRecord> runs) {
     auto text = history_to_json(RollbackHistory{std::move(runs)});
     return text ? text->size() : 0;
+}
+
+// A copy's check as large as one can be written: each format's longest text (C4 ids are 90
+// characters, SHA-1 40 hex digits…), the longest read-back and outcome words.
+CopyCheck largest_copy_check() {
+    CopyCheck check;
+    for (offload::HashFormat format : offload::all_hash_formats)
+        check.hashes.push_back({format, std::string(128, '0')});
+    check.read_back = std::string(16, 'x');
+    check.outcome = std::string(16, 'x');
+    return check;
 }
 
 const Frames& frames() {
@@ -68,6 +82,14 @@ const Frames& frames() {
         f.error = written_size({{"", "", {with_error}}}) - single;
         f.identity = written_size({{"", "", {with_identity}}}) - single - 7;
         f.folder = written_size({with_folder}) - single - 1;
+        RollbackEntry with_copy = plain;
+        with_copy.copy = largest_copy_check();
+        f.copy = written_size({{"", "", {with_copy}}}) - single;
+        // A file name of 255 bytes each escaped to six, the largest number, a C4 id.
+        RollbackRecord with_generation = one;
+        with_generation.mhl_generation =
+            MhlGenerationRecord{~0ul, std::string(255 * 6, 'x'), std::string(90, 'x')};
+        f.generation = written_size({with_generation}) - single;
         return f;
     }();
     return measured;
@@ -84,6 +106,7 @@ std::uint64_t entry_size(const RollbackEntry& entry) {
                       escaped_size(entry.new_path.native());
     if (entry.error) n += f.error + escaped_size(*entry.error);
     if (entry.original_identity) n += f.identity + identity_size(*entry.original_identity);
+    if (entry.copy) n += f.copy;
     return n;
 }
 
@@ -91,6 +114,7 @@ std::uint64_t run_size(const RollbackRecord& run) {
     const Frames& f = frames();
     std::uint64_t n = f.run + escaped_size(run.created_utc) + escaped_size(run.operation);
     if (run.journal_folder) n += f.folder + escaped_size(run.journal_folder->native());
+    if (run.mhl_generation) n += f.generation;
     return n;
 }
 
@@ -99,9 +123,11 @@ std::uint64_t run_size(const RollbackRecord& run) {
 // folder) in at most 256 further bytes.
 constexpr std::uint64_t failure_text_frame = 256;
 
-std::uint64_t growth_allowance(const RollbackEntry& entry) {
+// A copy run's entry may also gain the check of its copy.
+std::uint64_t growth_allowance(const RollbackEntry& entry, bool copy_run) {
     const std::uint64_t paths = escaped_size(entry.original_path.native()) + escaped_size(entry.new_path.native());
-    return status_name(EntryStatus::RolledBack).size() + frames().error + failure_text_frame + 2 * paths;
+    return status_name(EntryStatus::RolledBack).size() + frames().error + failure_text_frame + 2 * paths +
+           (copy_run && !entry.copy ? frames().copy : 0);
 }
 
 std::string mebibytes(std::uint64_t bytes) {
@@ -162,8 +188,10 @@ void remove_stale_temporaries(const fs::path& folder) {
 std::uint64_t journal_frame_size() { return frames().base; }
 
 std::uint64_t run_size_bound(const RollbackRecord& run, bool changing) {
-    std::uint64_t total = run_size(run);
-    for (const RollbackEntry& entry : run.entries) total += entry_size(entry) + (changing ? growth_allowance(entry) : 0);
+    const bool copy_run = run.operation == "copy";
+    std::uint64_t total = run_size(run) + (changing && copy_run && !run.mhl_generation ? frames().generation : 0);
+    for (const RollbackEntry& entry : run.entries)
+        total += entry_size(entry) + (changing ? growth_allowance(entry, copy_run) : 0);
     return total;
 }
 

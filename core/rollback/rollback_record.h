@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/rollback/copy_check.h"
+
 namespace vesk {
 
 // The order is the in-memory discriminant, 0 to 3.
@@ -45,8 +47,20 @@ struct RollbackEntry {
     std::optional<std::string> error;
     // The file at original_path when the run was recorded.
     std::optional<FileIdentity> original_identity;
+    // For a copy made with hashing: its hashes and how it was checked (see copy_check.h).
+    std::optional<CopyCheck> copy;
 
     bool operator==(const RollbackEntry&) const = default;
+};
+
+// The ASC MHL generation a copy run sealed its destination with, so that its undo can take it
+// back. Written as "mhl_generation": {"number": 3, "file_name": "0003_….mhl", "c4": "c4…"}.
+struct MhlGenerationRecord {
+    unsigned long number = 0;
+    std::string file_name;  // in the destination's ascmhl folder
+    std::string c4;         // of the manifest's bytes, as the chain records it
+
+    bool operator==(const MhlGenerationRecord&) const = default;
 };
 
 struct RollbackRecord {
@@ -61,6 +75,9 @@ struct RollbackRecord {
     // mounted at another path), and its entries inside this folder are then taken as inside the
     // one it is found in. Runs recorded before it was kept have none.
     std::optional<std::filesystem::path> journal_folder;
+    // Of a copy run whose copies were all verified: the generation it added to the
+    // destination's ASC MHL history. Runs without one wrote none.
+    std::optional<MhlGenerationRecord> mhl_generation;
 
     // The number of entries with that status.
     std::size_t count_status(EntryStatus status) const;

@@ -5,10 +5,14 @@
 // such pause and does not look at the variable.
 namespace vesk::rollback {
 
+// The same before a copy is read back from its drive (VESK_TEST_READ_BACK_DELAY_MS), for tests
+// that change the copy's bytes on the drive behind the page cache, as a failing drive would.
 #ifdef VESK_TEST_HOOKS
 void pause_between_files();
+void pause_before_read_back();
 #else
 inline void pause_between_files() {}
+inline void pause_before_read_back() {}
 #endif
 
 }  // namespace vesk::rollback

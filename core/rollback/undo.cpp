@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/offload/read_back.h"
+#include "core/rollback/destination_seal.h"
 #include "core/rollback/entry_paths.h"
 #include "core/rollback/file_operation.h"
 #include "core/rollback/history_file.h"
@@ -246,6 +248,9 @@ public:
             RollbackRecord run = VESK_TRY(source_.load(r - 1));
             settle(run);
             current_ = &run;
+            // The run's ASC MHL generation goes first, so that no history lists a copy that is
+            // gone; where another generation followed it, nothing of the run is touched.
+            const auto unsealed = unseal_destination(run, folder_);
             std::vector<std::size_t> changed;
             for (std::size_t i = run.entries.size(); i > 0; --i) {
                 RollbackEntry& entry = run.entries[i - 1];
@@ -254,7 +259,7 @@ public:
                     auto ahead = targets_ahead_.find(entry.new_path.native());
                     if (ahead != targets_ahead_.end() && --ahead->second == 0) targets_ahead_.erase(ahead);
                 }
-                Step step = undo_entry(r - 1, entry);
+                Step step = unsealed ? undo_entry(r - 1, entry) : refused(unsealed.error());
                 changed.push_back(i - 1);
                 ++progress_.done;
                 progress_.comparing = false;
@@ -344,12 +349,29 @@ private:
         if (!*same)
             return refused(path_text(p.target) + " is not the copy of " + path_text(p.original) +
                            " this run made (their contents differ), not deleted");
+        if (auto differs = differs_from_recorded(p.target, entry)) return refused(std::move(*differs));
         // Deletes the very file compared: not one that took its name meanwhile.
         const Found now = look(p.target);
         if (now.kind != Found::Regular || now.st.st_dev != compared.st_dev || now.st.st_ino != compared.st_ino)
             return refused(path_text(p.target) + " changed while it was compared, not deleted");
         if (::unlink(p.target.c_str()) != 0) return refused(Error::io(errno, p.target));
         return undone(true);
+    }
+
+    // Where the run recorded the copy's hashes, the copy must still have them: an original and
+    // its copy both replaced by the same other file are equal, yet neither is this run's copy.
+    static std::optional<std::string> differs_from_recorded(const fs::path& target, const RollbackEntry& entry) {
+        if (!entry.copy || entry.copy->hashes.empty()) return std::nullopt;
+        offload::HashFormats formats;
+        for (const auto& digest : entry.copy->hashes) formats.push_back(digest.format);
+        auto now = offload::read_back(target, formats);
+        if (!now) return now.error().display() + ", not deleted";
+        if (now->digests == entry.copy->hashes) return std::nullopt;
+        const auto& recorded = entry.copy->hashes.front();
+        return path_text(target) + " is not the copy this run made (its " +
+               std::string(offload::hash_format_name(recorded.format)) + " is " +
+               offload::digest_of(now->digests, recorded.format).value_or("") + ", the run recorded " +
+               recorded.text + "), not deleted";
     }
 
     Step undo_move(std::size_t r, const EntryPaths& p, const RollbackEntry& entry) {

@@ -25,6 +25,9 @@ _vesk_cli() {
         --operation)
             COMPREPLY=($(compgen -W "copy move" -- "$cur"))
             return ;;
+        --hash)
+            COMPREPLY=($(compgen -W "xxh64 xxh3 xxh128 md5 sha1 c4" -- "$cur"))
+            return ;;
         --dest)
             _filedir -d
             return ;;
@@ -32,7 +35,7 @@ _vesk_cli() {
             _filedir
             return ;;
         --pattern | --prefix | --slash-separator | --convention | --audio-labels | \
-            --audio-camera-keys | --to)
+            --audio-camera-keys | --to | --safe-copies)
             return ;;
     esac
     # An option's value was completed above; what is left after "=" is nothing to offer.
@@ -54,7 +57,7 @@ _vesk_cli() {
         plan)
             [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$naming --help" -- "$cur")) || _filedir -d ;;
         rename)
-            [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$naming --operation --help" -- "$cur")) || _filedir -d ;;
+            [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$naming --operation --hash --verify-source --safe-copies --help" -- "$cur")) || _filedir -d ;;
         undo)
             [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--to --file --progress --help" -- "$cur")) || _filedir -d ;;
         verify)

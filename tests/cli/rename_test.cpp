@@ -132,6 +132,38 @@ TEST(CliRename, CopyIntoADestinationKeepsTheOriginals) {
     EXPECT_EQ(names_in(folder), before);
 }
 
+// The first word another program prints for the file.
+std::string first_word(std::vector<std::string> argv, const fs::path& file) {
+    argv.push_back(file.string());
+    auto r = run_command(argv);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    return r.out.substr(0, r.out.find(' '));
+}
+
+TEST(CliRename, ACopyReportsEachCopysHashesAndReadBack) {
+    TempDir dir;
+    fs::path folder = copy_fixture(dir, "card10", "card");
+    fs::path dest = dir / "dest";
+    fs::create_directory(dest);
+    auto r = cli({"rename", "--dest", dest.string(), "--hash", "md5,xxh64", folder.string()});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    json report = parsed(r);
+    ASSERT_EQ(report["copies"].size(), report["succeeded"].size());
+    ASSERT_FALSE(report["copies"].empty());
+    for (const auto& copy : report["copies"]) {
+        const fs::path target = copy["target"].get<std::string>();
+        EXPECT_EQ(copy["hashes"]["xxh64"], first_word({"xxhsum", "-H64"}, target));
+        EXPECT_EQ(copy["hashes"]["md5"], first_word({"md5sum"}, target));
+        const std::string kind = copy["read_back"];
+        EXPECT_TRUE(kind == "direct" || kind == "evicted" || kind == "cache") << kind;
+        EXPECT_EQ(copy["outcome"], kind == "cache" ? "unverified" : "verified");
+    }
+
+    auto refused = cli({"rename", "--dest", (dir / "other").string(), "--hash", "xxh32", folder.string()});
+    EXPECT_EQ(refused.exit_status, 2) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find("--hash"), std::string::npos) << refused.err;
+}
+
 TEST(CliRename, MoveIntoADestination) {
     TempDir dir;
     fs::path folder = copy_fixture(dir, "card10", "card");

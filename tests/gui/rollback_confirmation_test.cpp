@@ -118,7 +118,8 @@ TEST_F(RollbackTruth, CardRollbackAsksListingOtherJobsRunsThenBothCardsShowTheUn
     // Cancel: nothing happens; asking again and confirming runs the rollback.
     cancel_rollback_confirmation(cell);
     EXPECT_FALSE(cell.read().rollback_confirmation);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dest), fs::directory_iterator()), 5);
+    // The four copies, the journal, and the ASC MHL history their verified runs sealed it with.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dest), fs::directory_iterator()), 6);
     request_job_rollback(cell, first);
     start_asked_runs();
     run_work_and_apply();

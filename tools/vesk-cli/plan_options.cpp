@@ -122,6 +122,11 @@ std::expected<PlanRequest, PlanArgumentError> parse_plan_arguments(const std::ve
         const bool ours = std::find(std::begin(kValuedOptions), std::end(kValuedOptions), option.name) !=
                           std::end(kValuedOptions);
         if (own == extra.end() && !ours) return usage("unknown option " + option.name);
+        if (own != extra.end() && own->flag) {
+            if (auto refused = refuse_attached_value(option)) return usage(*refused);
+            if (auto refused = own->apply("")) return usage(*refused);
+            continue;
+        }
         auto value = option_value(args, i);
         if (!value) return usage(value.error());
         if (own != extra.end()) {

@@ -52,10 +52,12 @@ struct PlanArgumentError {
 };
 
 // An option of the caller's own that takes a value: its name ("--operation") and what to do
-// with the value, which returns a usage error's text when the value is not one it takes.
+// with the value, which returns a usage error's text when the value is not one it takes. A
+// flag takes no value: apply is called with an empty one.
 struct ExtraOption {
     std::string name;
     std::function<std::optional<std::string>(const std::string& value)> apply;
+    bool flag = false;
 };
 
 // Options first or mixed with folders; "--" ends the options. The error text says what is

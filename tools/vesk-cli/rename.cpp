@@ -4,11 +4,16 @@
 // there. A plan with conflicts, or with nothing in it, is refused with exit status 1 and
 // {"error", "conflicts"}. Otherwise prints the report:
 //   {"rollback_path", "operation", "succeeded": [{"source","target"}],
-//    "failed": [{"source","error"}], "verification": [...], "journal_error"?}
+//    "failed": [{"source","error"}], "copies"?: [{"source","target","hashes","read_back","outcome"}],
+//    "safe_to_format"?: {"safe", "reasons"}, "mhl_generation"?: {"number","file_name","c4"} or null, "not_sealed"?: why none was written,
+//    "verification": [...], "journal_error"?}
+// A copy is hashed while it streams (--hash LIST, default xxh64) and read back from its drive.
 // and exits 1 when any file failed or the journal could not record the outcomes ("journal_error",
 // present only then: the files were processed as listed).
+#include <charconv>
 #include <cstdio>
 
+#include "core/offload/hash_format.h"
 #include "core/rollback/execute_plan.h"
 #include "core/rollback/history_file.h"
 #include "core/rollback/journal_lock.h"
@@ -20,6 +25,24 @@
 namespace vesk::cli {
 
 namespace {
+
+// Each copy with its hashes, how it was read back and what that showed.
+Json copies_json(const ExecutionReport& report) {
+    Json copies = Json::array();
+    for (const auto& copy : report.copies) {
+        Json item;
+        put_path(item, "source", copy.source);
+        put_path(item, "target", copy.target);
+        Json hashes = Json::object();
+        for (const auto& digest : copy.check.hashes)
+            hashes[std::string(offload::hash_format_name(digest.format))] = digest.text;
+        item["hashes"] = std::move(hashes);
+        item["read_back"] = copy.check.read_back ? Json(*copy.check.read_back) : Json(nullptr);
+        item["outcome"] = copy.check.outcome ? Json(*copy.check.outcome) : Json(nullptr);
+        copies.push_back(std::move(item));
+    }
+    return copies;
+}
 
 Json report_json(const ExecutionReport& report) {
     Json j = json_document();
@@ -40,6 +63,16 @@ Json report_json(const ExecutionReport& report) {
     }
     j["succeeded"] = std::move(succeeded);
     j["failed"] = std::move(failed);
+    if (report.operation == Operation::Copy) {
+        j["copies"] = copies_json(report);
+        if (const auto& g = report.mhl_generation)
+            j["mhl_generation"] = Json{{"number", g->number}, {"file_name", g->file_name}, {"c4", g->c4}};
+        else
+            j["mhl_generation"] = nullptr;
+        if (report.not_sealed) j["not_sealed"] = *report.not_sealed;
+        if (const auto& verdict = report.safe_to_format)
+            j["safe_to_format"] = Json{{"safe", verdict->safe}, {"reasons", verdict->reasons}};
+    }
     j["verification"] = report.verification;
     if (report.journal_error) j["journal_error"] = *report.journal_error;
     return j;
@@ -64,7 +97,28 @@ int run_rename(const std::vector<std::string>& args) {
         if (!operation) return "--operation: expected copy or move, not '" + value + "'";
         return std::nullopt;
     }};
-    auto request = parse_plan_arguments(args, {operation_option});
+    CopyChecking checking;
+    const ExtraOption hash_option{"--hash", [&](const std::string& value) -> std::optional<std::string> {
+        auto parsed = offload::parse_hash_formats(value);
+        if (!parsed) return "--hash: " + parsed.error().display();
+        checking.formats = std::move(*parsed);
+        return std::nullopt;
+    }};
+    const ExtraOption verify_source_option{"--verify-source",
+                                           [&](const std::string&) -> std::optional<std::string> {
+                                               checking.verify_source = true;
+                                               return std::nullopt;
+                                           },
+                                           true};
+    const ExtraOption safe_copies_option{"--safe-copies", [&](const std::string& value) -> std::optional<std::string> {
+        unsigned n = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (ec != std::errc{} || end != value.data() + value.size() || n == 0)
+            return "--safe-copies: expected a number of drives from 1, not '" + value + "'";
+        checking.safe_copies = n;
+        return std::nullopt;
+    }};
+    auto request = parse_plan_arguments(args, {operation_option, hash_option, verify_source_option, safe_copies_option});
     if (!request) {
         if (request.error().usage) return usage_error("rename", request.error().text);
         return print_error(request.error().text);
@@ -98,9 +152,15 @@ int run_rename(const std::vector<std::string>& args) {
     const Operation chosen = run_operation(settings);
     ProgressBar bar(chosen == Operation::Copy ? "copying" : "renaming");
     auto report = execute_plan(result->plan, chosen, journal_folder,
-                               [&](const FileProgress& p) { bar.update(p.done, p.total); }, *lock);
+                               [&](const FileProgress& p) { bar.update(p.done, p.total); }, *lock, checking);
     bar.finish();
     if (!report) return print_error(report.error().display());
+    // A file of the card that could not even be read has no copy: the card is not done.
+    if (report->safe_to_format && !result->failures.empty()) {
+        report->safe_to_format->safe = false;
+        report->safe_to_format->reasons.push_back(std::to_string(result->failures.size()) +
+                                                  " source file(s) could not be read");
+    }
     print_json_line(report_json(*report));
     // Files that could not be read were left as they are: the folders were not done whole.
     return report->failed.empty() && !report->journal_error && result->failures.empty() ? 0 : 1;
@@ -109,12 +169,19 @@ int run_rename(const std::vector<std::string>& args) {
 const Registration registration{
     "rename",
     "[--mode package_name|variables] [--pattern P] [--prefix P] [--slash-mode combine|left|right] "
-    "[--slash-separator S] [--no-res-marker] [--dest DIR [--operation copy|move]] [--convention JSON] "
+    "[--slash-separator S] [--no-res-marker] [--dest DIR [--operation copy|move] [--hash LIST] [--verify-source] [--safe-copies N]] [--convention JSON] "
     "[--audio-labels JSON] [--audio-camera-keys JSON] [--use-audio-labels] FOLDER...",
     run_rename,
     "Carries out the plan that 'plan' shows: renames in place (journalled in the first folder), or\n"
     "with --dest copies (the default) or moves (--operation move) the files into DIR, journalled\n"
-    "there. Prints {\"format\", \"rollback_path\", \"operation\", \"succeeded\", \"failed\",\n"
+    "there. A copy is hashed while it streams (--hash, comma-separated: xxh64 (the default), xxh3,\n"
+    "xxh128, md5, sha1, c4), then read back from its drive past the page cache and compared; a\n"
+    "mismatch copies the file once more, then fails it with both hashes. --verify-source reads\n"
+    "each source again the same way and fails a file whose card returned other bytes.\n"
+    "\"safe_to_format\" {\"safe\", \"reasons\"} says whether the card may be formatted: every file\n"
+    "verified from the media on --safe-copies N distinct drives (default 2), sealed, unchanged.\n"
+    "Prints {\"format\", \"rollback_path\", \"operation\", \"succeeded\", \"failed\", \"copies\"\n"
+    "(each copy's \"hashes\", \"read_back\": direct|evicted|cache, \"outcome\": verified|unverified),\n"
     "\"verification\"}. The naming options are those of 'plan'.\n"
     "\n"
     "Exit status 1 when a folder does not exist, the plan has conflicts or is empty, any file\n"

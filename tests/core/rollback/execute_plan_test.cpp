@@ -83,7 +83,10 @@ TEST(ExecutePlan, ACopyRunKeepsTheOriginalsAndVerifiesClean) {
     EXPECT_EQ(report->succeeded.size(), 2u);
     EXPECT_TRUE(report->verification.empty()) << report->verification[0];
     EXPECT_EQ(names_in(dir / "src"), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(names_in(dir / "dest"), (std::vector<std::string>{"A", "B", "rollback.vesk"}));
+    // Sealed with an ASC MHL history where the copies could be proven from the drive.
+    std::vector<std::string> expected{"A", "B", "rollback.vesk"};
+    if (report->mhl_generation) expected.insert(expected.begin() + 2, "ascmhl");
+    EXPECT_EQ(names_in(dir / "dest"), expected);
     EXPECT_EQ(read_file(dir / "dest" / "B"), "b");
 }
 

@@ -71,6 +71,34 @@ TEST(HistoryJson, ReadsWhatItWrites) {
     EXPECT_EQ(history_from_json(text).value(), history);
 }
 
+// A copy's check is an optional key: an entry without one reads as before, and one with it reads
+// back whole, including formats a later release may add (skipped, the others kept).
+TEST(HistoryJson, ACopysCheckIsAnOptionalKeyReadBothWays) {
+    RollbackEntry copied{"/card/A001C003_240314_R1AB.V01.4A3F2B.mxf", "/d/DAY1_C003.mxf", EntryStatus::Done, {}};
+    copied.copy = CopyCheck{{{offload::HashFormat::md5, "9e107d9d372bb6826bd81d3542a419d6"},
+                             {offload::HashFormat::xxh64, "d24ec4f1a98c6e5b"}},
+                            "direct",
+                            "verified"};
+    const RollbackHistory history{{{"2024-03-14T10:22:33Z", "copy", {copied}}}};
+    const std::string text = history_to_json(history).value();
+    EXPECT_NE(text.find(R"("xxh64": "d24ec4f1a98c6e5b")"), std::string::npos) << text;
+    EXPECT_EQ(history_from_json(text).value(), history);
+
+    auto later = history_from_json(R"({"runs": [{"created_utc": "t", "operation": "copy", "entries": [
+        {"original_path": "/a", "new_path": "/b", "status": "Done",
+         "copy": {"hashes": {"blake3": "00ff", "xxh64": "d24ec4f1a98c6e5b"}, "read_back": "evicted", "next": 1}}]}]})");
+    ASSERT_TRUE(later) << later.error().display();
+    const auto& check = later->runs[0].entries[0].copy;
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->hashes, (offload::Digests{{offload::HashFormat::xxh64, "d24ec4f1a98c6e5b"}}));
+    EXPECT_EQ(check->read_back, "evicted");
+    EXPECT_EQ(check->outcome, std::nullopt);
+
+    auto damaged = history_from_json(R"({"runs": [{"created_utc": "t", "entries": [
+        {"original_path": "/a", "new_path": "/b", "status": "Done", "copy": {"hashes": {"xxh64": 7}}}]}]})");
+    EXPECT_FALSE(damaged);
+}
+
 TEST(HistoryJson, ReadingIsLenientWhereTheFormatAllows) {
     // Keys in any order, unknown keys (even twice) ignored, "error": null, no "operation".
     auto history = history_from_json(R"({"extra": 1, "runs": [{"entries": [
