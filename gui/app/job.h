@@ -27,7 +27,7 @@ struct Job {
     std::vector<EssenceGapView> essence_gaps;
     JobId id = 0;
 
-    // The last component of the first folder, invalid UTF-8 replaced; "Job" when there is none.
+    // job_title of the first folder; "Job" when there is none.
     std::string title() const;
 };
 

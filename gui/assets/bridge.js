@@ -252,7 +252,7 @@
     opener = null;
     if (isFocusable(target)) return focusElement(target);
     focusElement([
-      document.querySelector('#sources .job-card.selected'),
+      document.querySelector('#sources .job-card.selected .job-select'),
       dropZone(),
     ].find(isFocusable));
   }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/naming/unicode_text.h"
+#include "gui/app/job_title.h"
 #include "gui/app/plan_memo.h"
 #include "gui/app/variables_help.h"
 #include "gui/components/icons.h"
@@ -113,11 +114,7 @@ ui::Node settings_bar(const Settings& s) {
 }
 
 ui::Node job_heading(const Job& job) {
-    std::string folders;
-    for (const auto& folder : job.folders) {
-        if (!folders.empty()) folders += '\n';
-        folders += to_valid_utf8(folder.native());
-    }
+    std::string folders = folder_paths_text(job.folders);
     return el("div")
         .cls("job-heading")
         .add(el("div").cls("job-heading-title").add(el("b").text(job.title())))

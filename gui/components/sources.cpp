@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "gui/app/job_title.h"
+
 namespace vesk::components {
 
 using ui::el;
@@ -18,28 +20,28 @@ ui::Node job_card(const Job& job, bool selected) {
     Chip chip = job.state.chip();
     std::string classes = fmt::format("job-card selectable {}", chip.css_class);
     if (selected) classes += " selected";
-    // A block holding its own remove button, so not a <button> itself; the page gives it a
-    // button's keys.
+    const std::string title = job.title();
+    // The card is a plain block holding its two controls side by side (a control inside a
+    // control reaches neither the keyboard nor a screen reader as itself). The select button
+    // carries what the card says, so it is read as "CARD_A · MXF/1, 3 files, Ready", and the
+    // style sheet stretches its click area over the whole card.
     ui::Node card = el("div")
                         .id(fmt::format("job-{}", job.id))
                         .cls(classes)
-                        .on("click", "select_job", {job.id})
-                        .attr("role", "button")
-                        .attr("tabindex", "0")
-                        .attr("aria-pressed", selected ? "true" : "false")
-                        .add(el("div").cls("job-title").text(job.title()))
-                        .add(el("div").cls("job-sub").text(job_sub_line(job)))
-                        .add(el("span").cls(fmt::format("chip {}", chip.css_class)).text(chip.label));
+                        .add(el("button")
+                                 .id(fmt::format("job-{}-select", job.id))
+                                 .cls("job-select")
+                                 .on("click", "select_job", {job.id})
+                                 .attr("aria-pressed", selected ? "true" : "false")
+                                 .add(el("span").cls("job-title").title(folder_paths_text(job.folders)).text(title))
+                                 .add(el("span").cls("job-sub").text(job_sub_line(job)))
+                                 .add(el("span").cls(fmt::format("chip {}", chip.css_class)).text(chip.label)));
     // The chip only says Failed; the card says why (the path and the system's words).
     if (const auto* failed = job.state.get_if<JobState::Failed>(); failed && !job.report)
         card.add(el("div").cls("job-error").text(failed->text));
     if (!job.state.is<JobState::Processing>()) {
-        card.add(el("button")
-                     .cls("job-remove")
-                     .title("Remove job")
-                     .on("click", "remove_job", {job.id})
-                     .attr("aria-label", "Remove job")
-                     .text("✕"));
+        const std::string label = fmt::format("Remove job {}", title);
+        card.add(el("button").cls("job-remove").title(label).on("click", "remove_job", {job.id}).attr("aria-label", label).text("✕"));
     }
     return card;
 }

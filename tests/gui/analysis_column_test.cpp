@@ -283,10 +283,14 @@ TEST(AnalysisColumn, GroupCardShowsBadgesWarningAndRows) {
               "<span class=\"res-badge codec\">DNxHD 145</span><span class=\"res-badge sound\">48 kHz 24-bit</span>"
               "<span class=\"res-badge lores\">LoRes</span></div>"
               "<div class=\"essence-warning\">⚠ 1 of 3 essences missing — the package may be incomplete</div>"
-              "<div id=\"group-0-1-0\" class=\"rename-row\"><span class=\"track\">V01</span><span class=\"old-name\">a.mxf</span>"
-              "<span class=\"arrow\">→</span><span class=\"new-name\">A001_C003_Lo_V01.mxf</span></div>"
-              "<div id=\"group-0-1-1\" class=\"rename-row conflict\"><span class=\"track\">A01</span><span class=\"old-name\">b.mxf</span>"
-              "<span class=\"arrow\">→</span><span class=\"new-name\">A001_C003_Lo_A01.mxf</span></div></div>");
+              "<div id=\"group-0-1-0\" class=\"rename-row\"><span class=\"track\">V01</span>"
+              "<span class=\"old-name middle-cut\" title=\"a.mxf\">a.mxf</span><span class=\"arrow\">→</span>"
+              "<span class=\"new-name middle-cut\" title=\"A001_C003_Lo_V01.mxf\"><span class=\"cut-start\">A001</span>"
+              "<span class=\"cut-end\">_C003_Lo_V01.mxf</span></span></div>"
+              "<div id=\"group-0-1-1\" class=\"rename-row conflict\"><span class=\"track\">A01</span>"
+              "<span class=\"old-name middle-cut\" title=\"b.mxf\">b.mxf</span><span class=\"arrow\">→</span>"
+              "<span class=\"new-name middle-cut\" title=\"A001_C003_Lo_A01.mxf\"><span class=\"cut-start\">A001</span>"
+              "<span class=\"cut-end\">_C003_Lo_A01.mxf</span></span></div></div>");
     g.codec.reset();
     g.sound.reset();
     g.missing.reset();

@@ -159,7 +159,7 @@ TEST(Keyboard, TheMainWindowIsReachableNamedAndLabelled) {
     }
 }
 
-TEST(Keyboard, ClickableBlocksAreFocusableButtonsThatSayWhetherTheyAreChosen) {
+TEST(Keyboard, JobCardsAreButtonsThatSayWhetherTheyAreChosen) {
     AppState s = busy_window(NamingMode::PackageName, true);
     Node sources = components::sources_column(s);
     std::vector<const Node*> cards;
@@ -167,6 +167,7 @@ TEST(Keyboard, ClickableBlocksAreFocusableButtonsThatSayWhetherTheyAreChosen) {
         if (attr(n, "data-on-click") && *attr(n, "data-on-click") == "select_job") cards.push_back(&n);
     });
     ASSERT_EQ(cards.size(), 3u);
+    for (const Node* card : cards) EXPECT_EQ(card->tag(), "button");
     EXPECT_TRUE(has_attr(*cards[0], "aria-pressed", "true"));
     EXPECT_TRUE(has_attr(*cards[1], "aria-pressed", "false"));
     bool zone = false;
