@@ -13,7 +13,10 @@
 //   role="button" tabindex="0"     a clickable block that cannot be a <button> (it holds other
 //                                  buttons or block content): Enter and Space click it
 //   data-dialog-key="Enter Escape" in a dialog, the button that key presses (its own click, so a
-//                                  disabled one does nothing); the one nearest the focus wins
+//                                  disabled one does nothing); the one nearest the focus wins.
+//                                  A button that has the focus only because it was clicked
+//                                  (no focus ring) leaves Enter to the dialog, as in a desktop
+//                                  dialog: click a choice, then Enter for OK
 //   data-autofocus                 takes the focus when it appears (a rename field, the safe
 //                                  button of a confirmation)
 // The topmost dialog takes the focus when it opens, keeps Tab inside itself, and hands the focus
@@ -373,10 +376,34 @@
     return null;
   }
 
+  // How the focus arrived: with a pointer (a click, or the page moving it on after a click) or
+  // from the keyboard. The engines' :focus-visible cannot tell once a key is down (any key makes
+  // the focused element show its ring), so the page keeps its own record.
+  let pointerInput = false;
+  const pointerFocus = new WeakSet();
+  const NAVIGATION_KEYS = ['Tab', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown'];
+
+  function noteInput(event) {
+    if (event.type === 'pointerdown' || event.type === 'mousedown') pointerInput = true;
+    else if (NAVIGATION_KEYS.indexOf(event.key) >= 0) pointerInput = false;
+  }
+
+  function noteFocus(event) {
+    if (!(event.target instanceof Element)) return;
+    if (pointerInput) pointerFocus.add(event.target);
+    else pointerFocus.delete(event.target);
+  }
+
+  // A button (or button-like block) focused by a click rather than reached from the keyboard.
+  function focusedByPointer(element) {
+    return element.matches('button, [role="button"], [role="radio"]') && pointerFocus.has(element);
+  }
+
   function onDialogKey(event, dialog) {
     const target = event.target instanceof Element ? event.target : null;
     if (target && ownsKey(target, event.key)) return;
-    if (event.key === 'Enter' && target && target.closest(ENTER_OWNERS)) return;
+    const owner = target && target.closest(ENTER_OWNERS);
+    if (event.key === 'Enter' && owner && !focusedByPointer(owner)) return;
     const button = dialogButton(dialog, target, event.key);
     if (!button) return;
     event.preventDefault();
@@ -389,6 +416,7 @@
     if (!(target instanceof HTMLElement) || target.getAttribute('role') !== 'button') return false;
     if (target instanceof HTMLButtonElement) return false;
     if (event.key !== 'Enter' && event.key !== ' ') return false;
+    if (event.key === 'Enter' && topDialog() && focusedByPointer(target)) return false;
     event.preventDefault();
     target.click();
     return true;
@@ -449,6 +477,10 @@
     setDragging(false);
   });
 
+  document.addEventListener('pointerdown', noteInput, true);
+  document.addEventListener('mousedown', noteInput, true);
+  document.addEventListener('keydown', noteInput, true);
+  document.addEventListener('focusin', noteFocus, true);
   document.addEventListener('keydown', onKeyboard);
   document.addEventListener('focusin', keepFocusInDialog);
   // Scrolling of any element (scroll events do not bubble, so they are caught on the way down).
