@@ -19,6 +19,9 @@
 //                                  dialog: click a choice, then Enter for OK
 //   data-autofocus                 takes the focus when it appears (a rename field, the safe
 //                                  button of a confirmation)
+//   data-reveal="<stage>" (+ id)   scrolled into its column's view when it first appears and
+//                                  when its stage changes (a new job; a run's result, once as it
+//                                  starts and again when it ends), so what the user did is seen
 // The topmost dialog takes the focus when it opens, keeps Tab inside itself, and hands the focus
 // back to what had it when the last dialog closes.
 (function () {
@@ -147,9 +150,23 @@
     // The highlight is the page's own state; a morph of the column must not drop it.
     setDragging(dragging);
     settleFocus(focusBefore);
+    revealNew();
     scheduleViewport();
     patches += 1;
     return true;
+  }
+
+  // The stage each data-reveal element was last shown at, by id; those in the document as it
+  // loaded count as shown, so a reload scrolls nothing.
+  const revealed = new Map();
+
+  function revealNew(initial) {
+    document.querySelectorAll('[data-reveal][id]').forEach((element) => {
+      const stage = element.getAttribute('data-reveal');
+      if (revealed.get(element.id) === stage) return;
+      revealed.set(element.id, stage);
+      if (!initial) element.scrollIntoView({ block: 'nearest' });
+    });
   }
 
   // ---- Windowed lists --------------------------------------------------------------------
@@ -489,5 +506,6 @@
 
   applyStyles();
   settleFocus(null);
+  revealNew(true);
   send({ event: 'ready' });
 })();

@@ -28,6 +28,7 @@ ui::Node job_card(const Job& job, bool selected) {
     ui::Node card = el("div")
                         .id(fmt::format("job-{}", job.id))
                         .cls(classes)
+                        .attr("data-reveal", "")
                         .add(el("button")
                                  .id(fmt::format("job-{}-select", job.id))
                                  .cls("job-select")

@@ -2,11 +2,11 @@
 // long name keeps its end (the track) in view at the window's smaller sizes, readable in full on
 // hover.
 import assert from 'node:assert/strict';
-import { rmSync } from 'node:fs';
+import { cpSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { closeProjectPrompt, jobCards, makeMedia, scratchDir, startApp, waitForReady } from './harness.mjs';
+import { closeProjectPrompt, fixture, jobCards, makeMedia, scratchDir, startApp, waitForReady } from './harness.mjs';
 
 describe('window', () => {
   let app;
@@ -69,5 +69,62 @@ describe('window', () => {
     }
     console.log(`screenshot: ${await app.screenshot('window-1200-long-names.png')}`);
     assert.deepEqual(app.pageErrors, []);
+  });
+});
+
+// Whether the element lies wholly inside the visible part of the column body that scrolls it.
+function inColumnView(page, selector) {
+  return page.$eval(selector, (element) => {
+    const body = element.closest('.column-body');
+    const view = body.getBoundingClientRect();
+    const box = element.getBoundingClientRect();
+    return { inView: box.top >= view.top - 0.5 && box.bottom <= view.bottom + 0.5, scrolls: body.scrollHeight > body.clientHeight };
+  });
+}
+
+describe('new jobs and new results come into view', () => {
+  let app;
+  let root;
+  const cards = [];
+  before(async () => {
+    root = scratchDir('vesk-e2e-reveal-');
+    for (let i = 1; i <= 9; i++) {
+      const card = path.join(root, `CARD_${i}`, 'Avid MediaFiles', 'MXF', '1');
+      cpSync(fixture('road'), card, { recursive: true });
+      cards.push(card);
+    }
+    app = await startApp({ viewport: { width: 1200, height: 780 } });
+  });
+  after(async () => {
+    await app?.close();
+    rmSync(root, { recursive: true, force: true });
+  });
+
+  test('each job dropped below the fold is scrolled to', async () => {
+    for (const [i, card] of cards.entries()) {
+      await app.drop([card]);
+      await waitForReady(app.page, i + 1);
+      await closeProjectPrompt(app.page);
+      const last = await inColumnView(app.page, '#sources .job-card:last-of-type');
+      assert.ok(last.inView, `job ${i + 1} is out of view`);
+    }
+    assert.ok((await inColumnView(app.page, '#sources .job-card:last-of-type')).scrolls, 'the Jobs column never needed to scroll');
+  });
+
+  test('each new result is scrolled to in the Processed column', async () => {
+    const { page } = app;
+    let scrolled = false;
+    for (let i = 0; i < cards.length; i++) {
+      await page.locator(`#sources .job-card`).nth(i).locator('.job-select').click();
+      await page.waitForFunction((n) => document.querySelector('#analysis .job-heading b')?.textContent === `CARD_${n} · MXF/1`, i + 1);
+      await page.waitForSelector('#analysis #process:not([disabled])');
+      await page.locator('#analysis #process').click();
+      await page.waitForFunction((n) => document.querySelectorAll('#processed .job-card').length === n &&
+        document.querySelector('#processed .job-card:last-of-type > .chip')?.textContent === 'Done', i + 1, { timeout: 60000 });
+      const result = await inColumnView(page, '#processed .job-card:last-of-type');
+      assert.ok(result.inView, `result ${i + 1} is out of view`);
+      scrolled ||= result.scrolls;
+    }
+    assert.ok(scrolled, 'the Processed column never needed to scroll');
   });
 });

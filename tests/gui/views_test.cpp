@@ -94,7 +94,7 @@ TEST(Sources, CardClassesSubLineChipAndRemoveButton) {
     // Two controls side by side in a plain block: the select button holding what the card says,
     // and the remove button naming the job it removes.
     EXPECT_EQ(html,
-              "<div id=\"job-3\" class=\"job-card selectable ready selected\"><button id=\"job-3-select\" "
+              "<div id=\"job-3\" class=\"job-card selectable ready selected\" data-reveal=\"\"><button id=\"job-3-select\" "
               "class=\"job-select\" data-on-click=\"select_job\" data-args=\"[3]\" aria-pressed=\"true\">"
               "<span class=\"job-title\" title=\"/media/CARD_01\">CARD_01</span><span class=\"job-sub\">12 files</span>"
               "<span class=\"chip ready\">Ready</span></button>"
