@@ -266,15 +266,17 @@
     if (element) element.focus();
   }
 
-  // After a dialog closes: what opened it, else the selected job, else the drop zone.
+  // After a dialog closes: what opened it, else the selected job, else the drop zone. The
+  // columns stay where they are scrolled: a job that arrived while the dialog was open has been
+  // scrolled to, and handing the focus back must not scroll it away again.
   function restoreFocus() {
     const target = opener;
     opener = null;
-    if (isFocusable(target)) return focusElement(target);
-    focusElement([
+    const element = isFocusable(target) ? target : [
       document.querySelector('#sources .job-card.selected .job-select'),
       dropZone(),
-    ].find(isFocusable));
+    ].find(isFocusable);
+    if (element) element.focus({ preventScroll: true });
   }
 
   // What has the focus before a patch, so that a control the patch replaced (a role button whose

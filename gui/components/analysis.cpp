@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/naming/unicode_text.h"
+#include "gui/app/job_chip.h"
 #include "gui/app/job_title.h"
 #include "gui/app/plan_memo.h"
 #include "gui/app/variables_help.h"
@@ -158,6 +159,7 @@ std::optional<std::string_view> process_disabled_reason(const AppState& state, c
     const Job* job = state.selected_job();
     if (!view || !job) return "no job selected";
     if (!job->state.is<JobState::Ready>()) return "job is not ready";
+    if (holds_no_media(*job)) return "no MXF media files in this folder";
     // Without a destination the plan cannot be built at all (its error is the banner's only
     // line), so the missing folder is named before the empty plan it causes.
     if (!state.settings.destination && !state.settings.in_place) return "choose a destination folder";

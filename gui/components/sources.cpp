@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "gui/app/job_chip.h"
 #include "gui/app/job_title.h"
 
 namespace vesk::components {
@@ -10,14 +11,14 @@ using ui::el;
 
 std::string job_sub_line(const Job& job) {
     std::size_t files = job.analysis ? job.analysis->files.size() : 0;
-    if (job.analysis && job.analysis->files.empty() && job.analysis->failures.empty())
+    if (analysis_found_nothing(job))
         return job.folders.size() > 1 ? "No MXF media files in these folders" : "No MXF media files in this folder";
     if (job.folders.size() > 1) return fmt::format("{} files · {} folders", files, job.folders.size());
     return fmt::format("{} files", files);
 }
 
 ui::Node job_card(const Job& job, bool selected) {
-    Chip chip = job.state.chip();
+    Chip chip = job_chip(job);
     std::string classes = fmt::format("job-card selectable {}", chip.css_class);
     if (selected) classes += " selected";
     const std::string title = job.title();

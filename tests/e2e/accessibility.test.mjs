@@ -150,6 +150,8 @@ describe('accessibility', () => {
     await page.locator('.project-display').click();
     const projects = modal(page, 'Each project remembers');
     await projects.waitFor({ timeout: 5000 });
+    // The list is read on a worker; its rows are what is checked.
+    await projects.locator('.project-option', { hasText: 'Show' }).waitFor({ timeout: 10000 });
     await check('projects dialog');
     await page.keyboard.press('Escape');
     await waitForNoDialog(page);

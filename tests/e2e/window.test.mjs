@@ -72,14 +72,23 @@ describe('window', () => {
   });
 });
 
-// Whether the element lies wholly inside the visible part of the column body that scrolls it.
-function inColumnView(page, selector) {
-  return page.$eval(selector, (element) => {
-    const body = element.closest('.column-body');
+// Waits until the last element matching `selector` lies wholly inside the visible part of the
+// column body that scrolls it (a scroll may still be under way when the patch has landed);
+// resolves with whether that body has anything to scroll.
+async function waitInView(page, selector, what) {
+  const handle = await page.waitForFunction((s) => {
+    const all = document.querySelectorAll(s);
+    const last = all[all.length - 1];
+    if (!last) return false;
+    const body = last.closest('.column-body');
     const view = body.getBoundingClientRect();
-    const box = element.getBoundingClientRect();
-    return { inView: box.top >= view.top - 0.5 && box.bottom <= view.bottom + 0.5, scrolls: body.scrollHeight > body.clientHeight };
+    const box = last.getBoundingClientRect();
+    const inView = box.top >= view.top - 0.5 && box.bottom <= view.bottom + 0.5;
+    return inView ? { scrolls: body.scrollHeight > body.clientHeight } : false;
+  }, selector, { timeout: 10000 }).catch(() => {
+    throw new Error(`${what} stays out of view`);
   });
+  return (await handle.jsonValue()).scrolls;
 }
 
 describe('new jobs and new results come into view', () => {
@@ -101,14 +110,14 @@ describe('new jobs and new results come into view', () => {
   });
 
   test('each job dropped below the fold is scrolled to', async () => {
+    let scrolled = false;
     for (const [i, card] of cards.entries()) {
       await app.drop([card]);
       await waitForReady(app.page, i + 1);
       await closeProjectPrompt(app.page);
-      const last = await inColumnView(app.page, '#sources .job-card:last-of-type');
-      assert.ok(last.inView, `job ${i + 1} is out of view`);
+      scrolled = await waitInView(app.page, '#sources .job-card', `job ${i + 1}`);
     }
-    assert.ok((await inColumnView(app.page, '#sources .job-card:last-of-type')).scrolls, 'the Jobs column never needed to scroll');
+    assert.ok(scrolled, 'the Jobs column never needed to scroll');
   });
 
   test('each new result is scrolled to in the Processed column', async () => {
@@ -121,9 +130,7 @@ describe('new jobs and new results come into view', () => {
       await page.locator('#analysis #process').click();
       await page.waitForFunction((n) => document.querySelectorAll('#processed .job-card').length === n &&
         document.querySelector('#processed .job-card:last-of-type > .chip')?.textContent === 'Done', i + 1, { timeout: 60000 });
-      const result = await inColumnView(page, '#processed .job-card:last-of-type');
-      assert.ok(result.inView, `result ${i + 1} is out of view`);
-      scrolled ||= result.scrolls;
+      scrolled = (await waitInView(page, '#processed .job-card', `result ${i + 1}`)) || scrolled;
     }
     assert.ok(scrolled, 'the Processed column never needed to scroll');
   });

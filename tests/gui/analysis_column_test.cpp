@@ -78,6 +78,8 @@ Job ready_job(JobId id = 0) {
     job.folders = {"/media/CARD_01"};
     job.state = JobState::Ready{};
     job.analysis = Analysis{};
+    // One file read: the folder holds media (the plan view says what became of it).
+    job.analysis->files.emplace_back().file_name = "A001C003_240314_R1AB.V01.DF338FB9.mxf";
     return job;
 }
 
@@ -201,6 +203,26 @@ TEST(AnalysisColumn, ProcessDisabledReasonsFirstMatchWins) {
          "job is not ready"},
         {"done", [](AppState& s, PlanView&) { s.jobs[0].state = JobState::Done{}; }, true, "job is not ready"},
         {"no groups", [](AppState&, PlanView& v) { v.groups.clear(); }, true, "no usable MXF files"},
+        {"a folder without MXF files",
+         [](AppState& s, PlanView& v) {
+             s.jobs[0].analysis->files.clear();
+             v.groups.clear();
+         },
+         true, "no MXF media files in this folder"},
+        {"a folder without MXF files, to be copied nowhere yet",
+         [](AppState& s, PlanView& v) {
+             s.jobs[0].analysis->files.clear();
+             s.settings.in_place = false;
+             v.groups.clear();
+         },
+         true, "no MXF media files in this folder"},
+        {"a folder of unreadable MXF files",
+         [](AppState& s, PlanView& v) {
+             s.jobs[0].analysis->files.clear();
+             s.jobs[0].analysis->failures.emplace_back("/media/CARD_01/A001.V01.mxf", "not an MXF file");
+             v.groups.clear();
+         },
+         true, "no usable MXF files"},
         {"conflicts", [](AppState&, PlanView& v) { v.conflicts = {"duplicate target: /m/x.mxf"}; }, true,
          "naming conflicts must be resolved"},
         {"copy without destination",
