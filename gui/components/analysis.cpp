@@ -158,6 +158,10 @@ ui::Node column(ui::Node body) {
 std::optional<std::string_view> process_disabled_reason(const AppState& state, const PlanView* view) {
     const Job* job = state.selected_job();
     if (!view || !job) return "no job selected";
+    // After a run the line says what comes next rather than that the job is not ready.
+    if (job->state.is<JobState::Done>())
+        return "done — drop the next folder, or undo this run with Rollback in the Processed column";
+    if (job->state.is<JobState::RolledBack>()) return "rolled back — the files have their old names again";
     if (!job->state.is<JobState::Ready>()) return "job is not ready";
     if (holds_no_media(*job)) return "no MXF media files in this folder";
     // Without a destination the plan cannot be built at all (its error is the banner's only

@@ -201,7 +201,12 @@ TEST(AnalysisColumn, ProcessDisabledReasonsFirstMatchWins) {
          [](AppState& s, PlanView&) { s.jobs[0].state = JobState::Analyzing{1, 2}; }, false, "no job selected"},
         {"processing", [](AppState& s, PlanView&) { s.jobs[0].state = JobState::Processing{0, 0}; }, true,
          "job is not ready"},
-        {"done", [](AppState& s, PlanView&) { s.jobs[0].state = JobState::Done{}; }, true, "job is not ready"},
+        {"done", [](AppState& s, PlanView&) { s.jobs[0].state = JobState::Done{}; }, true,
+         "done — drop the next folder, or undo this run with Rollback in the Processed column"},
+        {"rolled back", [](AppState& s, PlanView&) { s.jobs[0].state = JobState::RolledBack{}; }, true,
+         "rolled back — the files have their old names again"},
+        {"failed", [](AppState& s, PlanView&) { s.jobs[0].state = JobState::Failed{"/media/CARD_01: Permission denied"}; },
+         true, "job is not ready"},
         {"no groups", [](AppState&, PlanView& v) { v.groups.clear(); }, true, "no usable MXF files"},
         {"a folder without MXF files",
          [](AppState& s, PlanView& v) {
