@@ -76,8 +76,8 @@ TEST(Header, BrandRowAndProjectButton) {
     std::string html = html_of(components::header_view(s));
     EXPECT_NE(html.find("<img src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
     EXPECT_NE(html.find("alt=\"Vesk\""), std::string::npos);
-    EXPECT_NE(html.find("<span class=\"brand-quorel\">Quorel</span><span class=\"brand-separator\">|</span>"
-                        "<span class=\"brand-app\">Vesk</span><span class=\"brand-separator\">|</span>"),
+    EXPECT_NE(html.find("<h1 class=\"brand-name\"><span class=\"brand-quorel\">Quorel</span><span class=\"brand-separator\">|</span>"
+                        "<span class=\"brand-app\">Vesk</span></h1><span class=\"brand-separator\">|</span>"),
               std::string::npos);
     EXPECT_NE(html.find("class=\"project-display\" title=\"Switch project\""), std::string::npos);
     EXPECT_NE(html.find(">Default<span class=\"material-icons icon-13 project-caret\" aria-hidden=\"true\">expand_more</span>"),
