@@ -19,6 +19,8 @@
 //                                  dialog: click a choice, then Enter for OK
 //   data-autofocus                 takes the focus when it appears (a rename field, the safe
 //                                  button of a confirmation)
+//   data-shortcut="Ctrl+?"         clicked by that key combination while no dialog is open (the
+//                                  window's own shortcuts; the control shows where they lead)
 //   data-reveal="<stage>" (+ id)   scrolled into its column's view when it first appears and
 //                                  when its stage changes (a new job; a run's result, once as it
 //                                  starts and again when it ends), so what the user did is seen
@@ -441,8 +443,27 @@
     return true;
   }
 
+  // "Ctrl+?" for a key with Control held: the key as typed, so that the shifted "?" of any
+  // layout is matched, not a physical key.
+  function combination(event) {
+    return (event.ctrlKey ? 'Ctrl+' : '') + (event.altKey ? 'Alt+' : '') + event.key;
+  }
+
+  function onShortcut(event) {
+    if (!event.ctrlKey || event.isComposing || topDialog()) return false;
+    const wanted = combination(event);
+    const control = [...document.querySelectorAll('[data-shortcut]')].find((element) =>
+      element.getAttribute('data-shortcut') === wanted && !element.disabled && !element.closest('[inert]'));
+    if (!control) return false;
+    event.preventDefault();
+    control.click();
+    return true;
+  }
+
   function onKeyboard(event) {
-    if (event.defaultPrevented || event.isComposing || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.defaultPrevented) return;
+    if (onShortcut(event)) return;
+    if (event.isComposing || event.altKey || event.ctrlKey || event.metaKey) return;
     const dialog = topDialog();
     if (event.key === 'Tab') {
       if (dialog) trapTab(event, dialog);
