@@ -1,8 +1,10 @@
-# vesk_module(NAME GLOB <patterns…> [EXCLUDE <files…>] [EXTRA <files…>] [DEPS <targets…>])
+# vesk_module(NAME GLOB <patterns…> [EXCLUDE <files…>] [EXTRA <files…>] [DEPS <targets…>]
+#             [LAYER <folder> MAY_INCLUDE <folders…>])
 # A static library from the sources matching the patterns (less the excluded ones); an interface
 # library while a module has no sources yet, so the tree configures at every stage of its growth.
+# With LAYER, the folder's own files are held to the layers it may include (cmake/Layers.cmake).
 function(vesk_module name)
-  cmake_parse_arguments(M "" "" "GLOB;EXCLUDE;EXTRA;DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "LAYER" "GLOB;EXCLUDE;EXTRA;DEPS;MAY_INCLUDE" ${ARGN})
   set(patterns "")
   foreach(p IN LISTS M_GLOB)
     list(APPEND patterns "${CMAKE_SOURCE_DIR}/${p}")
@@ -11,6 +13,10 @@ function(vesk_module name)
   foreach(excluded IN LISTS M_EXCLUDE)
     list(REMOVE_ITEM sources "${CMAKE_SOURCE_DIR}/${excluded}")
   endforeach()
+  if(M_LAYER)
+    vesk_layer_check(${name} FOLDER ${M_LAYER} FLAT MAY_INCLUDE ${M_MAY_INCLUDE})
+    list(APPEND M_EXTRA ${${name}_CHECKED})
+  endif()
   if(sources OR M_EXTRA)
     add_library(${name} STATIC ${sources} ${M_EXTRA})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})

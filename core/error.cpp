@@ -19,6 +19,7 @@ std::string_view heading(ErrorKind kind) {
         case ErrorKind::InvalidPattern:
         case ErrorKind::InvalidSetting: return "Invalid naming pattern: ";
         case ErrorKind::MissingField: return "Missing required metadata field: ";
+        case ErrorKind::Refused: return "";
     }
     return "";
 }

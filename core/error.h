@@ -28,6 +28,10 @@ enum class ErrorKind {
     // A setting that cannot be used: an unknown naming mode, slash mode or operation, no
     // destination for a copy. Shown under the same heading as pattern errors.
     InvalidSetting,
+    // Something the system will not do although nothing failed: a file that is not media, a
+    // path outside the folders a run could use, a file that is no longer the one recorded. Shown
+    // as its message alone: no operating-system heading for what is a decision.
+    Refused,
 };
 
 class [[nodiscard]] Error {
@@ -49,6 +53,9 @@ public:
     static Error invalid_pattern(std::string message) { return {ErrorKind::InvalidPattern, std::move(message)}; }
     static Error invalid_setting(std::string message) { return {ErrorKind::InvalidSetting, std::move(message)}; }
     static Error missing_field(std::string name) { return {ErrorKind::MissingField, std::move(name)}; }
+    static Error refused(std::string message, std::filesystem::path path = {}) {
+        return {ErrorKind::Refused, std::move(message), 0, std::move(path)};
+    }
 
     ErrorKind kind() const { return kind_; }
     // The errno value of the cause, 0 when it was not an operating-system error.

@@ -20,7 +20,7 @@ std::string file_kind_text(mode_t mode) {
 }
 
 Error not_regular_file(const std::filesystem::path& path, mode_t mode) {
-    return Error(ErrorKind::Io, "not a regular file (it is " + file_kind_text(mode) + ")", 0, path);
+    return Error(ErrorKind::Refused, "not a regular file (it is " + file_kind_text(mode) + ")", 0, path);
 }
 
 Result<RegularFile> RegularFile::open(const std::filesystem::path& path) {

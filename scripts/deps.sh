@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 build_packages=(
   build-essential cmake pkg-config dpkg-dev
-  libpugixml-dev libpcre2-dev nlohmann-json3-dev libfmt-dev libsqlite3-dev
+  libpugixml-dev libpcre2-dev libicu-dev nlohmann-json3-dev libfmt-dev libsqlite3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev zlib1g-dev imagemagick
   libxxhash-dev libssl-dev
 )
@@ -21,6 +21,9 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg mediainfo xvfb x11-utils xdotool chromium nodejs npm lintian appstream
   webkit2gtk-driver dbus-daemon bash-completion xxhash bindfs
+  # Drives media lives on, mounted by the file-operation tests with FUSE: exFAT, FAT32, NTFS
+  # and a network share (sshfs to an sshd on 127.0.0.1).
+  fuse3 exfat-fuse exfatprogs fusefat dosfstools ntfs-3g sshfs openssh-server openssh-client
 )
 packages=("${build_packages[@]}")
 with_tests=1
@@ -28,7 +31,7 @@ for group in "$@"; do
   case $group in
     build) with_tests=0 ;;
     bench) packages+=(time hyperfine) ;;
-    fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
+    fuzz) packages+=(clang-16 libclang-rt-16-dev llvm-16) ;;  # llvm-16: the symbolizer for crash reports
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gui/app/plan_memo.h"
+#include "gui/app/preview_worker.h"
 #include "gui/app/plan_view.h"
 #include "gui/components/analysis.h"
 #include "gui/page/app_page.h"
@@ -209,7 +210,7 @@ struct LoadedPage {
         vesk::Analysis analysis = make_analysis();
         auto grouped = std::make_shared<const vesk::GroupedAnalysis>(vesk::group_analysis(analysis));
         host.busy = host.longest = {};
-        page.sender().send(vesk::JobEvent::AnalysisDone{0, std::move(analysis), std::move(grouped)});
+        page.sender().send(vesk::AppEvent::AnalysisDone{0, std::move(analysis), std::move(grouped)});
         host.run([&] { return page.state().jobs[0].state.is<vesk::JobState::Ready>() && page.renders() > 0; });
         host.run([] { return true; });
         ready_busy = host.busy;
@@ -281,16 +282,16 @@ void BM_ProcessingProgressEvents(benchmark::State& state) {
     for (auto _ : state) {
         LoadedPage loaded(no_threads());
         // The first progress turns the job to Processing: the check goes off, one computation.
-        loaded.page.sender().send(vesk::JobEvent::ProcessingProgress{0, 0, kFiles});
+        loaded.page.sender().send(vesk::AppEvent::ProcessingProgress{0, 0, kFiles});
         loaded.host.run([] { return true; });
         loaded.host.busy = loaded.host.longest = {};
         unsigned long renders_before = loaded.page.renders();
-        unsigned long computed_before = vesk::analysis_plan_memo().computations();
+        unsigned long computed_before = vesk::plan_previews().computations();
         // Paced like a run of quick renames: one item every 100 µs (5,000 in about half a second).
         std::thread producer([tx = loaded.page.sender()] {
             auto next = Clock::now();
             for (std::uint64_t i = 1; i <= kFiles; ++i) {
-                tx.send(vesk::JobEvent::ProcessingProgress{0, i, kFiles});
+                tx.send(vesk::AppEvent::ProcessingProgress{0, i, kFiles});
                 next += std::chrono::microseconds(100);
                 std::this_thread::sleep_until(next);
             }
@@ -301,7 +302,7 @@ void BM_ProcessingProgressEvents(benchmark::State& state) {
         ui_s += std::chrono::duration<double>(loaded.host.busy).count();
         longest_ms = std::max(longest_ms, std::chrono::duration<double, std::milli>(loaded.host.longest).count());
         renders += double(loaded.page.renders() - renders_before);
-        computations += double(vesk::analysis_plan_memo().computations() - computed_before);
+        computations += double(vesk::plan_previews().computations() - computed_before);
     }
     double n = double(state.iterations());
     state.counters["ui_ms"] = ui_s / n * 1000;

@@ -117,7 +117,7 @@ void run_events(benchmark::State& state, Arrival arrival) {
         auto produce = [tx, arrival] {
             auto next = Clock::now();
             for (std::uint64_t i = 1; i <= kEvents; ++i) {
-                tx.send(vesk::JobEvent::AnalysisProgress{0, i, kEvents});
+                tx.send(vesk::AppEvent::AnalysisProgress{0, i, kEvents});
                 if (arrival == Arrival::Paced) {
                     next += std::chrono::microseconds(50);
                     std::this_thread::sleep_until(next);

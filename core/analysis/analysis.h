@@ -31,18 +31,31 @@ struct RecordAnalysis {
 
 using AnalysisProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
+// A folder below (or at) a job's folder that could not be listed, and the errno value saying why.
+struct UnreadFolder {
+    std::filesystem::path folder;
+    int error = 0;
+};
+
 // Every regular file below folder (links followed, loops skipped) whose extension is "mxf" in
 // any case, sorted component by component as bytes. Each file is listed once however many
 // routes lead to it: under its path in the walk when a route without links reaches it, else
 // under its real path, so a link never hides where a renamed file really is. Hard links are
-// different names and stay different entries.
-std::vector<std::filesystem::path> collect_mxf_files(const std::filesystem::path& folder);
+// different names and stay different entries. A folder that cannot be read (no permission, an
+// I/O error) is left out with its contents and, with `unread`, noted there; a folder that
+// vanishes during the walk and a broken link are not.
+std::vector<std::filesystem::path> collect_mxf_files(const std::filesystem::path& folder,
+                                                     std::vector<UnreadFolder>* unread = nullptr);
 
 // The files of every folder in the order given, each real file once (the first folder that
 // reaches it places it; a later folder that reaches it without links gives its path).
-std::vector<std::filesystem::path> collect_job_files(const std::vector<std::filesystem::path>& folders);
+std::vector<std::filesystem::path> collect_job_files(const std::vector<std::filesystem::path>& folders,
+                                                     std::vector<UnreadFolder>* unread = nullptr);
 
-// Collects every folder in order and extracts each file's metadata; never fails as a whole.
+// Collects every folder in order and extracts each file's metadata; never fails as a whole. A
+// folder that could not be read is a failure of its own, listed before the files' ("IO error:
+// folder cannot be read: Permission denied (os error 13)" beside the folder's path), since the
+// clips inside it are missing from the job.
 // The headers are read by `default_analysis_readers()` threads at once, so that a cold disk
 // has several reads in flight; the lists, their order and the progress calls (made on the
 // calling thread, after each file in list order) are those of one reader reading in order.

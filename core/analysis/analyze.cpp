@@ -4,6 +4,7 @@
 
 #include "core/analysis/analysis.h"
 #include "core/analysis/header_reads.h"
+#include "core/error.h"
 #include "core/mxf/parser.h"
 #include "core/mxf/shared_dictionary.h"
 
@@ -26,8 +27,13 @@ Outcome analyze_as(const std::vector<std::filesystem::path>& folders, const Anal
     // The register dictionary every reader needs is built while the folders are walked, not by
     // the first reader while the others wait for it.
     std::jthread dictionary([] { (void)shared_dictionary(); });
-    std::vector<std::filesystem::path> paths = collect_job_files(folders);
+    std::vector<UnreadFolder> unread;
+    std::vector<std::filesystem::path> paths = collect_job_files(folders, &unread);
     Outcome analysis;
+    for (auto& [folder, error] : unread) {
+        std::string text = Error(ErrorKind::Io, "folder cannot be read: ", error, folder).display_beside(folder);
+        analysis.failures.emplace_back(std::move(folder), std::move(text));
+    }
     analysis.files.reserve(paths.size());
     const std::uint64_t total = paths.size();
     // Headers are read ahead on the readers; the outcome of file k (and its progress call) is

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "core/analysis/analysis.h"
+#include "core/unique_fd.h"
 
 namespace vesk {
 
@@ -67,26 +69,6 @@ struct Folder {
     bool via_link = false;  // reached through a link below the starting folder
 };
 
-// A directory's descriptor, closed with the object.
-class DirFd {
-public:
-    explicit DirFd(int fd) : fd_(fd) {}
-    DirFd(const DirFd&) = delete;
-    DirFd& operator=(const DirFd&) = delete;
-    ~DirFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
 // One name in a directory and the type the directory itself records for it (DT_UNKNOWN when
 // the file system does not say).
 struct Entry {
@@ -95,25 +77,40 @@ struct Entry {
 };
 
 // The entries of an open directory (without "." and ".."), in byte order of their names, or
-// none when it may be listed but not searched: its names would lead to files that cannot be
-// reached, so nothing in it is collected, as nothing in an unreadable one is. The descriptor
+// none with `error` set when it cannot be read, or may be listed but not searched: its names
+// would lead to files that cannot be reached, so nothing in it is collected. The descriptor
 // stays open for the caller.
-std::vector<Entry> list_directory(int fd) {
+std::vector<Entry> list_directory(int fd, int& error) {
     std::vector<Entry> entries;
-    if (::faccessat(fd, ".", X_OK, AT_EACCESS) != 0) return entries;
+    error = 0;
+    if (::faccessat(fd, ".", X_OK, AT_EACCESS) != 0) {
+        error = errno;
+        return entries;
+    }
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) return entries;
+    if (own < 0) {
+        error = errno;
+        return entries;
+    }
     DIR* dir = ::fdopendir(own);
     if (!dir) {
+        error = errno;
         ::close(own);
         return entries;
     }
-    while (const dirent* d = ::readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent* d = ::readdir(dir);
+        if (!d) {
+            error = errno;  // 0 at the end of the listing
+            break;
+        }
         const std::string_view name(d->d_name);
         if (name == "." || name == "..") continue;
         entries.push_back(Entry{std::string(name), d->d_type});
     }
     ::closedir(dir);
+    if (error != 0) entries.clear();
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return entries;
 }
@@ -133,6 +130,12 @@ using FileId = std::pair<dev_t, ino_t>;
 class Walk {
 public:
     explicit Walk(const fs::path& start) : start_(start.native()) {}
+
+    // A folder the walk met but could not read, and the errno value that says why.
+    struct Unread {
+        fs::path folder;
+        int error;
+    };
 
     std::vector<Found> run() {
         std::vector<Found> found;
@@ -155,10 +158,17 @@ public:
         if (!S_ISDIR(st.st_mode)) return found;
         std::vector<Entry> entries;
         {
-            const int fd = ::open(start_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0) return found;
-            const DirFd dir(fd);
-            entries = list_directory(fd);
+            const UniqueFd dir{::open(start_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+            if (!dir) {
+                note_unread(start_, errno);
+                return found;
+            }
+            int error = 0;
+            entries = list_directory(dir.get(), error);
+            if (error != 0) {
+                note_unread(start_, error);
+                return found;
+            }
         }
         const FileId id{st.st_dev, st.st_ino};
         walked_.insert(id);
@@ -171,7 +181,17 @@ public:
     // two entries be one real file.
     bool met_link() const { return met_link_; }
 
+    // The folders that could not be read, in the order the walk met them.
+    std::vector<Unread>& unread() { return unread_; }
+
 private:
+    // A folder that vanished or turned into a link while the walk went has nothing to miss;
+    // any other reason to be unable to read it leaves its files out unseen.
+    void note_unread(const std::string& folder, int error) {
+        if (error == ENOENT || error == ENOTDIR || error == ELOOP) return;
+        unread_.push_back(Unread{fs::path(folder), error});
+    }
+
     void descend(std::string& path, const Folder& folder, const FileId& id, const std::vector<Entry>& entries,
                  std::vector<Found>& found) {
         route_.push_back(id);
@@ -224,11 +244,10 @@ private:
                       std::vector<Found>& found) {
         // Opened before it is judged, so that what is judged is what gets listed; a folder that
         // cannot be opened is skipped with everything in it.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_link ? 0 : O_NOFOLLOW));
-        if (fd < 0) return;
-        DirFd dir(fd);
+        UniqueFd dir{::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_link ? 0 : O_NOFOLLOW))};
+        if (!dir) return note_unread(path, errno);
         struct stat st {};
-        if (::fstat(fd, &st) != 0) return;
+        if (::fstat(dir.get(), &st) != 0) return;
         const FileId id{st.st_dev, st.st_ino};
         if (std::find(route_.begin(), route_.end(), id) != route_.end()) return;  // a loop
         Folder inner;
@@ -248,9 +267,11 @@ private:
         } else {
             walked_.insert(id);
         }
-        const std::vector<Entry> entries = list_directory(fd);
+        int error = 0;
+        const std::vector<Entry> entries = list_directory(dir.get(), error);
         // Closed before the entries are visited.
-        ::close(dir.release());
+        dir.reset();
+        if (error != 0) return note_unread(path, error);
         descend(path, inner, id, entries, found);
     }
 
@@ -258,13 +279,16 @@ private:
     std::vector<FileId> route_;  // the folders from the start to the current one
     std::set<FileId> walked_;
     bool met_link_ = false;
+    std::vector<Unread> unread_;
 };
 
 // Each real file once, sorted: the entry listed under a route without links wins over one
 // reached through a link (which is listed under its real path).
-std::vector<Found> collect_found(const fs::path& folder) {
+std::vector<Found> collect_found(const fs::path& folder, std::vector<UnreadFolder>* unread) {
     Walk walk(folder);
     std::vector<Found> found = walk.run();
+    if (unread)
+        for (auto& u : walk.unread()) unread->push_back(UnreadFolder{std::move(u.folder), u.error});
     std::vector<Found> unique;
     if (!walk.met_link()) {
         // Every route was direct, so every entry is a different real file.
@@ -286,20 +310,20 @@ std::vector<Found> collect_found(const fs::path& folder) {
 
 }  // namespace
 
-std::vector<fs::path> collect_mxf_files(const fs::path& folder) {
-    std::vector<Found> found = collect_found(folder);
+std::vector<fs::path> collect_mxf_files(const fs::path& folder, std::vector<UnreadFolder>* unread) {
+    std::vector<Found> found = collect_found(folder, unread);
     std::vector<fs::path> paths;
     paths.reserve(found.size());
     for (auto& f : found) paths.push_back(std::move(f.path));
     return paths;
 }
 
-std::vector<fs::path> collect_job_files(const std::vector<fs::path>& folders) {
-    if (folders.size() == 1) return collect_mxf_files(folders.front());
+std::vector<fs::path> collect_job_files(const std::vector<fs::path>& folders, std::vector<UnreadFolder>* unread) {
+    if (folders.size() == 1) return collect_mxf_files(folders.front(), unread);
     std::vector<fs::path> paths;
     std::unordered_map<std::string, std::size_t> first;
     for (const auto& folder : folders) {
-        for (auto& f : collect_found(folder)) {
+        for (auto& f : collect_found(folder, unread)) {
             auto [at, inserted] = first.emplace(f.real, paths.size());
             if (inserted) {
                 paths.push_back(std::move(f.path));

@@ -29,6 +29,10 @@ struct EssenceGap {
     Resolution resolution;
 };
 
+// The bit-rate threshold (megabits per second) between high and low resolution that every
+// grouping of the window and of vesk-cli uses.
+inline constexpr std::uint64_t kGroupingThresholdMbps = 100;
+
 // Classifies one file from its parent folder ("." when none), codec and bit rate.
 Resolution file_resolution(const MxfFile& file, std::uint64_t threshold_mbps);
 
@@ -44,7 +48,8 @@ std::vector<FileGroup> group_files(std::vector<Record> records, std::uint64_t th
     return group_records(std::move(records), threshold_mbps);
 }
 
-// Packages whose headers reference essence that no analysed file provides.
+// Packages whose headers reference essence that no complete analysed file provides (an
+// incomplete file's essence is counted as missing).
 std::vector<EssenceGap> missing_essences(const std::vector<FileGroup>& groups,
                                          const std::vector<MxfFile>& all_files);
 std::vector<EssenceGap> missing_record_essences(const std::vector<FileGroup>& groups,

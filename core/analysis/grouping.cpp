@@ -174,8 +174,10 @@ template <typename Files>
 std::vector<EssenceGap> gaps_of(const std::vector<FileGroup>& groups, const Files& all_files) {
     // Identifiers are copied as their bytes (texts of the usual form take no allocation).
     std::unordered_set<PackageId, PackageId::Hash> present;
+    // A file that stops short of what its header promises holds only part of its essence: it
+    // never makes its package whole.
     for (const MxfFile& file : all_files)
-        if (file.metadata.file_package_id) present.insert(*file.metadata.file_package_id);
+        if (file.metadata.file_package_id && file.complete()) present.insert(*file.metadata.file_package_id);
 
     std::vector<EssenceGap> gaps;
     for (const auto& group : groups) {

@@ -18,7 +18,7 @@ public:
     constexpr operator Value() const { return value_; }
 
     // folder: the folder holding the file; codec: MxfMetadata::codec; bit_rate in bits per
-    // second; threshold in megabits per second (the application always passes 100).
+    // second; threshold in megabits per second (the application always passes kGroupingThresholdMbps).
     static Resolution detect(const std::filesystem::path& folder,
                              const std::optional<std::string>& codec,
                              std::optional<std::uint64_t> bit_rate, std::uint64_t threshold_mbps);

@@ -1,5 +1,7 @@
 #include "core/mxf/codec.h"
 
+#include "core/mxf/dnxhd_class.h"
+
 #include <array>
 #include <utility>
 #include <vector>
@@ -72,7 +74,9 @@ std::string family_from_symbol(std::string_view symbol, std::string_view coding_
     return std::string(coding_label);
 }
 
-std::string dnxhd_profile(std::optional<std::uint64_t> bit_rate, const std::optional<PictureInfo>& picture) {
+// A compression id the class table does not name, or a rate it has no class at: the class
+// whose 1080p29.97 bit rate this file's rate comes to when scaled to that raster and rate.
+std::string dnxhd_profile_by_bit_rate(std::optional<std::uint64_t> bit_rate, const std::optional<PictureInfo>& picture) {
     if (!bit_rate) return "DNxHD";
     double rate = 29.97;
     if (picture && picture->sample_rate && *picture->sample_rate > 0) rate = *picture->sample_rate;
@@ -94,6 +98,15 @@ std::string dnxhd_profile(std::optional<std::uint64_t> bit_rate, const std::opti
     if (!klass) return "DNxHD";
     const bool ten_bit = picture && picture->component_depth && *picture->component_depth >= 10;
     return std::string("DNxHD ") + klass + (ten_bit ? "x" : "");
+}
+
+// Editing systems name a class by the compression id at the file's edit rate.
+std::string dnxhd_profile(std::string_view group, std::optional<std::uint64_t> bit_rate,
+                          const std::optional<PictureInfo>& picture) {
+    const auto id = vc3_compression_id(group);
+    if (id && picture && picture->sample_rate)
+        if (auto name = dnxhd_class_name(*id, *picture->sample_rate)) return *name;
+    return dnxhd_profile_by_bit_rate(bit_rate, picture);
 }
 
 std::string dnxhr_profile(std::string_view group) {
@@ -150,7 +163,7 @@ std::string codec_family(std::string_view coding_label, std::string_view label_s
 std::string codec_profile(std::string_view family, std::string_view coding_label,
                           std::optional<std::uint64_t> bit_rate, const std::optional<PictureInfo>& picture) {
     const std::string_view group = last_group(coding_label);
-    if (family == "DNxHD") return dnxhd_profile(bit_rate, picture);
+    if (family == "DNxHD") return dnxhd_profile(group, bit_rate, picture);
     if (family == "DNxHR") return dnxhr_profile(group);
     if (family == "ProRes") return prores_profile(group);
     if (family == "AVC") return avc_profile(group, picture);

@@ -1,5 +1,6 @@
 #pragma once
 // One analysed file: where it is, what its header says and which track it holds.
+#include <optional>
 #include <string>
 
 #include "core/compact_path.h"
@@ -16,6 +17,11 @@ struct MxfFile {
     TrackInfo track;
     // Last component of path, guaranteed UTF-8.
     std::string file_name;
+    // Why the file's end does not hold what its header promises (a copy that stopped half-way);
+    // absent for a complete file. An incomplete file can still be renamed.
+    std::optional<std::string> incomplete_reason;
+
+    bool complete() const { return !incomplete_reason; }
 
     bool operator==(const MxfFile&) const = default;
 };

@@ -12,8 +12,13 @@ namespace vesk {
 struct PictureInfo {
     std::optional<double> sample_rate;
     std::optional<std::uint32_t> width;
+    // Lines of the whole frame: a descriptor whose frame layout is two fields (separate or
+    // segmented) states the height of one field, and this is twice that.
     std::optional<std::uint32_t> height;
     std::optional<std::uint32_t> component_depth;
+    // The descriptor's FrameLayout as written: "FullFrame", "SeparateFields", "OneField",
+    // "MixedFields", "SegmentedFrame".
+    std::optional<std::string> frame_layout;
 
     bool operator==(const PictureInfo&) const = default;
 };
@@ -39,6 +44,9 @@ struct MxfMetadata {
     // (48000.0, or 47952.047… for pulled-down NTSC sound) and QuantizationBits (16, 24).
     std::optional<double> audio_sample_rate;
     std::optional<std::uint32_t> audio_quantization_bits;
+    // The essence's duration in seconds as the header states it: the descriptor's EssenceLength
+    // over its sample rate, else the first material track's length over its edit rate.
+    std::optional<double> essence_duration;
 
     bool operator==(const MxfMetadata&) const = default;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/mxf/codec.h"
+#include "core/mxf/completeness.h"
 #include "core/mxf/header_tree.h"
 #include "core/mxf/regxml/header_metadata.h"
 #include "core/mxf/regxml/regxml_document.h"
@@ -18,6 +19,7 @@
 #include "core/mxf/shared_dictionary.h"
 #include "core/mxf/timecode.h"
 #include "core/mxf/track.h"
+#include "core/mxf/track_kind.h"
 #include "core/utf8.h"
 #include "core/regular_file.h"
 
@@ -121,6 +123,48 @@ Outline outline(const ElementTree& tree) {
     return outline;
 }
 
+// What a source package stands for: the file's own essence, the origin of that essence (a tape
+// or an imported file, named after it), or neither (no essence description at all).
+enum class SourceRole { File, Origin, Other };
+
+SourceRole source_role(const ElementTree& tree, Index package) {
+    SourceRole role = SourceRole::Other;
+    for (Index i = package + 1; i < tree[package].end; ++i) {
+        if (tree[i].name != "EssenceDescription") continue;
+        if (file_descriptor(tree, i) != none) return SourceRole::File;
+        if (tree[i].first_child != none) role = SourceRole::Origin;
+    }
+    return role;
+}
+
+// The package names a file's name is made from: the clip's own (material package) first, then
+// its file package's and any other source package's, each in document order and each distinct
+// name once. The names of tape and import sources (a Media Composer import's
+// "1920x1080-red.tif.PHYS") name where the essence came from, not the clip, and are used only
+// by a header that names nothing else.
+class PackageNames {
+public:
+    void add(SourceRole role, bool material, std::optional<std::string> name) {
+        if (!name) return;
+        if (material)
+            material_.push_back(std::move(*name));
+        else
+            (role == SourceRole::Origin ? origin_ : source_).push_back(std::move(*name));
+    }
+
+    std::vector<std::string> ordered() && {
+        std::vector<std::string> names;
+        for (auto* list : {&material_, &source_})
+            for (auto& name : *list) append_unique(names, std::move(name));
+        if (names.empty())
+            for (auto& name : origin_) append_unique(names, std::move(name));
+        return names;
+    }
+
+private:
+    std::vector<std::string> material_, source_, origin_;
+};
+
 struct PackageWalk {
     std::vector<std::string> names;
     std::optional<std::string> material_package_id;
@@ -143,26 +187,27 @@ void walk_material_package(const ElementTree& tree, Index package, PackageWalk& 
     }
 }
 
-void walk_source_package(const ElementTree& tree, Index package, PackageWalk& walk) {
+void walk_source_package(const ElementTree& tree, Index package, SourceRole role, PackageWalk& walk) {
     auto id = child_text(tree, package, "PackageID");
     if (id) walk.source_package_ids.push_back(*id);
-    for (Index i = package + 1; i < tree[package].end; ++i) {
-        if (tree[i].name != "EssenceDescription" || file_descriptor(tree, i) == none) continue;
-        if (id) walk.file_package_id = std::move(id);
-        walk.file_modified = child_text(tree, package, "PackageLastModified");
-        return;
-    }
+    if (role != SourceRole::File) return;
+    if (id) walk.file_package_id = std::move(id);
+    walk.file_modified = child_text(tree, package, "PackageLastModified");
 }
 
 PackageWalk walk_packages(const ElementTree& tree, const std::vector<Index>& packages) {
     PackageWalk walk;
+    PackageNames names;
     for (const Index package : packages) {
-        if (auto name = child_text(tree, package, "PackageName")) append_unique(walk.names, std::move(*name));
-        if (tree[package].name == "MaterialPackage")
+        const bool material = tree[package].name == "MaterialPackage";
+        const SourceRole role = material ? SourceRole::Other : source_role(tree, package);
+        names.add(role, material, child_text(tree, package, "PackageName"));
+        if (material)
             walk_material_package(tree, package, walk);
         else
-            walk_source_package(tree, package, walk);
+            walk_source_package(tree, package, role, walk);
     }
+    walk.names = std::move(names).ordered();
     return walk;
 }
 
@@ -219,6 +264,28 @@ std::optional<std::uint64_t> estimate_bit_rate(const ElementTree& tree, const Ou
     return rate_over(file_size, static_cast<double>(*length) / edit_rate);
 }
 
+// The essence's duration in seconds as the header states it: the descriptor's EssenceLength
+// over its sample rate, else the first material track's length over its edit rate.
+std::optional<double> essence_duration(const ElementTree& tree, const Outline& outline,
+                                       std::optional<double> sample_rate) {
+    if (outline.descriptor != none && sample_rate && *sample_rate > 0)
+        if (auto length = parse_u64_field(tree, outline.descriptor, "EssenceLength"))
+            return static_cast<double>(*length) / *sample_rate;
+    const Index material = outline.first_material;
+    if (material == none) return std::nullopt;
+    for (Index i = material + 1; i < tree[material].end; ++i) {
+        if (!tree[i].name.ends_with("Track")) continue;
+        const Index rate_node = tree.descendant(i, "EditRate");
+        const Index length_node = tree.descendant(i, "ComponentLength");
+        if (rate_node == none || length_node == none) return std::nullopt;
+        const double edit_rate = parse_rational(tree.text(rate_node)).value_or(0.0);
+        const auto length = parse_u64(tree.text(length_node));
+        if (!(edit_rate > 0) || !length) return std::nullopt;
+        return static_cast<double>(*length) / edit_rate;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> normalise_timestamp(std::optional<std::string> stamp) {
     if (!stamp) return std::nullopt;
     std::string text = std::move(*stamp);
@@ -232,6 +299,27 @@ std::optional<std::uint32_t> first_u32(const ElementTree& tree, Index node, std:
                                        std::string_view fallback) {
     if (auto value = parse_u32_field(tree, node, name)) return value;
     return parse_u32_field(tree, node, fallback);
+}
+
+// The frame's lines. A picture stored as two fields, separately or as the segments of one
+// frame, has the height of one field in its descriptor (540 or 544 for 1080i).
+std::optional<std::uint32_t> frame_height(std::optional<std::uint32_t> stored,
+                                          const std::optional<std::string>& frame_layout) {
+    if (!stored || !frame_layout) return stored;
+    if (*frame_layout != "SeparateFields" && *frame_layout != "SegmentedFrame") return stored;
+    if (*stored > std::numeric_limits<std::uint32_t>::max() / 2) return std::nullopt;
+    return *stored * 2;
+}
+
+PictureInfo picture_info(const ElementTree& tree, Index descriptor, std::optional<double> sample_rate) {
+    auto frame_layout = child_text(tree, descriptor, "FrameLayout");
+    return PictureInfo{
+        .sample_rate = sample_rate,
+        .width = first_u32(tree, descriptor, "StoredWidth", "SampledWidth"),
+        .height = frame_height(first_u32(tree, descriptor, "StoredHeight", "SampledHeight"), frame_layout),
+        .component_depth = parse_u32_field(tree, descriptor, "ComponentDepth"),
+        .frame_layout = std::move(frame_layout),
+    };
 }
 
 }  // namespace
@@ -268,7 +356,7 @@ Result<MxfMetadata> metadata_through_text(regxml::ByteReader& reader, const Meta
 constexpr std::string_view kInterpretedNames[] = {
     "OperationalPattern", "PackageName", "PackageID", "PackageLastModified", "SourcePackageID",
     "PictureCompression", "PictureEssenceCoding", "SampleRate", "StoredWidth", "SampledWidth", "StoredHeight",
-    "SampledHeight", "ComponentDepth", "EssenceLength", "AverageBytesPerSecond", "AudioSampleRate",
+    "SampledHeight", "FrameLayout", "ComponentDepth", "EssenceLength", "AverageBytesPerSecond", "AudioSampleRate",
     "QuantizationBits", "EditRate", "ComponentLength", "StartTimecode", "FramesPerSecond", "DropFrame",
     // Looked for as sets or references; kept should a leaf ever carry one of these names.
     "MaterialPackage", "SourcePackage", "EssenceDescription", "TapeDescriptor", "ImportDescriptor", "Timecode"};
@@ -370,16 +458,12 @@ Result<MxfMetadata> interpret(const ElementTree& tree, std::uint64_t file_size) 
         if (!coding_label) coding_label = child_text(tree, descriptor, "PictureEssenceCoding");
         if (const auto rate = child_text(tree, descriptor, "SampleRate")) sample_rate = parse_rational(*rate);
         if (coding_label) {
-            metadata.picture = PictureInfo{
-                .sample_rate = sample_rate,
-                .width = first_u32(tree, descriptor, "StoredWidth", "SampledWidth"),
-                .height = first_u32(tree, descriptor, "StoredHeight", "SampledHeight"),
-                .component_depth = parse_u32_field(tree, descriptor, "ComponentDepth"),
-            };
+            metadata.picture = picture_info(tree, descriptor, sample_rate);
             family = codec_family(*coding_label, label_name(*coding_label).value_or(""));
         }
     }
 
+    metadata.essence_duration = essence_duration(tree, parts, sample_rate);
     const auto bit_rate = estimate_bit_rate(tree, parts, sample_rate, file_size);
     if (family) {
         metadata.bit_rate = bit_rate;
@@ -449,12 +533,14 @@ Result<MxfMetadata> read_open_file(int fd, std::uint64_t file_size, const std::f
     return read;
 }
 
-Result<MxfFile> complete_file(const std::filesystem::path& path, MxfMetadata metadata) {
+Result<MxfFile> complete_file(const std::filesystem::path& path, MxfMetadata metadata,
+                              std::optional<std::string> incomplete) {
     std::string file_name = path.filename().native();
     if (file_name.empty() || file_name == "." || file_name == ".." || !is_utf8(file_name))
         return fail(Error::metadata_parse("Invalid filename"));
     TrackInfo track = VESK_TRY(parse_track_from_filename(file_name));
-    return MxfFile{path, std::move(metadata), std::move(track), std::move(file_name)};
+    VESK_TRY_VOID(check_track_kind(track, metadata));
+    return MxfFile{path, std::move(metadata), std::move(track), std::move(file_name), std::move(incomplete)};
 }
 
 }  // namespace
@@ -465,11 +551,13 @@ Result<MxfFile> extract_metadata_by(const std::filesystem::path& path, HeaderRou
     const auto file_size = static_cast<std::uint64_t>(info.st_size);
     const MetadataDictionary* dictionary = VESK_TRY(shared_dictionary());
     MxfMetadata metadata;
+    std::optional<std::string> incomplete;
     {
         auto file = VESK_TRY(RegularFile::open(path));
         metadata = VESK_TRY(read_open_file(file.fd(), file_size, path, *dictionary, route));
+        incomplete = incomplete_reason(file.fd(), file_size, metadata.essence_duration);
     }
-    return complete_file(path, std::move(metadata));
+    return complete_file(path, std::move(metadata), std::move(incomplete));
 }
 
 Result<MxfFile> extract_listed_file(const std::filesystem::path& path) {
@@ -484,9 +572,10 @@ Result<MxfFile> extract_listed_file(const std::filesystem::path& path, ListedFil
     struct stat info {};
     if (::fstat(file.fd(), &info) != 0) return fail(Error::io(errno, path));
     if (!S_ISREG(info.st_mode)) return fail(not_regular_file(path, info.st_mode));
-    auto metadata = VESK_TRY(
-        read_open_file(file.fd(), static_cast<std::uint64_t>(info.st_size), path, *dictionary, HeaderRoute::Direct));
-    return complete_file(path, std::move(metadata));
+    const auto file_size = static_cast<std::uint64_t>(info.st_size);
+    auto metadata = VESK_TRY(read_open_file(file.fd(), file_size, path, *dictionary, HeaderRoute::Direct));
+    auto incomplete = incomplete_reason(file.fd(), file_size, metadata.essence_duration);
+    return complete_file(path, std::move(metadata), std::move(incomplete));
 }
 
 }  // namespace vesk

@@ -1,5 +1,6 @@
 #include "core/mxf/regxml_fields.h"
 
+#include "core/mxf/regxml/xml_text.h"
 #include "core/utf8.h"
 
 #include <charconv>
@@ -14,6 +15,9 @@ std::optional<std::string> child_text(const ElementTree& tree, ElementTree::Inde
     if (child == ElementTree::none) return std::nullopt;
     const std::string_view text = tree.text(child);
     if (text.empty()) return std::nullopt;
+    // A value XML could not hold as it is (control characters) is read as what it stands for,
+    // so an ESC in a package name reaches the naming rules as ESC, not as its escape text.
+    if (tree[child].escaped) return regxml::unescape_xml_text(text);
     return std::string(text);
 }
 

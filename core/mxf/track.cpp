@@ -86,6 +86,15 @@ const Pattern& uuid_pattern() {
     return pattern;
 }
 
+// The identifier block an editing system ends its media names with when it transcodes,
+// consolidates or imports: "A001C003_240314_R1ABV01.DF338FB9_1F15001F15094V.mxf". Its first
+// group of eight digits is the file's identifier; the hexadecimal run after the underscore may
+// end in the track letter. Any case of hex digits; ".mxf" as written.
+const Pattern& editing_block_pattern() {
+    static const Pattern pattern(R"(\.([0-9A-Fa-f]{8})_[0-9A-Fa-f]+[VA]?\.mxf$)");
+    return pattern;
+}
+
 // Where a match of the identifier pattern can begin at the earliest: eleven digits, ".mxf" and
 // the line feed that "$" lets pass, before the end; moved on to the next character boundary.
 std::size_t identifier_search_start(std::string_view name) {
@@ -105,14 +114,28 @@ Result<std::uint8_t> parse_track_number(std::string_view digits) {
     return static_cast<std::uint8_t>(value);
 }
 
+// Where the track token must end and which identifier the name carries: before an editing
+// system's identifier block its track ends right at the block's dot and no token inside the
+// block counts; otherwise a token must begin before the trailing identifier (a letter-and-digits
+// run inside "5A12BC3D" is no track), so it may reach at most two digits into it.
+struct NameLayout {
+    std::size_t token_end = 0;
+    std::optional<std::string_view> uuid;
+};
+
+Result<NameLayout> name_layout(std::string_view file_name) {
+    if (auto block = VESK_TRY(editing_block_pattern().search(file_name)))
+        return NameLayout{block->start, block->groups[1]};
+    auto uuid = VESK_TRY(uuid_pattern().search(file_name, identifier_search_start(file_name)));
+    if (!uuid) return NameLayout{file_name.size(), std::nullopt};
+    return NameLayout{std::min(file_name.size(), uuid->start + 2), uuid->groups[1]};
+}
+
 }  // namespace
 
 Result<TrackInfo> parse_track_from_filename(std::string_view file_name) {
-    // The identifier first: a letter-and-digits run inside it ("5A12BC3D") is no track token.
-    // A token must begin before it, so it may reach at most two digits into it.
-    auto uuid = VESK_TRY(uuid_pattern().search(file_name, identifier_search_start(file_name)));
-    const std::size_t end = uuid ? std::min(file_name.size(), uuid->start + 2) : file_name.size();
-    auto track = VESK_TRY(last_track_pattern().search(file_name.substr(0, end)));
+    const NameLayout layout = VESK_TRY(name_layout(file_name));
+    auto track = VESK_TRY(last_track_pattern().search(file_name.substr(0, layout.token_end)));
     if (!track)
         return fail(Error::metadata_parse("Cannot parse track info from filename: " + std::string(file_name)));
     const std::string_view letter = track->groups[1];
@@ -124,7 +147,7 @@ Result<TrackInfo> parse_track_from_filename(std::string_view file_name) {
     else
         return fail(Error::metadata_parse("Invalid track type"));
     info.track_number = VESK_TRY(parse_track_number(track->groups[2]));
-    if (uuid) info.uuid = std::string(uuid->groups[1]);
+    if (layout.uuid) info.uuid = std::string(*layout.uuid);
     return info;
 }
 

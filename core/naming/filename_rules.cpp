@@ -1,5 +1,7 @@
 #include "core/naming/filename_rules.h"
 
+#include "core/naming/unicode_text.h"
+
 namespace vesk {
 
 bool replace_all(std::string& text, std::string_view from, std::string_view to) {
@@ -38,6 +40,7 @@ std::string sanitize_filename(std::string_view name) {
 }
 
 void sanitize_filename_in_place(std::string& out, std::size_t from) {
+    to_nfc_in_place(out, from);
     for (std::size_t i = from; i < out.size(); ++i) {
         char& c = out[i];
         const auto byte = static_cast<unsigned char>(c);

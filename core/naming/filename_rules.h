@@ -17,6 +17,8 @@ std::string apply_date_format(std::string_view format, std::optional<std::string
 // -> '_';  '"' -> '\''. Nothing else changes. NUL would cut the name short in the system call,
 // so the file would land under another name than the plan shows; a newline or tab in a file
 // name breaks every line-based tool and shell loop that later handles the media.
+// The name is first put in Unicode NFC: two package names that look the same (a composed "é"
+// and "e" followed by a combining accent) give the same name, not two files that look alike.
 std::string sanitize_filename(std::string_view name);
 // The same on the text from `from` on.
 void sanitize_filename_in_place(std::string& name, std::size_t from = 0);

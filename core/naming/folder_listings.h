@@ -18,6 +18,7 @@
 
 #include <sys/types.h>
 
+#include "core/naming/destination_rules.h"
 #include "core/naming/text_table.h"
 
 namespace vesk {
@@ -28,12 +29,23 @@ public:
     class Listing {
     public:
         const unsigned char* find(std::string_view name) const { return types_.find(name); }
+        // The same with letter case folded (fold_case), for a folder that ignores case.
+        const unsigned char* find_folded(std::string_view folded_name) const;
         std::size_t size() const { return types_.size(); }
 
     private:
         friend class FolderListings;
         std::vector<char> names_;  // every name, one after another (the table's views point here)
         TextTable<unsigned char> types_;
+        struct Span {
+            std::size_t offset, size;
+            unsigned char type;
+        };
+        std::vector<Span> spans_;  // where each name is in names_
+        // Made on the first folded lookup.
+        mutable bool folded_built_ = false;
+        mutable std::vector<char> folded_names_;
+        mutable TextTable<unsigned char> folded_;
     };
 
     // `settle`: how long after its last change a folder must have been read for the listing to
@@ -48,6 +60,13 @@ public:
 
     // How many times a folder was read (for tests and benchmarks).
     unsigned long reads() const { return reads_; }
+
+    // What the file system of `folder` does with names. Learned once while the folder is the
+    // same one (device and inode): the probe file it takes changes the folder's times, which
+    // must not make every check probe again. Valid until the next call.
+    const DestinationRules& rules(const std::string& folder);
+    // How many times rules were learned (for tests).
+    unsigned long probes() const { return probes_; }
 
 private:
     struct Stamp {
@@ -68,6 +87,13 @@ private:
     std::chrono::nanoseconds settle_;
     std::unordered_map<std::string, Kept> kept_;
     unsigned long reads_ = 0;
+    struct KeptRules {
+        dev_t device = 0;
+        ino_t inode = 0;
+        DestinationRules rules;
+    };
+    std::unordered_map<std::string, KeptRules> rules_;
+    unsigned long probes_ = 0;
 };
 
 }  // namespace vesk

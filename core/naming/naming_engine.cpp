@@ -1,8 +1,10 @@
 #include "core/naming/naming_engine.h"
 
+#include <array>
 #include <iterator>
 
 #include "core/naming/package_components.h"
+#include "core/naming/placeholders.h"
 #include "core/naming/unicode_text.h"
 
 namespace vesk {
@@ -93,16 +95,13 @@ std::string finish_variables_name(std::string_view text, std::string_view track)
 
 }  // namespace
 
-// The placeholders of variables mode, in the order they are replaced.
-enum class Variable {
-    Prefix, Date, TimecodeIn, Camera, Project, Series, Rx, Group, PackagePrefix, Take, Original8,
-    Resolution, PackageName, Track, Uuid,
-};
-constexpr std::string_view kPlaceholders[] = {
-    "{prefix}", "{date}", "{timecode_in}", "{camera}", "{project}", "{series}", "{rx}", "{group}",
-    "{package_prefix}", "{take}", "{original_8}", "{resolution}", "{package_name}", "{track}",
-    "{uuid}",
-};
+// The placeholders' texts, in the order they are replaced (kPlaceholders is indexed by Variable).
+constexpr std::array<std::string_view, kPlaceholders.size()> placeholder_texts() {
+    std::array<std::string_view, kPlaceholders.size()> texts{};
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = kPlaceholders[i].text;
+    return texts;
+}
+constexpr auto kPlaceholderTexts = placeholder_texts();
 
 // The value of each placeholder for one file: the first source that exists, "" when none does.
 // Sources: the header, the convention (cc), the expression's groups (m), the default
@@ -317,8 +316,8 @@ Result<std::string> NamingEngine::fill_pattern(const MxfFile& file, Resolution r
     // A value is computed only when its placeholder is still in the text; it may itself hold
     // later placeholders, which are then replaced in their turn.
     for (std::size_t i = 0; i < std::size(kPlaceholders); ++i)
-        if (text.find(kPlaceholders[i]) != std::string::npos)
-            replace_all(text, kPlaceholders[i], values.value(static_cast<Variable>(i)));
+        if (text.find(kPlaceholderTexts[i]) != std::string::npos)
+            replace_all(text, kPlaceholderTexts[i], values.value(static_cast<Variable>(i)));
     return sanitize_filename(finish_variables_name(text, track));
 }
 
@@ -400,7 +399,7 @@ void NamingEngine::cut_pattern() {
     std::string text = *config_.pattern;
     if (text.find(kMark) != std::string::npos) return;
     for (std::size_t i = 0; i < std::size(kPlaceholders); ++i)
-        replace_all(text, kPlaceholders[i], std::string{kMark, static_cast<char>('A' + i)});
+        replace_all(text, kPlaceholderTexts[i], std::string{kMark, static_cast<char>('A' + i)});
     if (text.find('{') != std::string::npos) return;
     std::vector<PatternPiece> pieces;
     std::size_t start = 0;
@@ -461,17 +460,17 @@ void NamingEngine::fill_group_pattern(GroupState& state) const {
     std::string text = *config_.pattern;
     if (text.find(kMark) != std::string::npos) return;
     for (std::size_t i = 0; i < std::size(kPlaceholders); ++i) {
-        if (text.find(kPlaceholders[i]) == std::string::npos) continue;
+        if (text.find(kPlaceholderTexts[i]) == std::string::npos) continue;
         const auto variable = static_cast<Variable>(i);
         if (const auto slot = per_file(variable)) {
             const char mark[] = {kMark, static_cast<char>('0' + static_cast<int>(*slot)), '\0'};
-            replace_all(text, kPlaceholders[i], mark);
+            replace_all(text, kPlaceholderTexts[i], mark);
             used[static_cast<std::size_t>(*slot)] = true;
             continue;
         }
         const std::string value = values.value(variable);
         if (value.find(kMark) != std::string::npos) return;
-        replace_all(text, kPlaceholders[i], value);
+        replace_all(text, kPlaceholderTexts[i], value);
     }
     if (text.find('{') != std::string::npos) return;
 

@@ -9,8 +9,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/naming/destination_check.h"
 #include "core/naming/text_table.h"
 #include "core/naming/unicode_text.h"
+#include "core/utf8.h"
 
 namespace vesk {
 
@@ -27,7 +29,7 @@ Result<std::string_view> target_folder(const MxfFile& file, const std::optional<
     }
     const std::string& path = file.path.native();
     if (path.find_first_not_of('/') == std::string::npos)
-        return fail(Error::invalid_setting("No parent folder for " + to_valid_utf8(path)));
+        return fail(Error::invalid_setting("No parent folder for " + utf8_lossy(path)));
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash + 1);
 }
@@ -86,9 +88,30 @@ public:
             in_run = 1;
         }
         if (in_run != 0) targets_per_folder[run] += in_run;
+        // Each folder's rules first: their probe changes the folder, and the listing after it
+        // is then the one to keep.
+        for (const auto& [folder, count] : targets_per_folder) {
+            const DestinationRules& rules = listings.rules(std::string(folder));
+            rules_.emplace(folder, &rules);
+            if (destination_matters(rules) || rules.case_insensitive) some_rules_matter_ = true;
+        }
         for (const auto& [folder, count] : targets_per_folder)
             if (count >= kListingThreshold)
                 listings_.emplace(folder, listings.entries(std::string(folder), count * kEntriesPerTarget));
+    }
+
+    // Whether any target folder has rules that destination checks or case-insensitive lookups
+    // need; mostly none does, and the plan check then costs nothing more per item.
+    bool some_rules_matter() const { return some_rules_matter_; }
+
+    // The rules of the folder of a target the probe was made for.
+    const DestinationRules& rules(std::string_view folder) const {
+        // Targets mostly come folder after folder.
+        if (last_rules_ && folder == last_rules_->first) return *last_rules_->second;
+        const auto found = rules_.find(folder);
+        if (found == rules_.end()) return no_rules_;
+        last_rules_ = &*found;
+        return *found->second;
     }
 
     bool exists(const std::string& target) const {
@@ -101,7 +124,8 @@ public:
         }
         const FolderListings::Listing* listing = last_->second;
         if (!listing || name.empty() || name == "." || name == "..") return stat_succeeds(target.c_str());
-        const unsigned char* type = listing->find(name);
+        const bool folded = some_rules_matter_ && rules(folder).case_insensitive;
+        const unsigned char* type = folded ? listing->find_folded(fold_case(name)) : listing->find(name);
         if (!type) return false;
         // A link may dangle, and a file system that does not say what an entry is must be asked.
         if (*type == DT_LNK || *type == DT_UNKNOWN) return stat_succeeds(target.c_str());
@@ -113,6 +137,10 @@ private:
     static constexpr std::size_t kEntriesPerTarget = 64;
 
     std::unordered_map<std::string_view, const FolderListings::Listing*> listings_;
+    std::unordered_map<std::string_view, const DestinationRules*> rules_;
+    mutable const std::pair<const std::string_view, const DestinationRules*>* last_rules_ = nullptr;
+    DestinationRules no_rules_;
+    bool some_rules_matter_ = false;
     mutable const std::pair<const std::string_view, const FolderListings::Listing*>* last_ = nullptr;
 };
 
@@ -140,15 +168,27 @@ std::vector<Conflict> check_items(const Items& items, FolderListings* kept, std:
     TextTable<std::size_t> first(items.size());
     std::deque<std::string> keys;
     std::string storage;
+    const bool by_destination = probe.some_rules_matter();
+    std::optional<DestinationCheck> destination;
+    if (by_destination) destination.emplace(items.size());
+    const DestinationRules plain;
     if (marked) marked->assign(items.size(), 0);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string& target = items.target(i);
+        const Placement placed = by_destination ? place(target) : Placement{};
+        const DestinationRules& rules = by_destination ? probe.rules(placed.folder) : plain;
         if (auto too_long = length_problem(target)) {
             too_long->item = i;
             conflicts.push_back(std::move(*too_long));
         }
         if (probe.exists(target) && items.target_path(i) != items.file_path(i)) {
-            conflicts.push_back(Conflict{ConflictKind::TargetExists, i, items.target_path(i)});
+            // What is found there may be the file itself under its other-case name: a rename
+            // that would only change case, which a no-replace rename refuses on such a drive.
+            if (rules.case_insensitive && names_same_file(target, items.file_path(i).native(), rules))
+                conflicts.push_back(Conflict{ConflictKind::CaseOnlyDuplicate, i, items.target_path(i), 0,
+                                             items.file_path(i).native(), rules.file_system});
+            else
+                conflicts.push_back(Conflict{ConflictKind::TargetExists, i, items.target_path(i)});
             if (marked) (*marked)[i] = 1;
         }
         std::string_view key = path_key(target, storage);
@@ -157,6 +197,8 @@ std::vector<Conflict> check_items(const Items& items, FolderListings* kept, std:
             conflicts.push_back(Conflict{ConflictKind::DuplicateTarget, i, items.target_path(i)});
             if (marked) (*marked)[i] = (*marked)[*earlier] = 1;
         }
+        if (destination_matters(rules))
+            destination->check(i, target, placed.folder, placed.name, rules, conflicts, marked);
     }
     return conflicts;
 }

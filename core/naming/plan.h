@@ -36,9 +36,14 @@ Result<void> append_group_targets(std::vector<std::string>& targets, const FileG
 
 // Problems in plan order: NameTooLong or PathTooLong for a target no system call would take,
 // TargetExists when something other than the file itself is at its target (links followed),
-// DuplicateTarget for every item after the first with one target; one item's problems come in
-// that order. Paths are compared component by component; never fails. With `listings` the
-// folders read for the check are kept there for the next one (see FolderListings).
+// DuplicateTarget for every item after the first with one target, then what the target
+// folder's file system makes of the name (DestinationCheck: RefusedName, CaseOnlyDuplicate;
+// where case is not told apart, something at the target under another case exists there too,
+// and a rename that would change only case is a CaseOnlyDuplicate with the file itself, since
+// a rename that never replaces cannot do it there); one item's problems come in that order.
+// Paths are compared component by component; never fails. Each target folder's rules are
+// learned once per check (DestinationRules: one probe file, removed at once). With `listings`
+// the folders read and the rules learned are kept there for the next check (see FolderListings).
 std::vector<Conflict> find_conflicts(const std::vector<PlanItem>& plan, FolderListings* listings = nullptr);
 
 // The same check of targets given as texts, item i being files[i] going to targets[i]; besides

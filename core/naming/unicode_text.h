@@ -10,8 +10,12 @@
 
 namespace vesk {
 
-// The text with every ill-formed subpart replaced by U+FFFD; valid text comes back unchanged.
-inline std::string to_valid_utf8(std::string_view text) { return utf8_lossy(text); }
+// The text in Unicode Normalization Form C (composed: "e" + U+0301 becomes "é"), so that names
+// that look the same are the same bytes; bytes that are not UTF-8 stay as they are, and ASCII
+// text costs one scan.
+std::string to_nfc(std::string_view text);
+// The same on the text from `from` on.
+void to_nfc_in_place(std::string& text, std::size_t from = 0);
 
 // At most the first / last `count` scalar values of the text.
 std::string_view first_chars(std::string_view text, std::size_t count);

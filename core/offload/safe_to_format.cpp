@@ -47,7 +47,7 @@ SafeToFormat safe_to_format(const OffloadFacts& facts) {
 
     // Files short of copies, grouped by how many they have, fewest first.
     std::map<std::size_t, std::size_t> files_with;
-    std::size_t cached = 0, failures = 0, changed = 0;
+    std::size_t cached = 0, failures = 0, changed = 0, incomplete = 0;
     for (const SourceFileFacts& file : facts.files) {
         const std::size_t drives = verified_drives(file, facts.destinations);
         if (drives < facts.safe_copies) ++files_with[drives];
@@ -55,6 +55,7 @@ SafeToFormat safe_to_format(const OffloadFacts& facts) {
             std::ranges::count(file.copies, ReadBackKind::cache, &CopyFacts::read_back));
         failures += file.failures.size();
         if (!file.unchanged) ++changed;
+        if (!file.complete) ++incomplete;
     }
     for (const auto& [drives, files] : files_with) {
         const std::string of = " of " + counted(files, "file", "files");
@@ -68,6 +69,7 @@ SafeToFormat safe_to_format(const OffloadFacts& facts) {
         if (!d.mhl_written) reasons.push_back("no ASC MHL history was written in " + d.name);
     if (changed > 0)
         reasons.push_back(counted(changed, "source file", "source files") + " changed since the analysis");
+    if (incomplete > 0) reasons.push_back(counted(incomplete, "incomplete source file", "incomplete source files"));
     return {reasons.empty(), std::move(reasons)};
 }
 

@@ -6,10 +6,12 @@
 // Safe only when every file of the source folders has verified copies on at least
 // `safe_copies` distinct drives (none of them the source's own), every copy proven from the
 // media (not read back from the cache), no failure, an ASC MHL history written in every
-// destination, and no source file changed since the analysis. Otherwise every reason is given:
+// destination, no source file changed since the analysis and none incomplete (an MXF file
+// that ends short of what its header promises). Otherwise every reason is given:
 //
 //   "only 1 verified copy of 12 files", "D2 is on the same drive as D1",
-//   "3 copies read back from cache", "no ASC MHL history was written in D2"
+//   "3 copies read back from cache", "no ASC MHL history was written in D2",
+//   "1 incomplete source file"
 #include <sys/types.h>
 
 #include <cstddef>
@@ -35,6 +37,9 @@ struct SourceFileFacts {
     std::vector<CopyFacts> copies;
     std::vector<std::string> failures;  // what went wrong with this file's copies, if anything
     bool unchanged = true;              // size and modification time as at the analysis
+    // The file ends the way its header promises (MxfFile::complete()): a copy that stopped
+    // half-way copies faithfully and verifies, yet the card is not the place to lose the rest.
+    bool complete = true;
 };
 
 struct DestinationFacts {

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <optional>
 #include <vector>
 
 #include "core/rollback/path_text.h"
@@ -12,16 +11,6 @@ namespace vesk::rollback {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Strictly below the folder, component by component.
-bool is_inside(const fs::path& p, const fs::path& folder) {
-    auto pi = p.begin();
-    for (auto fi = folder.begin(); fi != folder.end(); ++fi, ++pi) {
-        if (fi->empty()) continue;  // the empty last component of a folder written with a slash
-        if (pi == p.end() || *pi != *fi) return false;
-    }
-    return pi != p.end() && !pi->empty();
-}
 
 bool present(const fs::path& p) {
     struct stat st {};
@@ -37,17 +26,10 @@ std::optional<fs::path> read_from(const fs::path& p, const fs::path& start, cons
     return resolved;
 }
 
-}  // namespace
-
-std::expected<EntryPaths, std::string> resolve_entry_paths(const RollbackEntry& entry, const fs::path& journal_folder) {
-    const fs::path& original = entry.original_path;
-    const fs::path& target = entry.new_path;
-    if (original.is_absolute() && target.is_absolute())
-        return EntryPaths{original.lexically_normal(), target.lexically_normal()};
-    const std::string named = path_text(original) + " -> " + path_text(target);
+Result<EntryPaths> resolve_relative(const fs::path& original, const fs::path& target, const fs::path& journal_folder,
+                                    const std::string& named) {
     if (journal_folder.empty())
-        return std::unexpected(named + ": relative paths, and the journal's folder is not known; not undone");
-
+        return fail(Error::refused(named + ": relative paths, and the journal's folder is not known; not undone"));
     std::vector<EntryPaths> candidates;
     for (fs::path start = journal_folder;; start = start.parent_path()) {
         auto o = read_from(original, start, journal_folder), t = read_from(target, start, journal_folder);
@@ -58,9 +40,52 @@ std::expected<EntryPaths, std::string> resolve_entry_paths(const RollbackEntry& 
     if (several)
         std::erase_if(candidates, [](const EntryPaths& c) { return !present(c.original) && !present(c.target); });
     if (candidates.size() == 1) return candidates.front();
-    return std::unexpected(named + ": relative paths that do not resolve " +
-                           std::string(several ? "unambiguously " : "") + "inside " + path_text(journal_folder) +
-                           "; not undone");
+    return fail(Error::refused(named + ": relative paths that do not resolve " +
+                               std::string(several ? "unambiguously " : "") + "inside " + path_text(journal_folder) +
+                               "; not undone"));
+}
+
+// The path inside `to` that `p` is inside `from`.
+fs::path moved_between(const fs::path& p, const fs::path& from, const fs::path& to) {
+    return (to / p.lexically_relative(from)).lexically_normal();
+}
+
+}  // namespace
+
+bool is_inside(const fs::path& p, const fs::path& folder) {
+    auto pi = p.begin();
+    for (auto fi = folder.begin(); fi != folder.end(); ++fi, ++pi) {
+        if (fi->empty()) continue;  // the empty last component of a folder written with a slash
+        if (pi == p.end() || *pi != *fi) return false;
+    }
+    return pi != p.end() && !pi->empty();
+}
+
+Result<EntryPaths> resolve_entry_paths(const RollbackEntry& entry, const fs::path& journal_folder,
+                                       const std::optional<fs::path>& recorded_folder) {
+    const std::string named = path_text(entry.original_path) + " -> " + path_text(entry.new_path);
+    EntryPaths paths;
+    if (entry.original_path.is_absolute() && entry.new_path.is_absolute())
+        paths = {entry.original_path.lexically_normal(), entry.new_path.lexically_normal()};
+    else
+        paths = VESK_TRY(resolve_relative(entry.original_path, entry.new_path, journal_folder, named));
+    if (journal_folder.empty()) return paths;
+
+    if (recorded_folder && !recorded_folder->empty()) {
+        const fs::path recorded = recorded_folder->lexically_normal();
+        if (recorded != journal_folder) {
+            for (fs::path* p : {&paths.original, &paths.target}) {
+                if (!is_inside(*p, recorded)) continue;
+                *p = moved_between(*p, recorded, journal_folder);
+                paths.relocated = true;
+            }
+        }
+    }
+    if (!is_inside(paths.target, journal_folder) && paths.target.parent_path() != paths.original.parent_path())
+        return fail(Error::refused(named + ": " + path_text(paths.target) + " is neither inside " +
+                                   path_text(journal_folder) + " nor beside " + path_text(paths.original) +
+                                   ", so no run journalled there made it; not undone"));
+    return paths;
 }
 
 }  // namespace vesk::rollback

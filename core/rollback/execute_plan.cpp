@@ -5,6 +5,7 @@
 #include "core/rollback/history_json.h"
 #include "core/rollback/journal_lock.h"
 #include "core/rollback/journal_reservation.h"
+#include "core/rollback/partial_files.h"
 #include "core/rollback/path_text.h"
 #include "core/rollback/test_pause.h"
 #include "core/rollback/undo.h"
@@ -25,31 +26,63 @@ std::optional<std::string> save_outcomes(rollback::JournalReservation& reservati
     return saved.error().display();
 }
 
+// The folders of the run, opened before its first file: from then on a folder that is
+// unmounted, renamed or replaced can no longer redirect a file (see run_folder.h). A folder
+// that cannot be opened now fails its files one by one, as a missing folder always did.
+RunFolders open_run_folders(const RollbackRecord& run) {
+    RunFolders folders;
+    for (const RollbackEntry& entry : run.entries) {
+        (void)folders.folder_of(entry.original_path);
+        (void)folders.folder_of(entry.new_path);
+    }
+    return folders;
+}
+
+// Why the run cannot go on with this file: a folder it opened at the start is no longer where
+// it was (a drive unmounted or pulled, a folder renamed or replaced). Nothing is done to a file
+// of such a folder, nor to any later one: the run ends with every outcome recorded.
+std::optional<std::string> folder_gone(const RollbackEntry& entry, RunFolders& folders) {
+    auto target = folders.folder_of(entry.new_path);
+    auto source = folders.folder_of(entry.original_path);
+    const bool in_place = target && source && *target == *source;
+    if (target && !(*target)->still_in_place())
+        return std::string(in_place ? "the folder " : "the destination ") + path_text((*target)->path()) +
+               " is no longer the folder the run started with";
+    if (source && !(*source)->still_in_place())
+        return "the source folder " + path_text((*source)->path()) + " is no longer the folder the run started with";
+    return std::nullopt;
+}
+
 }  // namespace
 
 Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
                                      const std::filesystem::path& given_folder,
                                      const ProgressCallback& progress) {
+    auto lock = VESK_TRY(rollback::JournalLock::acquire(rollback::journal_path(given_folder)));
+    return execute_plan(plan, operation, given_folder, progress, lock);
+}
+
+Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
+                                     const std::filesystem::path& given_folder, const ProgressCallback& progress,
+                                     const rollback::JournalLock&) {
     const std::filesystem::path folder = rollback::journal_path(given_folder);
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs;
     pairs.reserve(plan.size());
     for (const auto& item : plan) pairs.emplace_back(item.file->path, item.target);
 
-    auto lock = VESK_TRY(rollback::JournalLock::acquire(folder));
     RollbackHistory history = VESK_TRY(rollback::load_history(folder));
-    history.runs.push_back(rollback::planned_run(pairs, std::string(to_text(operation))));
+    rollback::settle_interrupted_renames(history.runs);
+    history.runs.push_back(rollback::planned_run(pairs, std::string(to_text(operation)), folder));
+    VESK_TRY_VOID(rollback::check_new_run_fits(history.runs, folder / rollback::history_file_name));
     const std::uint64_t bound = rollback::journal_size_bound(history.runs, history.runs.size() - 1);
-    if (bound > rollback::max_journal_bytes)
-        return fail(Error(ErrorKind::Io, "a run of " + std::to_string(plan.size()) + " files could make " +
-                                             path_text(folder / rollback::history_file_name) +
-                                             " larger than 64 MiB, the most a rollback file may hold; move it out "
-                                             "of the folder to start a new one, or process fewer files"));
     auto reservation = VESK_TRY(rollback::JournalReservation::reserve(folder, bound));
     ExecutionReport report;
     report.operation = operation;
     report.rollback_path = VESK_TRY(rollback::save_history(folder, history));
 
     RollbackRecord& run = history.runs.back();
+    RunFolders folders = open_run_folders(run);
+    std::optional<std::string> stopped;
     const std::size_t total = run.entries.size();
     for (std::size_t k = 0; k < total; ++k) {
         RollbackEntry& entry = run.entries[k];
@@ -59,18 +92,21 @@ Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operatio
             if (progress && copied < size)
                 progress(FileProgress{source, target, std::nullopt, k, total, true, copied, size});
         };
-        auto outcome = execute_file_operation(source, target, operation, bytes);
+        if (!stopped) stopped = folder_gone(entry, folders);
+        Result<void> outcome = stopped ? Result<void>(fail(Error(ErrorKind::Io, *stopped)))
+                               : execute_file_operation(source, target, operation, bytes, folders);
         if (outcome) {
             entry.status = EntryStatus::Done;
             report.succeeded.emplace_back(source, target);
         } else {
             entry.status = EntryStatus::Failed;
-            entry.error = outcome.error();
-            report.failed.emplace_back(source, outcome.error());
+            entry.error = outcome.error().payload();
+            report.failed.emplace_back(source, *entry.error);
         }
         if (progress) progress(FileProgress{source, target, entry.error, k + 1, total});
-        rollback::pause_between_files();
+        if (!stopped) rollback::pause_between_files();
     }
+    report.stopped = stopped;
 
     report.journal_error = save_outcomes(reservation, folder, history);
     report.verification = rollback::verify(run);

@@ -16,6 +16,7 @@
 #include "core/naming/naming_modes.h"
 #include "core/naming/plan_item.h"
 #include "core/result.h"
+#include "core/rollback/journal_lock.h"
 
 namespace vesk {
 
@@ -42,6 +43,10 @@ struct ExecutionReport {
     // The display text of the error when the final save of the outcomes failed: the files were
     // processed as listed, and the journal still shows the run as Planned.
     std::optional<std::string> journal_error;
+    // Why the run stopped before its last file: a folder it works in was unmounted, renamed or
+    // replaced ("the destination … is no longer the folder the run started with"). The files
+    // from there on are in `failed` with that text, untouched.
+    std::optional<std::string> stopped;
 };
 
 using ProgressCallback = std::function<void(const FileProgress&)>;
@@ -53,5 +58,12 @@ using ProgressCallback = std::function<void(const FileProgress&)>;
 Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
                                      const std::filesystem::path& folder,
                                      const ProgressCallback& progress);
+
+// The same under a lock of the journal in `folder` that the caller took before it built the
+// plan: a run that had to wait for another one then plans the folder as that one left it,
+// instead of carrying out a plan of names that are gone.
+Result<ExecutionReport> execute_plan(const std::vector<PlanItem>& plan, Operation operation,
+                                     const std::filesystem::path& folder, const ProgressCallback& progress,
+                                     const rollback::JournalLock& held);
 
 }  // namespace vesk

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <ctime>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/rollback/history_json.h"
 #include "core/rollback/journal_reservation.h"
@@ -63,25 +65,54 @@ Result<std::vector<fs::path>> find_in_folder(const fs::path& folder) {
     return found;
 }
 
+namespace {
+
+Error too_large(const fs::path& path) {
+    return Error::refused(path_text(path) + " is larger than " + std::to_string(max_readable_journal_bytes >> 20) +
+                          " MiB, the most a rollback file may hold to be read; move it out of the folder to start a "
+                          "new one");
+}
+
+}  // namespace
+
 Result<std::string> read_history_file(const fs::path& path) {
-    auto text = read_whole_file(path, max_journal_bytes);
-    if (!text && text.error().os_error() == EFBIG)
-        return fail(Error(ErrorKind::Io, path_text(path) + " is larger than 64 MiB, the most a rollback file may hold; "
-                                         "move it out of the folder to start a new one"));
+    auto text = read_whole_file(path, max_readable_journal_bytes);
+    if (!text && text.error().os_error() == EFBIG) return fail(too_large(path));
     return text;
+}
+
+Result<UniqueFd> open_history_file(const fs::path& path) {
+    UniqueFd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (!file) return fail(Error::io(errno, path));
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) return fail(Error::io(errno, path));
+    if (S_ISDIR(st.st_mode)) return fail(Error::io(EISDIR, path));
+    if (!S_ISREG(st.st_mode)) return fail(Error::io(EINVAL, path));
+    if (static_cast<std::uint64_t>(st.st_size) > max_readable_journal_bytes) return fail(too_large(path));
+    return file;
+}
+
+Result<void> for_each_run(const fs::path& folder, const std::function<Result<void>(RollbackRecord&&)>& on_run) {
+    for (const auto& path : VESK_TRY(find_in_folder(folder))) {
+        if (path.filename() != history_file_name) {
+            VESK_TRY_VOID(on_run(VESK_TRY(named(run_from_json(VESK_TRY(read_history_file(path))), path))));
+            continue;
+        }
+        auto file = VESK_TRY(open_history_file(path));
+        VESK_TRY_VOID(named(read_history_runs(file.get(), [&](RollbackRecord&& run, std::size_t, std::size_t) {
+                                return on_run(std::move(run));
+                            }),
+                            path));
+    }
+    return {};
 }
 
 Result<RollbackHistory> load_history(const fs::path& folder) {
     RollbackHistory history;
-    for (const auto& path : VESK_TRY(find_in_folder(folder))) {
-        std::string text = VESK_TRY(read_history_file(path));
-        if (path.filename() == history_file_name) {
-            auto main = VESK_TRY(history_from_json(text));
-            std::ranges::move(main.runs, std::back_inserter(history.runs));
-        } else {
-            history.runs.push_back(VESK_TRY(run_from_json(text)));
-        }
-    }
+    VESK_TRY_VOID(for_each_run(folder, [&](RollbackRecord&& run) -> Result<void> {
+        history.runs.push_back(std::move(run));
+        return {};
+    }));
     return history;
 }
 
@@ -116,8 +147,10 @@ std::optional<FileIdentity> identity_of(const fs::path& p) {
                         std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
-RollbackRecord planned_run(const std::vector<std::pair<fs::path, fs::path>>& pairs, const std::string& operation) {
+RollbackRecord planned_run(const std::vector<std::pair<fs::path, fs::path>>& pairs, const std::string& operation,
+                           const fs::path& journal_folder) {
     RollbackRecord run{current_utc_text(), operation, {}};
+    if (!journal_folder.empty()) run.journal_folder = journal_path(journal_folder);
     run.entries.reserve(pairs.size());
     for (const auto& [original, target] : pairs) {
         fs::path from = journal_path(original);
@@ -135,7 +168,7 @@ Result<fs::path> append_run(const fs::path& folder,
                             const std::vector<std::pair<fs::path, fs::path>>& pairs,
                             const std::string& operation) {
     RollbackHistory history = VESK_TRY(load_history(folder));
-    history.runs.push_back(planned_run(pairs, operation));
+    history.runs.push_back(planned_run(pairs, operation, folder));
     return save_history(folder, history);
 }
 

@@ -3,6 +3,7 @@
 // "rollback-….vesk" that are read along with it and merged into it on the next save.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "core/result.h"
 #include "core/rollback/rollback_record.h"
+#include "core/unique_fd.h"
 
 namespace vesk::rollback {
 
@@ -25,8 +27,14 @@ Result<std::vector<std::filesystem::path>> find_in_folder(const std::filesystem:
 
 // Every run of the folder: the older per-run files first (in name order), then the runs of
 // "rollback.vesk". A folder without history files has an empty history. A history file larger
-// than max_journal_bytes (64 MiB) is refused with a text that says so, unread.
+// than max_readable_journal_bytes (192 MiB) is refused with a text that says so, unread.
 Result<RollbackHistory> load_history(const std::filesystem::path& folder);
+
+// The folder's runs in the order load_history gives them, each handed to `on_run` as soon as it
+// is read, so memory holds one run at a time (an older per-run file is read whole; it holds one
+// run). Errors as load_history's, or on_run's, which stops the reading.
+Result<void> for_each_run(const std::filesystem::path& folder,
+                          const std::function<Result<void>(RollbackRecord&&)>& on_run);
 
 // Writes the whole history to the folder's "rollback.vesk" (atomically: a crash leaves the old
 // or the new file) and then deletes the older per-run files it has absorbed. Returns the path
@@ -42,7 +50,19 @@ Result<void> save(const std::filesystem::path& path, const RollbackRecord& run);
 Result<void> remove_absorbed_history_files(const std::filesystem::path& folder,
                                            const std::filesystem::path& written);
 
-// The history file at that path, read whole unless it is larger than max_journal_bytes.
+// A reading of the history file at `path` whose error, if any, names that file: "JSON parsing
+// error: … at line 3 column 5" alone would not say which of a user's many journals is damaged.
+template <typename T>
+Result<T> named(Result<T> read, const std::filesystem::path& path) {
+    if (!read) return fail(std::move(read).error().with_path(path));
+    return read;
+}
+
+// A history file opened for reading as a stream: a regular file, not larger than
+// max_readable_journal_bytes (refused unread, as read_history_file does).
+Result<UniqueFd> open_history_file(const std::filesystem::path& path);
+
+// The history file at that path, read whole unless it is larger than max_readable_journal_bytes.
 Result<std::string> read_history_file(const std::filesystem::path& path);
 
 // A path as journals record it: absolute and lexically normal, so that an undo started from
@@ -50,9 +70,10 @@ Result<std::string> read_history_file(const std::filesystem::path& path);
 std::filesystem::path journal_path(const std::filesystem::path& p);
 
 // A new run of Planned entries for the pairs, their paths made absolute, each entry with the
-// identity of the file at its original path (when there is one to read).
+// identity of the file at its original path (when there is one to read), recorded as journalled
+// in `journal_folder` (made absolute; empty: not recorded).
 RollbackRecord planned_run(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& pairs,
-                           const std::string& operation);
+                           const std::string& operation, const std::filesystem::path& journal_folder = {});
 
 // The identity of the file at the path itself (a symbolic link is not followed); nullopt when
 // there is none.

@@ -56,6 +56,7 @@ Result<ordered_json> run_json(const RollbackRecord& run) {
     ordered_json j = ordered_json::object();
     j["created_utc"] = run.created_utc;
     j["operation"] = run.operation;
+    if (run.journal_folder) j["journal_folder"] = VESK_TRY(path_json(*run.journal_folder));
     ordered_json entries = ordered_json::array();
     for (const auto& entry : run.entries) entries.push_back(VESK_TRY(entry_json(entry)));
     j["entries"] = std::move(entries);
@@ -118,8 +119,8 @@ Field string_field(const char* name, std::string& out) {
             }};
 }
 
-Field path_field(const char* name, std::filesystem::path& out) {
-    return {name, true, [&out](const JsonValue& v) -> Result<void> {
+Field path_field(const char* name, std::filesystem::path& out, bool required = true) {
+    return {name, required, [&out](const JsonValue& v) -> Result<void> {
                 VESK_TRY_VOID(expect_kind(v, JsonValue::Kind::String, "a path string"));
                 // "\u0000" would cut the path short at every system call: another file entirely.
                 if (v.text.find('\0') != std::string::npos)
@@ -168,6 +169,7 @@ Result<RollbackEntry> read_entry(const JsonValue& v) {
 Result<RollbackRecord> read_run(const JsonValue& v) {
     RollbackRecord run;
     std::optional<std::string> operation;
+    std::filesystem::path journal_folder;
     VESK_TRY_VOID(read_object(
         v, "struct RollbackRecord",
         {string_field("created_utc", run.created_utc),
@@ -177,6 +179,7 @@ Result<RollbackRecord> read_run(const JsonValue& v) {
               operation = o.text;
               return {};
           }},
+         path_field("journal_folder", journal_folder, false),
          {"entries", true, [&run](const JsonValue& list) -> Result<void> {
               VESK_TRY_VOID(expect_kind(list, JsonValue::Kind::Array, "a sequence of entries"));
               for (const auto& element : list.elements) run.entries.push_back(VESK_TRY(read_entry(element)));
@@ -184,6 +187,7 @@ Result<RollbackRecord> read_run(const JsonValue& v) {
           }}}));
     // Runs recorded before the operation was written were all renames.
     run.operation = operation.value_or("rename");
+    if (!journal_folder.empty()) run.journal_folder = std::move(journal_folder);
     return run;
 }
 
@@ -211,10 +215,39 @@ Result<std::string> history_to_json(const RollbackHistory& history) {
 
 Result<std::string> run_to_json(const RollbackRecord& run) { return pretty(VESK_TRY(run_json(run))); }
 
+Result<void> write_history_runs(std::size_t count, const std::function<Result<RollbackRecord>(std::size_t)>& run,
+                                const std::function<Result<void>(std::string_view)>& write) {
+    if (count == 0) return write("{\n  \"runs\": []\n}");
+    VESK_TRY_VOID(write("{\n  \"runs\": [\n"));
+    for (std::size_t i = 0; i < count; ++i) {
+        // The run as the pretty printer writes it at top level, each line indented two levels
+        // deeper: what it writes inside the runs array (no text holds a raw line break).
+        const std::string alone = VESK_TRY(run_to_json(VESK_TRY(run(i))));
+        std::string nested = "    ";
+        nested.reserve(alone.size() + alone.size() / 8);
+        for (char c : alone) {
+            nested += c;
+            if (c == '\n') nested += "    ";
+        }
+        if (i + 1 < count) nested += ",\n";
+        VESK_TRY_VOID(write(nested));
+    }
+    return write("\n  ]\n}");
+}
+
 Result<RollbackHistory> history_from_json(std::string_view text) {
     return read_history(VESK_TRY(read_json(text)));
 }
 
 Result<RollbackRecord> run_from_json(std::string_view text) { return read_run(VESK_TRY(read_json(text))); }
+
+Result<void> read_history_runs(int fd, const RunHook& on_run) {
+    const JsonElementHook hook = [&](JsonValue&& element, std::size_t begin, std::size_t end) -> Result<void> {
+        return on_run(VESK_TRY(read_run(element)), begin, end);
+    };
+    // The runs were handed on as they came; what is left checks the document around them.
+    VESK_TRY(read_history(VESK_TRY(read_json_file(fd, "runs", hook))));
+    return {};
+}
 
 }  // namespace vesk::rollback

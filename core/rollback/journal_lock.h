@@ -36,6 +36,8 @@ public:
 
 private:
     JournalLock(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+    // Removes the lock file and lets go of the lock, if this one holds it.
+    void release() noexcept;
     int fd_ = -1;
     std::filesystem::path path_;
 };

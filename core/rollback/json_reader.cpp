@@ -1,5 +1,8 @@
 #include "core/rollback/json_reader.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -9,9 +12,24 @@ namespace vesk {
 
 namespace {
 
-// Walks the text for nlohmann's lexer and leaves behind how far it has read, so the handler
-// below can tell where each event happened. The lexer reads byte by byte and never ahead of a
-// key, string, brace or bracket (only a number costs it one byte of look-ahead).
+// How far the lexer has read: offset, line and the start of the line, moved forward one byte at a
+// time by the iterators below, so the handler can tell where each event happened. The lexer reads
+// byte by byte and never ahead of a key, string, brace or bracket (only a number costs it one
+// byte of look-ahead).
+struct Cursor {
+    std::size_t offset = 0, line = 1, line_start = 0;
+    void advance(char c) {
+        if (c == '\n') {
+            ++line;
+            line_start = offset + 1;
+        }
+        ++offset;
+    }
+    JsonPosition here() const { return {line, offset - line_start}; }
+};
+
+
+// Walks a text in memory for the lexer.
 class TrackingIterator {
 public:
     using iterator_category = std::input_iterator_tag;
@@ -20,11 +38,11 @@ public:
     using pointer = const char*;
     using reference = const char&;
 
-    TrackingIterator(const char* at, const char** mark) : at_(at), mark_(mark) {}
+    TrackingIterator(const char* at, Cursor* cursor) : at_(at), cursor_(cursor) {}
     reference operator*() const { return *at_; }
     TrackingIterator& operator++() {
+        cursor_->advance(*at_);
         ++at_;
-        *mark_ = at_;
         return *this;
     }
     TrackingIterator operator++(int) {
@@ -36,32 +54,76 @@ public:
 
 private:
     const char* at_;
-    const char** mark_;
+    Cursor* cursor_;
 };
 
-// Line and column of the last byte read, computed incrementally as the mark moves forward.
-class PositionCounter {
+// A file read in chunks for the lexer: memory stays at one chunk whatever the file's size.
+class ChunkedFile {
 public:
-    explicit PositionCounter(std::string_view text) : text_(text) {}
-    JsonPosition at(const char* mark) {
-        auto offset = static_cast<std::size_t>(mark - text_.data());
-        for (; counted_ < offset; ++counted_) {
-            if (text_[counted_] == '\n') {
-                ++line_;
-                line_start_ = counted_ + 1;
+    explicit ChunkedFile(int fd) : fd_(fd), buffer_(std::size_t{1} << 20) {}
+    // False at the end of the file or on a read error (then error() is set).
+    bool has_byte() {
+        if (at_ < size_) return true;
+        if (done_) return false;
+        for (;;) {
+            ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error_ = errno;
+            if (n <= 0) {
+                done_ = true;
+                return false;
             }
+            at_ = 0;
+            size_ = static_cast<std::size_t>(n);
+            return true;
         }
-        return {line_, offset - line_start_};
     }
+    const char& byte() const { return buffer_[at_]; }
+    void next() {
+        cursor.advance(buffer_[at_]);
+        ++at_;
+    }
+    int error() const { return error_; }
+    Cursor cursor;
 
 private:
-    std::string_view text_;
-    std::size_t counted_ = 0, line_ = 1, line_start_ = 0;
+    int fd_;
+    std::vector<char> buffer_;
+    std::size_t at_ = 0, size_ = 0;
+    bool done_ = false;
+    int error_ = 0;
+};
+
+class FileIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    explicit FileIterator(ChunkedFile* file = nullptr) : file_(file) {}
+    reference operator*() const { return file_->byte(); }
+    FileIterator& operator++() {
+        file_->next();
+        return *this;
+    }
+    FileIterator operator++(int) {
+        FileIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const FileIterator& other) const { return at_end() == other.at_end(); }
+
+private:
+    bool at_end() const { return !file_ || !file_->has_byte(); }
+    ChunkedFile* file_;
 };
 
 class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
 public:
-    TreeBuilder(std::string_view text, const char** mark) : counter_(text), mark_(mark) {}
+    TreeBuilder(const Cursor* cursor, std::string_view detach_key = {}, const JsonElementHook* hook = nullptr)
+        : cursor_(cursor), detach_key_(detach_key), hook_(hook) {}
 
     bool null() override { return scalar(JsonValue::Kind::Null, "null"); }
     bool boolean(bool v) override { return scalar(JsonValue::Kind::Boolean, v ? "true" : "false"); }
@@ -79,10 +141,12 @@ public:
 
     bool start_object(std::size_t) override {
         if (too_deep()) return false;
+        if (detached()) element_begin_ = cursor_->offset - 1;  // just after its brace
         open_.push_back({JsonValue{.kind = JsonValue::Kind::Object}, {}, {}});
         return true;
     }
     bool key(string_t& k) override {
+        if (hook_ && open_.size() == 1 && k == detach_key_) ++detach_keys_;
         open_.back().key = std::move(k);
         open_.back().key_end = here();
         return true;
@@ -90,6 +154,7 @@ public:
     bool end_object() override { return close(); }
     bool start_array(std::size_t) override {
         if (too_deep()) return false;
+        if (detached()) element_begin_ = cursor_->offset - 1;
         open_.push_back({JsonValue{.kind = JsonValue::Kind::Array}, {}, {}});
         return true;
     }
@@ -106,6 +171,7 @@ public:
     }
 
     std::optional<std::string> error() const { return error_; }
+    std::optional<Error> hook_error() { return std::move(hook_error_); }
     JsonValue take_root() { return std::move(*root_); }
 
 private:
@@ -115,7 +181,7 @@ private:
         JsonPosition key_end;
     };
 
-    JsonPosition here() { return counter_.at(*mark_); }
+    JsonPosition here() { return cursor_->here(); }
 
     // The tree is freed recursively, one stack frame per level, so a hostile file of a few
     // megabytes of brackets would overflow the stack; no document of ours nests beyond five.
@@ -139,7 +205,19 @@ private:
         return add(std::move(v));
     }
 
+    // An element of the array under the first top-level key `detach_key_`: the hook's.
+    bool detached() const {
+        return hook_ && detach_keys_ == 1 && open_.size() == 2 && open_[0].value.kind == JsonValue::Kind::Object &&
+               open_[0].key == detach_key_ && open_[1].value.kind == JsonValue::Kind::Array;
+    }
+
     bool add(JsonValue v) {
+        if (detached()) {
+            auto taken = (*hook_)(std::move(v), element_begin_, cursor_->offset);
+            if (taken) return true;
+            hook_error_ = std::move(taken).error();
+            return false;
+        }
         if (open_.empty()) {
             root_ = std::make_unique<JsonValue>(std::move(v));
         } else if (Open& parent = open_.back(); parent.value.kind == JsonValue::Kind::Array) {
@@ -150,8 +228,12 @@ private:
         return true;
     }
 
-    PositionCounter counter_;
-    const char** mark_;
+    const Cursor* cursor_;
+    std::string detach_key_;
+    const JsonElementHook* hook_;
+    std::size_t detach_keys_ = 0;
+    std::size_t element_begin_ = 0;
+    std::optional<Error> hook_error_;
     std::vector<Open> open_;
     std::unique_ptr<JsonValue> root_;
     std::optional<std::string> error_;
@@ -160,10 +242,20 @@ private:
 }  // namespace
 
 Result<JsonValue> read_json(std::string_view text) {
-    const char* mark = text.data();
-    TreeBuilder builder(text, &mark);
-    TrackingIterator first(text.data(), &mark), last(text.data() + text.size(), &mark);
+    Cursor cursor;
+    TreeBuilder builder(&cursor);
+    TrackingIterator first(text.data(), &cursor), last(text.data() + text.size(), &cursor);
     bool ok = nlohmann::json::sax_parse(first, last, &builder);
+    if (!ok || builder.error()) return fail(Error::json(builder.error().value_or("parse error")));
+    return builder.take_root();
+}
+
+Result<JsonValue> read_json_file(int fd, std::string_view detach_key, const JsonElementHook& hook) {
+    ChunkedFile file(fd);
+    TreeBuilder builder(&file.cursor, detach_key, &hook);
+    bool ok = nlohmann::json::sax_parse(FileIterator(&file), FileIterator(), &builder);
+    if (auto error = builder.hook_error()) return fail(std::move(*error));
+    if (file.error() != 0) return fail(Error::io(file.error()));
     if (!ok || builder.error()) return fail(Error::json(builder.error().value_or("parse error")));
     return builder.take_root();
 }

@@ -56,6 +56,11 @@ struct RollbackRecord {
     std::string operation;
     // The run's files in plan order.
     std::vector<RollbackEntry> entries;
+    // The folder the journal was in when the run was recorded (absolute), written as
+    // "journal_folder". A journal found elsewhere travelled with its media (a copied card, a drive
+    // mounted at another path), and its entries inside this folder are then taken as inside the
+    // one it is found in. Runs recorded before it was kept have none.
+    std::optional<std::filesystem::path> journal_folder;
 
     // The number of entries with that status.
     std::size_t count_status(EntryStatus status) const;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#ifdef VESK_TEST_HOOKS
+
 namespace vesk::rollback {
 
 void pause_between_files() {
@@ -17,3 +19,5 @@ void pause_between_files() {
 }
 
 }  // namespace vesk::rollback
+
+#endif

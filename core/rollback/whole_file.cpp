@@ -8,18 +8,12 @@
 #include <cstdint>
 #include <random>
 
+#include "core/rollback/drive_refusals.h"
+#include "core/unique_fd.h"
+
 namespace vesk::rollback {
 
 namespace {
-
-// Closes a descriptor on every path out of a function.
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    int release() { return std::exchange(fd, -1); }
-};
 
 std::string random_suffix() {
     static thread_local std::mt19937_64 engine{std::random_device{}()};
@@ -45,7 +39,8 @@ Result<void> write_all(int fd, std::string_view bytes, const std::filesystem::pa
 // by the time anyone reads the message.
 Result<void> fill_and_sync(int fd, const std::filesystem::path& target, std::string_view bytes) {
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
+    if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0 &&
+        !is_unstorable_attribute(errno))
         return fail(Error::io(errno, target));
     VESK_TRY_VOID(write_all(fd, bytes, target));
     if (::fsync(fd) != 0) return fail(Error::io(errno, target));
@@ -68,27 +63,25 @@ Result<std::pair<int, std::filesystem::path>> create_temporary(const std::filesy
 
 void sync_folder(const std::filesystem::path& folder) {
     // Best effort: the new content is already safe in the file; this makes the rename last.
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    const UniqueFd fd{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (fd) ::fsync(fd.get());
 }
 
 Result<std::string> read_whole_file(const std::filesystem::path& path, std::size_t limit) {
     // Only a regular file is read: a FIFO under a history file's name would block the opening
     // (and the window, which looks for history when a folder is dropped) until a writer came,
     // and a link to a device such as /dev/zero would be read until memory ran out.
-    Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (fd.fd < 0) return fail(Error::io(errno, path));
+    const UniqueFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (!fd) return fail(Error::io(errno, path));
     struct stat st {};
-    if (::fstat(fd.fd, &st) != 0) return fail(Error::io(errno, path));
+    if (::fstat(fd.get(), &st) != 0) return fail(Error::io(errno, path));
     if (S_ISDIR(st.st_mode)) return fail(Error::io(EISDIR, path));
     if (!S_ISREG(st.st_mode)) return fail(Error::io(EINVAL, path));
     if (static_cast<std::uint64_t>(st.st_size) > limit) return fail(Error::io(EFBIG, path));
     std::string content;
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail(Error::io(errno, path));
@@ -104,9 +97,11 @@ Result<void> write_file_durably(const std::filesystem::path& target, std::string
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     auto [raw_fd, temporary] = VESK_TRY(create_temporary(folder));
-    Fd fd{raw_fd};
-    auto written = fill_and_sync(fd.fd, target, bytes);
-    if (written && ::close(fd.release()) != 0) written = fail(Error::io(errno, target));
+    UniqueFd fd{raw_fd};
+    auto written = fill_and_sync(fd.get(), target, bytes);
+    if (written) {
+        if (int error = fd.close(); error != 0) written = fail(Error::io(error, target));
+    }
     if (written && ::rename(temporary.c_str(), target.c_str()) != 0) written = fail(Error::io(errno, target));
     if (!written) {
         ::unlink(temporary.c_str());

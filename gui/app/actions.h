@@ -1,11 +1,8 @@
 #pragma once
 // The one dispatch table from the page's action names to worker operations.
-#include "gui/app/action_table.h"
-#include "gui/app/app_context.h"
+#include "gui/app/app_actions.h"
 
 namespace vesk {
-
-using AppActions = ActionTable<AppContext>;
 
 // Every action of the application; each screen's actions are registered in one place here.
 AppActions app_actions();

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "gui/app/plan_view.h"
-#include "gui/app/processing.h"
+#include "gui/app/preview.h"
 #include "gui/app/projects.h"
 
 namespace vesk {
@@ -28,30 +27,11 @@ void choose_destination(AppContext& context) {
 void process_selected_job(AppContext& context) {
     const AppState& state = context.cell.read();
     const Job* job = state.selected_job();
-    if (!job || !job->analysis) return;
-    // Only a job waiting to be processed: a second press that arrives before the page has
-    // disabled the button must not start a second run over the same files and journal.
-    if (!job->state.is<JobState::Ready>()) return;
-    const Settings& settings = state.settings;
-    const Operation operation = run_operation(settings);
-    std::filesystem::path folder;
-    if (settings.in_place) {
-        if (job->folders.empty()) return;
-        folder = job->folders.front();
-    } else {
-        if (!settings.destination) return;
-        folder = *settings.destination;
-    }
-    auto checked = build_job_plan(job->analysis.grouped().groups, settings, job->slash_choices);
-    if (!checked || !checked->conflicts.empty() || checked->plan.empty()) return;
-
-    const JobId id = job->id;
-    context.cell.write([&](AppState& s) {
-        if (Job* j = s.find_job(id)) j->state = JobState::Processing{0, checked->plan.size()};
-        persist_settings(s);
-    });
-    start_processing(context.sender, id, std::move(checked->plan), operation, std::move(folder),
-                     context.start_thread);
+    if (!job || !job->analysis || !job->state.is<JobState::Ready>() || job->preview.process_asked) return;
+    if (state.settings.in_place ? job->folders.empty() : !state.settings.destination) return;
+    // The plan is checked against the disk again on the preview worker; the run starts from the
+    // reducer when that check is clean, and the conflicts it finds are shown otherwise.
+    context.cell.write([](AppState& s) { ask_process(s); });
 }
 
 namespace {

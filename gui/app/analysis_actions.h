@@ -3,9 +3,9 @@
 // current project at once, so the plan view follows), the destination chooser and Process.
 #include <functional>
 
-#include "gui/app/actions.h"
+#include "gui/app/app_actions.h"
 #include "gui/app/app_context.h"
-#include "gui/app/settings.h"
+#include "gui/state/settings.h"
 #include "gui/app/state_cell.h"
 
 namespace vesk {

@@ -12,7 +12,7 @@
 #include "core/analysis/analysis.h"
 #include "core/error.h"
 #include "core/rollback/path_text.h"
-#include "gui/app/grouped_analysis.h"
+#include "gui/state/grouped_analysis.h"
 
 namespace vesk {
 
@@ -36,20 +36,20 @@ std::optional<std::string> folder_problem(const std::filesystem::path& folder) {
 void run_analysis(const EventSender& sender, JobId job, const std::vector<std::filesystem::path>& folders) {
     for (const auto& folder : folders) {
         if (auto problem = folder_problem(folder)) {
-            sender.send(JobEvent::AnalysisDone{job, std::unexpected(std::move(*problem))});
+            sender.send(AppEvent::AnalysisDone{job, std::unexpected(std::move(*problem))});
             return;
         }
     }
     try {
         Analysis result = analyze(folders, [&](std::uint64_t done, std::uint64_t total) {
-            sender.send(JobEvent::AnalysisProgress{job, done, total});
+            sender.send(AppEvent::AnalysisProgress{job, done, total});
         });
         auto grouped = std::make_shared<const GroupedAnalysis>(group_analysis(result));
-        sender.send(JobEvent::AnalysisDone{job, std::move(result), std::move(grouped)});
+        sender.send(AppEvent::AnalysisDone{job, std::move(result), std::move(grouped)});
     } catch (const std::exception& e) {
         // The driver does not fail as a whole; an exception here (out of memory, a file system
         // surprise) must still end the job instead of ending the program.
-        sender.send(JobEvent::AnalysisDone{job, std::unexpected(std::string(e.what()))});
+        sender.send(AppEvent::AnalysisDone{job, std::unexpected(std::string(e.what()))});
     }
 }
 
@@ -57,7 +57,7 @@ void start_analysis(EventSender sender, JobId job, std::vector<std::filesystem::
                     const ThreadStarter& start_thread) {
     start_worker(
         start_thread, [sender, job, folders = std::move(folders)] { run_analysis(sender, job, folders); },
-        [&](std::string error) { sender.send(JobEvent::AnalysisDone{job, std::unexpected(std::move(error))}); });
+        [&](std::string error) { sender.send(AppEvent::AnalysisDone{job, std::unexpected(std::move(error))}); });
 }
 
 }  // namespace vesk

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gui/app/event_channel.h"
-#include "gui/app/job.h"
+#include "gui/state/job.h"
 #include "gui/app/worker.h"
 
 namespace vesk {

@@ -8,7 +8,7 @@
 #include "gui/app/worker.h"
 #include "gui/app/event_channel.h"
 #include "gui/app/state_cell.h"
-#include "gui/app/view_local.h"
+#include "gui/state/view_local.h"
 
 namespace vesk {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 
 namespace vesk {
 

@@ -4,18 +4,12 @@
 // queue and OK steps to the next one that still has gaps.
 #include <vector>
 
-#include "gui/app/job.h"
+#include "gui/state/job.h"
+#include "gui/state/essence_dialog.h"
 
 namespace vesk {
 
 struct AppState;
-
-struct EssenceDialog {
-    JobId job = 0;                     // whose gaps are shown now
-    std::vector<JobId> pending_jobs;   // arrival order, no repeats, never `job`
-
-    bool operator==(const EssenceDialog&) const = default;
-};
 
 // After the job's analysis was stored: a job with gaps opens the dialog, or joins its queue
 // unless it is already shown or queued.

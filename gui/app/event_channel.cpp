@@ -6,7 +6,7 @@ namespace vesk::detail {
 
 struct EventQueue {
     std::mutex mutex;
-    std::deque<JobEvent> events;
+    std::deque<AppEvent> events;
     bool closed = false;
     bool wake_pending = false;
 
@@ -22,7 +22,7 @@ struct EventQueue {
 
 namespace vesk {
 
-void EventSender::send(JobEvent event) const {
+void EventSender::send(AppEvent event) const {
     if (!queue_) return;
     bool need_wake = false;
     {
@@ -49,7 +49,7 @@ EventReceiver::~EventReceiver() {
         std::lock_guard lock(queue_->wake_mutex);
         queue_->wake = nullptr;
     }
-    std::deque<JobEvent> dropped;
+    std::deque<AppEvent> dropped;
     {
         std::lock_guard lock(queue_->mutex);
         queue_->closed = true;
@@ -59,8 +59,8 @@ EventReceiver::~EventReceiver() {
 
 EventSender EventReceiver::sender() const { return EventSender(queue_); }
 
-std::deque<JobEvent> EventReceiver::take_all() {
-    std::deque<JobEvent> out;
+std::deque<AppEvent> EventReceiver::take_all() {
+    std::deque<AppEvent> out;
     std::lock_guard lock(queue_->mutex);
     out.swap(queue_->events);
     queue_->wake_pending = false;

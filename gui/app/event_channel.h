@@ -1,5 +1,5 @@
 #pragma once
-// One unbounded multi-producer, single-consumer queue of JobEvents between the background
+// One unbounded multi-producer, single-consumer queue of AppEvents between the background
 // threads and the user-interface thread.
 //
 //   EventReceiver receiver([&] { host.post(drain); });   // the UI thread owns the receiver
@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "gui/app/job_event.h"
+#include "gui/app/app_event.h"
 
 namespace vesk {
 
@@ -23,7 +23,7 @@ struct EventQueue;
 class EventSender {
 public:
     EventSender() = default;  // sends nowhere
-    void send(JobEvent event) const;
+    void send(AppEvent event) const;
 
 private:
     friend class EventReceiver;
@@ -42,7 +42,7 @@ public:
     EventSender sender() const;
 
     // Everything sent so far, in arrival order; the next send wakes the receiver again.
-    std::deque<JobEvent> take_all();
+    std::deque<AppEvent> take_all();
 
 private:
     std::shared_ptr<detail::EventQueue> queue_;

@@ -6,7 +6,7 @@ namespace vesk {
 
 namespace {
 
-std::optional<FinishedNotice> processing_notice(const AppState& state, const JobEvent::ProcessingDone& done) {
+std::optional<FinishedNotice> processing_notice(const AppState& state, const AppEvent::ProcessingDone& done) {
     const Job* job = state.find_job(done.job);
     if (!job) return std::nullopt;
     if (!done.result) return FinishedNotice{"Processing failed", fmt::format("{}: {}", job->title(), done.result.error())};
@@ -17,7 +17,7 @@ std::optional<FinishedNotice> processing_notice(const AppState& state, const Job
                           std::move(body)};
 }
 
-std::optional<FinishedNotice> rollback_notice(const AppState& state, const JobEvent::RollbackDone& done) {
+std::optional<FinishedNotice> rollback_notice(const AppState& state, const AppEvent::RollbackDone& done) {
     const Job* job = state.find_job(done.job);
     if (!job) return std::nullopt;
     std::string message = job->message.value_or(done.message);
@@ -27,9 +27,9 @@ std::optional<FinishedNotice> rollback_notice(const AppState& state, const JobEv
 
 }  // namespace
 
-std::optional<FinishedNotice> finished_notice(const AppState& state, const JobEvent& event) {
-    if (const auto* done = std::get_if<JobEvent::ProcessingDone>(&event.value)) return processing_notice(state, *done);
-    if (const auto* done = std::get_if<JobEvent::RollbackDone>(&event.value)) return rollback_notice(state, *done);
+std::optional<FinishedNotice> finished_notice(const AppState& state, const AppEvent& event) {
+    if (const auto* done = std::get_if<AppEvent::ProcessingDone>(&event.value)) return processing_notice(state, *done);
+    if (const auto* done = std::get_if<AppEvent::RollbackDone>(&event.value)) return rollback_notice(state, *done);
     return std::nullopt;
 }
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "gui/app/app_state.h"
-#include "gui/app/job_event.h"
+#include "gui/state/app_state.h"
+#include "gui/app/app_event.h"
 
 namespace vesk {
 
@@ -18,6 +18,6 @@ struct FinishedNotice {
 
 // The notice for an event that ends a run or a rollback, read from the state after the event was
 // applied; absent for every other event and for a job that is gone.
-std::optional<FinishedNotice> finished_notice(const AppState& state, const JobEvent& event);
+std::optional<FinishedNotice> finished_notice(const AppState& state, const AppEvent& event);
 
 }  // namespace vesk

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "core/memory/memory_store.h"
-#include "gui/app/settings_saves.h"
+#include "core/project_database/memory_store.h"
+#include "gui/app/project_database_worker.h"
 #include "core/rollback/history_file.h"
 #include "gui/app/projects.h"
 
@@ -56,10 +56,10 @@ std::vector<ProcessedHistoryEntry> build_history_entries(const std::vector<std::
 void load_project_history(EventSender sender, std::string project, const ThreadStarter& start_thread) {
     // The folders come from the database worker, in order with the saves and steps before;
     // reading their rollback files is a thread of its own, so the worker is not held up by it.
-    settings_saves().post([sender, project, start_thread] {
+    project_database().post([sender, project, start_thread] {
         auto folders = project_folders(project);
         if (!folders) {
-            sender.send(JobEvent::HistoryLoaded{
+            sender.send(AppEvent::HistoryLoaded{
                 project, {}, database_failure(fmt::format("Could not read the folders of {}", project_label(project)),
                                               folders.error())});
             return;
@@ -70,24 +70,20 @@ void load_project_history(EventSender sender, std::string project, const ThreadS
                 entries = build_history_entries(folders);
             } catch (const std::exception& e) {
                 // Out of memory or a file-system surprise: the load still ends, and says why.
-                sender.send(JobEvent::HistoryLoaded{
+                sender.send(AppEvent::HistoryLoaded{
                     project, {}, fmt::format("Could not read the history of {}: {}", project_label(project), e.what())});
                 return;
             }
-            sender.send(JobEvent::HistoryLoaded{project, std::move(entries)});
+            sender.send(AppEvent::HistoryLoaded{project, std::move(entries)});
         };
         // Without a thread there is no history to show; ending the load keeps "Loading…" from
         // staying forever.
         start_worker(start_thread, std::move(work),
-                     [&](std::string error) { sender.send(JobEvent::HistoryLoaded{project, {}, std::move(error)}); });
-    }, SettingsSaves::Step::OnlyReads);
+                     [&](std::string error) { sender.send(AppEvent::HistoryLoaded{project, {}, std::move(error)}); });
+    }, ProjectDatabaseWorker::Step::OnlyReads);
 }
 
-bool history_of_current_project(const AppState& state) {
-    return state.project_history && state.project_history->project == project_name(state);
-}
-
-void apply_history_loaded(AppState& state, JobEvent::HistoryLoaded& event) {
+void apply_history_loaded(AppState& state, AppEvent::HistoryLoaded& event) {
     state.history_loading = false;
     if (!state.current_project || *state.current_project != event.project) return;
     state.project_history = ProjectHistory{std::move(event.project), std::move(event.entries), std::move(event.error)};

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "gui/app/worker.h"
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/event_channel.h"
-#include "gui/app/history_entry.h"
-#include "gui/app/job_event.h"
+#include "gui/state/history_entry.h"
+#include "gui/app/app_event.h"
 #include "gui/app/state_cell.h"
 
 namespace vesk {
@@ -26,11 +26,9 @@ std::vector<ProcessedHistoryEntry> build_history_entries(const std::vector<std::
 void load_project_history(EventSender sender, std::string project,
                           const ThreadStarter& start_thread = detached_thread_starter());
 
-// True when the loaded history is the one of the project in use ("_default" when none).
-bool history_of_current_project(const AppState& state);
 
 // The reducer's rule: the entries are kept only for the current named project.
-void apply_history_loaded(AppState& state, JobEvent::HistoryLoaded& event);
+void apply_history_loaded(AppState& state, AppEvent::HistoryLoaded& event);
 
 // The loading trigger, run whenever the column's inputs change: with the section expanded, a
 // named project current, its history not loaded and no load under way, starts a load. The

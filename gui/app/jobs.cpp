@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gui/app/analysis_run.h"
+#include "gui/app/processing.h"
 #include "gui/app/rollback_run.h"
 
 namespace vesk {
@@ -26,7 +27,32 @@ void add_job(StateCell& cell, const EventSender& sender, std::vector<std::filesy
     start_rollback_read(sender, id, std::move(folders), start_thread);
 }
 
-void ask_job_run(AppState& state, JobRun run) { state.job_runs.push_back(run); }
+
+namespace {
+
+// The checked plan of a job the reducer moved to Processing, run into the folder the settings
+// name now: the job's own folder in place, else the destination.
+void start_checked_run(StateCell& cell, const EventSender& sender, const Job& job, const ThreadStarter& start_thread) {
+    auto plan = job.preview.process_plan;
+    if (!plan || !job.state.is<JobState::Processing>()) return;
+    const Settings& settings = cell.read().settings;
+    std::filesystem::path folder;
+    if (settings.in_place && !job.folders.empty()) folder = job.folders.front();
+    else if (!settings.in_place && settings.destination) folder = *settings.destination;
+    const JobId id = job.id;
+    if (folder.empty()) {
+        cell.write([&](AppState& s) {
+            if (Job* j = s.find_job(id)) j->state = JobState::Ready{};
+        });
+        return;
+    }
+    start_processing(sender, id, *plan, run_operation(settings), std::move(folder), start_thread);
+    cell.write([&](AppState& s) {
+        if (Job* j = s.find_job(id)) j->preview.process_plan.reset();
+    });
+}
+
+}  // namespace
 
 void start_job_runs(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
     start_undone_checks(cell, sender, start_thread);
@@ -40,6 +66,8 @@ void start_job_runs(StateCell& cell, const EventSender& sender, const ThreadStar
         } else if (run.kind == JobRun::Kind::DialogRollback) {
             const auto& dialog = cell.read().rollback_dialog;
             if (dialog && dialog->job == run.job) rollback_dialog_rollback(cell, sender, start_thread);
+        } else if (run.kind == JobRun::Kind::Process) {
+            start_checked_run(cell, sender, *job, start_thread);
         } else if (run.kind == JobRun::Kind::Rollback) {
             if (job->report && job->state.is<JobState::Done>())
                 start_rollback(sender, run.job, job->report->rollback_path, start_thread);

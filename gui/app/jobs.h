@@ -16,9 +16,6 @@ namespace vesk {
 void add_job(StateCell& cell, const EventSender& sender, std::vector<std::filesystem::path> folders,
              const ThreadStarter& start_thread = detached_thread_starter());
 
-// Asks for a background run of a job from inside a write (the reducer's rules start no threads).
-void ask_job_run(AppState& state, JobRun run);
-
 // Starts every run the state asks for, for the jobs that still exist; the event handler calls it
 // after the writes.
 void start_job_runs(StateCell& cell, const EventSender& sender,

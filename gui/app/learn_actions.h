@@ -1,6 +1,6 @@
 #pragma once
 // The actions of the header's Learn button and of the learn dialog's controls.
-#include "gui/app/actions.h"
+#include "gui/app/app_actions.h"
 
 namespace vesk {
 

@@ -3,10 +3,10 @@
 #include <map>
 #include <set>
 
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/projects.h"
-#include "gui/app/text_trim.h"
+#include "gui/state/text_trim.h"
 
 namespace vesk {
 

@@ -11,33 +11,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "gui/state/learn_dialog.h"
 
 namespace vesk {
 
 struct AppState;
-
-struct LearnChannel {
-    std::string id;  // track identifier of an audio file: "A01"
-    std::string label;
-
-    bool operator==(const LearnChannel&) const = default;
-};
-
-struct LearnCamera {
-    std::string id;   // the camera as found in the media's package names
-    std::string key;  // the key the user gives it; labels are stored under this key
-    std::vector<LearnChannel> channels;  // ascending by id
-
-    bool operator==(const LearnCamera&) const = default;
-};
-
-struct LearnDialog {
-    std::vector<LearnCamera> cameras;  // ascending by id (byte order)
-    std::size_t index = 0;              // the page shown
-    bool use_labels = false;            // "Use learned labels in filenames"
-
-    bool operator==(const LearnDialog&) const = default;
-};
 
 // Builds the pages for the selected analysed job from the settings in force, replacing an open
 // dialog (unapplied edits are lost). Closes the dialog when there is no analysed selection, no

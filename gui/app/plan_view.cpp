@@ -1,13 +1,11 @@
 #include "gui/app/plan_view.h"
 
 #include <algorithm>
-#include <exception>
-#include <iterator>
-#include <thread>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
+#include "core/naming/job_plan.h"
 #include "core/naming/plan.h"
 #include "core/naming/unicode_text.h"
 #include "core/utf8.h"
@@ -56,87 +54,6 @@ std::optional<std::string> group_codec(const FileGroup& group) {
     return video->metadata.codec;
 }
 
-// The targets of groups [begin, end) with their engines, appended to `targets`; the first
-// failure as its display text.
-std::optional<std::string> append_targets(std::vector<std::string>& targets, const std::vector<FileGroup>& groups,
-                                          const std::vector<const NamingEngine*>& engines, std::size_t begin,
-                                          std::size_t end, const Settings& settings, bool in_place) {
-    for (std::size_t g = begin; g < end; ++g)
-        if (auto appended = append_group_targets(targets, groups[g], *engines[g], settings.destination, in_place); !appended)
-            return appended.error().display();
-    return std::nullopt;
-}
-
-// Plans this large are named on several threads, each taking a run of whole groups.
-constexpr std::size_t kFilesPerNamingThread = 12'000;
-constexpr std::size_t kMaxNamingThreads = 4;
-
-// Every group's targets in plan order, or the first failure in plan order (an engine that
-// cannot be made, or a file that cannot be named or placed) as its display text.
-std::expected<std::vector<std::string>, std::string> plan_targets(const std::vector<FileGroup>& groups,
-                                                                  std::size_t count, const Settings& settings,
-                                                                  const SlashChoices& slash_choices, bool in_place) {
-    // The engines first, in group order: up to the first group whose engine fails.
-    GroupEngines engine_for(settings, slash_choices);
-    std::vector<const NamingEngine*> engines;
-    engines.reserve(groups.size());
-    std::optional<std::string> engine_failure;
-    for (const FileGroup& group : groups) {
-        auto engine = engine_for.for_group(group);
-        if (!engine) {
-            engine_failure = std::move(engine.error());
-            break;
-        }
-        engines.push_back(*engine);
-    }
-    const std::size_t named = engines.size();  // the groups before the failing engine
-
-    const std::size_t threads =
-        std::min({kMaxNamingThreads, std::max<std::size_t>(1, count / kFilesPerNamingThread),
-                  std::max<std::size_t>(1, std::thread::hardware_concurrency()), std::max<std::size_t>(1, named)});
-    std::vector<std::vector<std::string>> parts(threads);
-    std::vector<std::optional<std::string>> failures(threads);
-    // Runs of groups with about the same number of files each.
-    std::vector<std::size_t> bounds{0};
-    for (std::size_t g = 0, files = 0; g < named && bounds.size() < threads; ++g) {
-        files += groups[g].files.size();
-        if (files >= count * bounds.size() / threads) bounds.push_back(g + 1);
-    }
-    while (bounds.size() <= threads) bounds.push_back(named);
-    bounds.back() = named;
-    auto run = [&](std::size_t part) {
-        parts[part].reserve(count / threads + 1);
-        failures[part] = append_targets(parts[part], groups, engines, bounds[part], bounds[part + 1], settings, in_place);
-    };
-    if (threads == 1) {
-        run(0);
-    } else {
-        std::vector<std::exception_ptr> errors(threads);
-        {
-            std::vector<std::jthread> workers;
-            for (std::size_t part = 1; part < threads; ++part)
-                workers.emplace_back([&, part] {
-                    try {
-                        run(part);
-                    } catch (...) {
-                        errors[part] = std::current_exception();
-                    }
-                });
-            run(0);
-        }
-        for (const auto& error : errors)
-            if (error) std::rethrow_exception(error);
-    }
-    for (auto& failure : failures)
-        if (failure) return std::unexpected(std::move(*failure));
-    if (engine_failure) return std::unexpected(std::move(*engine_failure));
-    if (threads == 1) return std::move(parts[0]);
-    std::vector<std::string> targets;
-    targets.reserve(count);
-    for (auto& part : parts) std::move(part.begin(), part.end(), std::back_inserter(targets));
-    return targets;
-}
-
 }  // namespace
 
 std::expected<NamingEngine, std::string> make_naming_engine(const Settings& settings) {
@@ -145,36 +62,12 @@ std::expected<NamingEngine, std::string> make_naming_engine(const Settings& sett
     return std::move(*engine);
 }
 
-GroupEngines::GroupEngines(const Settings& settings, const SlashChoices& slash_choices)
-    : settings_(settings), slash_choices_(slash_choices) {}
-
-std::expected<const NamingEngine*, std::string> GroupEngines::for_group(const FileGroup& group) {
-    SlashChoice choice{settings_.slash_mode, settings_.slash_separator};
-    if (auto chosen = slash_choices_.find(group.package_name); chosen != slash_choices_.end()) choice = chosen->second;
-    // Engines only differ in their '/' rule, so groups with the same rule share one.
-    for (const auto& [rule, engine] : engines_)
-        if (rule.mode == choice.mode && rule.separator == choice.separator) return &engine;
-    Settings copy = settings_;
-    copy.slash_mode = choice.mode;
-    copy.slash_separator = choice.separator;
-    auto engine = make_naming_engine(copy);
-    if (!engine) return std::unexpected(std::move(engine.error()));
-    engines_.emplace_back(std::move(choice), std::move(*engine));
-    return &engines_.back().second;
-}
-
 std::expected<std::vector<PlanItem>, std::string> plan_for_groups(const std::vector<FileGroup>& groups,
                                                                   const Settings& settings,
                                                                   const SlashChoices& slash_choices) {
-    std::vector<PlanItem> plan;
-    GroupEngines engines(settings, slash_choices);
-    for (const FileGroup& group : groups) {
-        auto engine = engines.for_group(group);
-        if (!engine) return std::unexpected(std::move(engine.error()));
-        auto appended = append_group_plan(plan, group, **engine, settings.destination, settings.in_place);
-        if (!appended) return std::unexpected(appended.error().display());
-    }
-    return plan;
+    auto plan = plan_groups(groups, settings, slash_choices, settings.destination, settings.in_place);
+    if (!plan) return std::unexpected(plan.error().display());
+    return std::move(*plan);
 }
 
 std::expected<JobPlan, std::string> build_job_plan(const std::vector<MxfFile>& files, const Settings& settings,
@@ -184,10 +77,9 @@ std::expected<JobPlan, std::string> build_job_plan(const std::vector<MxfFile>& f
 
 std::expected<JobPlan, std::string> build_job_plan(const std::vector<FileGroup>& groups, const Settings& settings,
                                                    const SlashChoices& slash_choices) {
-    auto plan = plan_for_groups(groups, settings, slash_choices);
-    if (!plan) return std::unexpected(std::move(plan.error()));
-    std::vector<std::string> conflicts = check_conflicts(*plan);
-    return JobPlan{std::move(*plan), std::move(conflicts)};
+    auto checked = build_checked_plan(groups, settings, slash_choices, settings.destination, settings.in_place);
+    if (!checked) return std::unexpected(checked.error().display());
+    return JobPlan{std::move(checked->plan), conflict_texts(checked->conflicts)};
 }
 
 PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, const SlashChoices& slash_choices,
@@ -206,7 +98,7 @@ PlanView plan_view_rows(const Analysis& analysis, const GroupedAnalysis& grouped
     PlanView view;
     view.errors.reserve(analysis.failures.size());
     for (const auto& [path, text] : analysis.failures)
-        view.errors.push_back(fmt::format("{}: {}", to_valid_utf8(path.native()), text));
+        view.errors.push_back(fmt::format("{}: {}", utf8_lossy(path.native()), text));
     view.groups.reserve(grouped.groups.size());
     for (const FileGroup& group : grouped.groups) {
         GroupView g;
@@ -236,10 +128,10 @@ bool fill_plan_view(PlanView& view, const GroupedAnalysis& grouped, const Settin
 
     std::size_t count = 0;
     for (const FileGroup& group : groups) count += group.files.size();
-    auto planned = plan_targets(groups, count, settings, slash_choices, in_place);
+    auto planned = plan_group_targets(groups, settings, slash_choices, settings.destination, in_place);
     if (!planned) {
         view.groups.clear();
-        view.conflicts.push_back(std::move(planned.error()));
+        view.conflicts.push_back(planned.error().display());
         return false;
     }
     const std::vector<std::string>& targets = *planned;
@@ -263,7 +155,7 @@ bool fill_plan_view(PlanView& view, const GroupedAnalysis& grouped, const Settin
             const std::string& target = targets[next];
             const std::string_view name = std::string_view(target).substr(target.rfind('/') + 1);
             if (is_utf8(name)) row.new_name.assign(name);
-            else row.new_name = to_valid_utf8(name);
+            else row.new_name = utf8_lossy(name);
             row.conflict = check && marked[next] != 0;
             ++next;
         }

@@ -3,7 +3,6 @@
 // Analysis column shows. Pure computations on copies, except that the conflict check and the
 // per-row conflict flags look at the disk.
 #include <cstdint>
-#include <deque>
 #include <expected>
 #include <string>
 #include <vector>
@@ -13,29 +12,15 @@
 #include "core/naming/folder_listings.h"
 #include "core/naming/naming_engine.h"
 #include "core/naming/plan_item.h"
-#include "gui/app/grouped_analysis.h"
-#include "gui/app/settings.h"
-#include "gui/app/slash_choice.h"
-#include "gui/app/view_records.h"
+#include "gui/state/grouped_analysis.h"
+#include "gui/state/settings.h"
+#include "core/naming/slash_choice.h"
+#include "gui/state/view_records.h"
 
 namespace vesk {
 
 // The engine for the settings, or the error's display text ("Invalid naming pattern: …").
 std::expected<NamingEngine, std::string> make_naming_engine(const Settings& settings);
-
-// The engine of each group: the settings with the group's '/' choice, if it has one, applied.
-// Groups with the same '/' rule share one engine, made when the first of them asks.
-class GroupEngines {
-public:
-    GroupEngines(const Settings& settings, const SlashChoices& slash_choices);
-    // The failure as its display text ("Invalid naming pattern: …").
-    std::expected<const NamingEngine*, std::string> for_group(const FileGroup& group);
-
-private:
-    const Settings& settings_;
-    const SlashChoices& slash_choices_;
-    std::deque<std::pair<SlashChoice, NamingEngine>> engines_;
-};
 
 // Each group's plan with its engine, appended in order. The first failure is returned as its
 // display text.
@@ -45,7 +30,7 @@ std::expected<std::vector<PlanItem>, std::string> plan_for_groups(const std::vec
 
 struct JobPlan {
     std::vector<PlanItem> plan;
-    std::vector<std::string> conflicts;  // from check_conflicts, in plan order
+    std::vector<std::string> conflicts;  // the conflict check's texts, in plan order
 };
 
 // What Process runs: the files grouped, planned and checked against each other and the disk.

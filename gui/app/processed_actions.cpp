@@ -48,7 +48,7 @@ void register_processed_actions(AppActions& table) {
         }
     });
     table.add("rollback_dialog_continue", [](AppContext& ctx, const ui::Message&) {
-        rollback_dialog_continue(ctx.cell, ctx.sender, ctx.start_thread);
+        rollback_dialog_continue(ctx.cell);
     });
     table.add("rollback_dialog_rollback", [](AppContext& ctx, const ui::Message&) {
         request_dialog_rollback(ctx.cell, ctx.sender, ctx.start_thread);

@@ -1,6 +1,6 @@
 #pragma once
 // The actions of the Processed column and of the rollback dialog.
-#include "gui/app/actions.h"
+#include "gui/app/app_actions.h"
 
 namespace vesk {
 

@@ -8,8 +8,9 @@
 
 #include "core/error.h"
 #include "core/naming/unicode_text.h"
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "core/rollback/execute_plan.h"
+#include "core/utf8.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/projects.h"
 
@@ -27,7 +28,7 @@ public:
             started_ = now;
             first_bytes_ = progress.bytes_copied;
         }
-        job_states::FileCopy copy{.name = to_valid_utf8(progress.target.filename().native()),
+        job_states::FileCopy copy{.name = utf8_lossy(progress.target.filename().native()),
                                   .bytes_copied = progress.bytes_copied,
                                   .bytes_total = progress.bytes_total};
         double seconds = std::chrono::duration<double>(now - started_).count();
@@ -46,22 +47,22 @@ void run_processing(const EventSender& sender, JobId job, const std::vector<Plan
                     Operation operation, const std::filesystem::path& destination) {
     try {
         // The count is known before the first file is done: "0/3", not "0/0", while it runs.
-        sender.send(JobEvent::ProcessingProgress{job, 0, plan.size()});
+        sender.send(AppEvent::ProcessingProgress{job, 0, plan.size()});
         CopyRate rate;
         auto result = execute_plan(plan, operation, destination, [&](const FileProgress& progress) {
-            JobEvent::ProcessingProgress event{job, progress.done, progress.total};
+            AppEvent::ProcessingProgress event{job, progress.done, progress.total};
             if (progress.copying) event.copying = rate.measure(progress);
             sender.send(std::move(event));
         });
         if (result) {
-            sender.send(JobEvent::ProcessingDone{job, std::move(*result)});
+            sender.send(AppEvent::ProcessingDone{job, std::move(*result)});
         } else {
-            sender.send(JobEvent::ProcessingDone{job, std::unexpected(result.error().display())});
+            sender.send(AppEvent::ProcessingDone{job, std::unexpected(result.error().display())});
         }
     } catch (const std::exception& e) {
         // Execution reports its failures as values; an exception here (out of memory) must
         // still end the job instead of the program.
-        sender.send(JobEvent::ProcessingDone{job, std::unexpected(std::string(e.what()))});
+        sender.send(AppEvent::ProcessingDone{job, std::unexpected(std::string(e.what()))});
     }
 }
 
@@ -82,13 +83,13 @@ void remember_run(AppState& state, const Job& job, const ExecutionReport& report
         std::string what = fmt::format("Could not remember the run for {}", project_label(project));
         auto store = MemoryStore::open();
         if (!store) {
-            sender.send(JobEvent::DatabaseFailed{database_failure(what, store.error())});
+            sender.send(AppEvent::DatabaseFailed{database_failure(what, store.error())});
             return;
         }
         Result<void> done;
         if (folder) done = store->record_folder(project, *folder);
         if (done && signature) done = store->set_media_signature(project, *signature);
-        if (!done) sender.send(JobEvent::DatabaseFailed{database_failure(what, done.error())});
+        if (!done) sender.send(AppEvent::DatabaseFailed{database_failure(what, done.error())});
     });
 }
 
@@ -101,14 +102,14 @@ void start_processing(EventSender sender, JobId job, std::vector<PlanItem> plan,
         [sender, job, plan = std::move(plan), operation, destination = std::move(destination)] {
             run_processing(sender, job, plan, operation, destination);
         },
-        [&](std::string error) { sender.send(JobEvent::ProcessingDone{job, std::unexpected(std::move(error))}); });
+        [&](std::string error) { sender.send(AppEvent::ProcessingDone{job, std::unexpected(std::move(error))}); });
 }
 
-void apply_processing_progress(AppState& state, const JobEvent::ProcessingProgress& event) {
+void apply_processing_progress(AppState& state, const AppEvent::ProcessingProgress& event) {
     if (Job* job = state.find_job(event.job)) job->state = JobState::Processing{event.done, event.total, event.copying};
 }
 
-void apply_processing_done(AppState& state, JobEvent::ProcessingDone& event) {
+void apply_processing_done(AppState& state, AppEvent::ProcessingDone& event) {
     Job* job = state.find_job(event.job);
     if (!job) return;  // removed while processing: nothing is remembered for it
     if (!event.result) {

@@ -8,9 +8,9 @@
 #include "core/naming/naming_modes.h"
 #include "core/naming/plan_item.h"
 #include "gui/app/worker.h"
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/event_channel.h"
-#include "gui/app/job_event.h"
+#include "gui/app/app_event.h"
 
 namespace vesk {
 
@@ -23,11 +23,11 @@ void start_processing(EventSender sender, JobId job, std::vector<PlanItem> plan,
                       const ThreadStarter& start_thread = detached_thread_starter());
 
 // The job (when it still exists) shows the run's counts.
-void apply_processing_progress(AppState& state, const JobEvent::ProcessingProgress& event);
+void apply_processing_progress(AppState& state, const AppEvent::ProcessingProgress& event);
 
 // An error fails the job and keeps its earlier report. A report is remembered for the current
 // project (the rollback file's folder and the media signature; database failures ignored),
 // then lands on the job, which is Done.
-void apply_processing_done(AppState& state, JobEvent::ProcessingDone& event);
+void apply_processing_done(AppState& state, AppEvent::ProcessingDone& event);
 
 }  // namespace vesk

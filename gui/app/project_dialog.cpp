@@ -2,10 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/projects.h"
+#include "gui/app/setup_dialog.h"
 #include "gui/app/state_cell.h"
-#include "gui/app/text_trim.h"
+#include "gui/state/text_trim.h"
 
 namespace vesk {
 
@@ -19,7 +20,7 @@ void with_dialog(StateCell& cell, F&& change) {
 }
 
 // The list after a change, into the answer; a list that cannot be read is said instead.
-void add_project_list(const MemoryStore& store, JobEvent::ProjectLoaded& answer) {
+void add_project_list(const MemoryStore& store, AppEvent::ProjectLoaded& answer) {
     auto projects = store.list_projects();
     if (projects) {
         answer.projects = std::move(*projects);
@@ -30,8 +31,8 @@ void add_project_list(const MemoryStore& store, JobEvent::ProjectLoaded& answer)
 
 // Runs change on a freshly opened store; a store that cannot be opened fails the answer.
 template <typename F>
-JobEvent::ProjectLoaded with_store(std::uint64_t ticket, std::string_view what, F&& change) {
-    JobEvent::ProjectLoaded answer{.ticket = ticket};
+AppEvent::ProjectLoaded with_store(std::uint64_t ticket, std::string_view what, F&& change) {
+    AppEvent::ProjectLoaded answer{.ticket = ticket};
     auto store = MemoryStore::open();
     if (!store) {
         answer.error = database_failure(what, store.error());
@@ -43,8 +44,8 @@ JobEvent::ProjectLoaded with_store(std::uint64_t ticket, std::string_view what, 
 
 }  // namespace
 
-JobEvent::ProjectListLoaded read_project_list() {
-    JobEvent::ProjectListLoaded answer;
+AppEvent::ProjectListLoaded read_project_list() {
+    AppEvent::ProjectListLoaded answer;
     auto store = MemoryStore::open();
     auto projects = store ? store->list_projects() : Result<std::vector<std::string>>(std::unexpected(store.error()));
     if (projects) {
@@ -100,7 +101,7 @@ void project_dialog_confirm_reset(StateCell& cell, std::string name) {
         std::uint64_t ticket = current ? begin_project_change(s, s.current_project, false) : 0;
         ask_database(s, [ticket, name, current, in_use = s.settings.to_project_settings()](const EventSender& sender) {
             std::string what = fmt::format("Could not reset {}", project_label(name));
-            sender.send(with_store(ticket, what, [&](MemoryStore& store, JobEvent::ProjectLoaded& answer) {
+            sender.send(with_store(ticket, what, [&](MemoryStore& store, AppEvent::ProjectLoaded& answer) {
                 auto reset = store.reset(name);
                 if (!reset) {
                     answer.error = database_failure(what, reset.error());
@@ -137,7 +138,7 @@ void project_dialog_confirm_delete(StateCell& cell, std::string name) {
         std::uint64_t ticket = current ? begin_project_change(s, std::nullopt, false) : 0;
         ask_database(s, [ticket, name, current](const EventSender& sender) {
             std::string what = fmt::format("Could not delete {}", project_label(name));
-            sender.send(with_store(ticket, what, [&](MemoryStore& store, JobEvent::ProjectLoaded& answer) {
+            sender.send(with_store(ticket, what, [&](MemoryStore& store, AppEvent::ProjectLoaded& answer) {
                 auto deleted = store.delete_project(name);
                 if (!deleted) {
                     answer.error = database_failure(what, deleted.error());
@@ -183,7 +184,7 @@ void project_dialog_confirm_rename(StateCell& cell) {
         std::uint64_t ticket = current ? begin_project_change(s, new_name, false) : 0;
         ask_database(s, [ticket, old_name, new_name, current](const EventSender& sender) {
             std::string what = fmt::format("Could not rename {}", project_label(old_name));
-            sender.send(with_store(ticket, what, [&](MemoryStore& store, JobEvent::ProjectLoaded& answer) {
+            sender.send(with_store(ticket, what, [&](MemoryStore& store, AppEvent::ProjectLoaded& answer) {
                 // A name already taken leaves both projects as they are, without a word.
                 auto renamed = store.rename(old_name, new_name);
                 if (!renamed) {
@@ -198,6 +199,55 @@ void project_dialog_confirm_rename(StateCell& cell) {
                 add_project_list(store, answer);
             }));
         });
+    });
+}
+
+void switch_project(StateCell& cell, std::string name) {
+    cell.write([&](AppState& s) {
+        s.project_dialog.reset();
+        set_current_project(s, std::move(name));
+    });
+}
+
+void create_project(StateCell& cell) {
+    const AppState& now = cell.read();
+    if (!now.project_dialog) return;
+    std::string name = trim_white_space(now.project_dialog->new_name);
+    if (name.empty()) return;
+    cell.write([&](AppState& s) {
+        s.project_dialog.reset();
+        if (same_project(s.current_project, name) && !s.project_change) {
+            persist_settings_as(s, name);
+        } else {
+            s.current_project = name;
+            s.project_history.reset();
+            // The row is created from the settings the project starts with, on the worker.
+            load_project(s, name, true);
+        }
+        offer_setup_dialog(s, name);
+    });
+}
+
+void offer_project_prompt(AppState& state, const std::function<std::string()>& signature) {
+    if (!state.prompt_project) return;
+    if (state.slash_dialog || state.rollback_dialog || state.essence_dialog || state.wizard_dialog ||
+        state.learn_dialog || state.project_dialog) {
+        return;
+    }
+    state.project_dialog = ProjectDialog{.loading = true};
+    state.prompt_project = false;
+    ask_database_to_read(state, [media = signature ? signature() : std::string()](const EventSender& sender) {
+        AppEvent::ProjectListLoaded answer = read_project_list();
+        if (!answer.error && !media.empty()) {
+            auto store = MemoryStore::open();
+            auto stored = store ? store->media_signature(kDefaultProject)
+                                : Result<std::optional<std::string>>(std::unexpected(store.error()));
+            if (!stored)
+                answer.error = database_failure("Could not read what Default processed before", stored.error());
+            else
+                answer.media_mismatch = *stored && **stored != media;
+        }
+        sender.send(std::move(answer));
     });
 }
 

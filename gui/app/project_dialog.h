@@ -3,33 +3,22 @@
 // creates a new one. Every operation does nothing while the dialog is closed. The list and every
 // change to a project are asked of the database worker; the dialog shows the answer when it
 // comes.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "gui/app/job_event.h"
+#include "gui/app/app_event.h"
+#include "gui/state/project_dialog.h"
 
 namespace vesk {
 
 struct AppState;
 class StateCell;
 
-struct ProjectDialog {
-    std::vector<std::string> projects;  // "_default" first, then ascending
-    std::string new_name;
-    std::string rename_value;
-    std::optional<std::string> renaming;   // the row in rename mode
-    std::optional<std::string> deleting;   // the row asking to confirm a delete
-    std::optional<std::string> resetting;  // the row asking to confirm a reset
-    bool media_mismatch = false;           // the note that the media differ from Default's
-    bool loading = false;                  // the list is being read
-
-    bool operator==(const ProjectDialog&) const = default;
-};
-
 // On the database worker: the projects of the database, or why they cannot be read.
-JobEvent::ProjectListLoaded read_project_list();
+AppEvent::ProjectListLoaded read_project_list();
 
 // Opens (or replaces) the dialog with the current project list and nothing in progress.
 void open_project_dialog(StateCell& cell);
@@ -52,5 +41,17 @@ void project_dialog_start_rename(StateCell& cell, std::string name);
 void project_dialog_cancel_rename(StateCell& cell);
 // Renames the project in rename mode to the trimmed rename value.
 void project_dialog_confirm_rename(StateCell& cell);
+
+// Closes the project dialog and makes the name current.
+void switch_project(StateCell& cell, std::string name);
+
+// Creates a project from the dialog's trimmed new name and makes it current. A blank name, or
+// no open dialog, does nothing.
+void create_project(StateCell& cell);
+
+// After a finished analysis: when the prompt is pending and no dialog is open, opens the
+// project dialog (its list and the note that the media differ from what the default project
+// processed come from the database) and clears the prompt. signature is asked only then.
+void offer_project_prompt(AppState& state, const std::function<std::string()>& signature);
 
 }  // namespace vesk

@@ -4,10 +4,8 @@
 
 #include <utility>
 
-#include "gui/app/project_dialog.h"
-#include "gui/app/settings_saves.h"
-#include "gui/app/setup_dialog.h"
-#include "gui/app/text_trim.h"
+#include "gui/app/project_database_worker.h"
+#include "gui/state/text_trim.h"
 
 namespace vesk {
 
@@ -24,8 +22,8 @@ Result<bool> project_exists(const MemoryStore& store, std::string_view name) {
 
 // The answer to start-up, on the worker: "_default"'s row over the built-in settings, then the
 // last project when it still exists.
-JobEvent::ProjectLoaded startup_answer(std::uint64_t ticket, ProjectSettings settings) {
-    JobEvent::ProjectLoaded answer{.ticket = ticket};
+AppEvent::ProjectLoaded startup_answer(std::uint64_t ticket, ProjectSettings settings) {
+    AppEvent::ProjectLoaded answer{.ticket = ticket};
     auto fail = [&](const Error& error) {
         answer.error = database_failure("Could not load the remembered settings", error);
         return std::move(answer);
@@ -54,9 +52,9 @@ JobEvent::ProjectLoaded startup_answer(std::uint64_t ticket, ProjectSettings set
 
 // The answer to a switch, on the worker: the project's settings, remembered as the last
 // project; a new project's row is created from them.
-JobEvent::ProjectLoaded switch_answer(std::uint64_t ticket, const std::string& name, ProjectSettings in_use,
+AppEvent::ProjectLoaded switch_answer(std::uint64_t ticket, const std::string& name, ProjectSettings in_use,
                                       bool create_row) {
-    JobEvent::ProjectLoaded answer{.ticket = ticket};
+    AppEvent::ProjectLoaded answer{.ticket = ticket};
     auto fail = [&](const Error& error) {
         answer.error = database_failure(fmt::format("Could not load the settings of {}", project_label(name)), error);
         return std::move(answer);
@@ -78,10 +76,6 @@ JobEvent::ProjectLoaded switch_answer(std::uint64_t ticket, const std::string& n
 }  // namespace
 
 bool same_project(const std::optional<std::string>& a, const std::optional<std::string>& b) { return a == b; }
-
-std::string project_name(const AppState& state) {
-    return state.current_project ? *state.current_project : std::string(kDefaultProject);
-}
 
 std::string database_failure(std::string_view what, const Error& error) {
     return fmt::format("{}: {}", what, error.display());
@@ -108,8 +102,8 @@ void post_database_steps(StateCell& cell, const EventSender& sender) {
     if (cell.read().database_steps.empty()) return;
     std::vector<DatabaseStep> steps = cell.write([](AppState& s) { return std::exchange(s.database_steps, {}); });
     for (DatabaseStep& step : steps) {
-        settings_saves().post([run = std::move(step.run), sender] { run(sender); },
-                              step.only_reads ? SettingsSaves::Step::OnlyReads : SettingsSaves::Step::Writes);
+        project_database().post([run = std::move(step.run), sender] { run(sender); },
+                              step.only_reads ? ProjectDatabaseWorker::Step::OnlyReads : ProjectDatabaseWorker::Step::Writes);
     }
 }
 
@@ -154,8 +148,6 @@ void load_startup_project(AppState& state) {
     });
 }
 
-namespace {
-
 void load_project(AppState& state, std::string name, bool create_row) {
     std::uint64_t ticket = begin_project_change(state, name, true);
     ask_database(state, [ticket, name = std::move(name), in_use = state.settings.to_project_settings(),
@@ -163,6 +155,8 @@ void load_project(AppState& state, std::string name, bool create_row) {
         sender.send(switch_answer(ticket, name, in_use, create_row));
     });
 }
+
+namespace {
 
 // The project's settings failed to load and the user chooses it again.
 bool retrying(const AppState& state, const std::optional<std::string>& name) {
@@ -186,7 +180,7 @@ void set_current_project(AppState& state, std::optional<std::string> name) {
         auto store = MemoryStore::open();
         Result<void> forgotten = store ? store->set_last_project(std::nullopt) : Result<void>(std::unexpected(store.error()));
         if (!forgotten)
-            sender.send(JobEvent::DatabaseFailed{database_failure("Could not remember the default project", forgotten.error())});
+            sender.send(AppEvent::DatabaseFailed{database_failure("Could not remember the default project", forgotten.error())});
     });
 }
 
@@ -196,59 +190,10 @@ void persist_settings(const AppState& state) {
 }
 
 void persist_settings_as(const AppState& state, std::string_view name) {
-    settings_saves().save(std::string(name), state.settings.to_project_settings());
+    project_database().save(std::string(name), state.settings.to_project_settings());
 }
 
-void switch_project(StateCell& cell, std::string name) {
-    cell.write([&](AppState& s) {
-        s.project_dialog.reset();
-        set_current_project(s, std::move(name));
-    });
-}
-
-void create_project(StateCell& cell) {
-    const AppState& now = cell.read();
-    if (!now.project_dialog) return;
-    std::string name = trim_white_space(now.project_dialog->new_name);
-    if (name.empty()) return;
-    cell.write([&](AppState& s) {
-        s.project_dialog.reset();
-        if (same_project(s.current_project, name) && !s.project_change) {
-            persist_settings_as(s, name);
-        } else {
-            s.current_project = name;
-            s.project_history.reset();
-            // The row is created from the settings the project starts with, on the worker.
-            load_project(s, name, true);
-        }
-        offer_setup_dialog(s, name);
-    });
-}
-
-void offer_project_prompt(AppState& state, const std::function<std::string()>& signature) {
-    if (!state.prompt_project) return;
-    if (state.slash_dialog || state.rollback_dialog || state.essence_dialog || state.wizard_dialog ||
-        state.learn_dialog || state.project_dialog) {
-        return;
-    }
-    state.project_dialog = ProjectDialog{.loading = true};
-    state.prompt_project = false;
-    ask_database_to_read(state, [media = signature ? signature() : std::string()](const EventSender& sender) {
-        JobEvent::ProjectListLoaded answer = read_project_list();
-        if (!answer.error && !media.empty()) {
-            auto store = MemoryStore::open();
-            auto stored = store ? store->media_signature(kDefaultProject)
-                                : Result<std::optional<std::string>>(std::unexpected(store.error()));
-            if (!stored)
-                answer.error = database_failure("Could not read what Default processed before", stored.error());
-            else
-                answer.media_mismatch = *stored && **stored != media;
-        }
-        sender.send(std::move(answer));
-    });
-}
-
-void apply_project_loaded(AppState& state, JobEvent::ProjectLoaded& event) {
+void apply_project_loaded(AppState& state, AppEvent::ProjectLoaded& event) {
     if (event.projects && state.project_dialog) {
         state.project_dialog->projects = std::move(*event.projects);
         state.project_dialog->loading = false;
@@ -282,7 +227,7 @@ void apply_project_loaded(AppState& state, JobEvent::ProjectLoaded& event) {
     if (state.settings.to_project_settings() != loaded) persist_settings(state);
 }
 
-void apply_project_list_loaded(AppState& state, JobEvent::ProjectListLoaded& event) {
+void apply_project_list_loaded(AppState& state, AppEvent::ProjectListLoaded& event) {
     if (event.error) state.database_error = event.error;
     if (!state.project_dialog) return;
     ProjectDialog& dialog = *state.project_dialog;
@@ -292,19 +237,8 @@ void apply_project_list_loaded(AppState& state, JobEvent::ProjectListLoaded& eve
     if (!event.error) state.database_error.reset();
 }
 
-void apply_database_failed(AppState& state, JobEvent::DatabaseFailed& event) {
+void apply_database_failed(AppState& state, AppEvent::DatabaseFailed& event) {
     state.database_error = std::move(event.error);
-}
-
-std::optional<std::string> project_status(const AppState& state) {
-    if (state.project_change) {
-        if (state.project_change->error)
-            return fmt::format("{}. Changes are not saved to {} until they load: choose it again to retry.",
-                               *state.project_change->error, project_label(state.project_change->project));
-        if (state.project_change->loads_settings) return std::string("Loading project settings…");
-        return std::string("Saving project…");
-    }
-    return state.database_error;
 }
 
 }  // namespace vesk

@@ -1,6 +1,6 @@
 #pragma once
 // The current project: which show's settings are in use, loading them, and saving every change
-// back at once. The project database is read and written on its worker (settings_saves.h): a
+// back at once. The project database is read and written on its worker (project_database_worker.h): a
 // step that changes the current project or its settings records a ProjectChange, asks for a
 // database step, and the answer (ProjectLoaded) is applied by the reducer. A database that
 // cannot be used is said in the window (project_status); the settings in use stay as they are.
@@ -12,18 +12,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/memory/memory_store.h"
-#include "gui/app/app_state.h"
+#include "core/project_database/memory_store.h"
+#include "gui/state/app_state.h"
 #include "gui/app/event_channel.h"
-#include "gui/app/job_event.h"
+#include "gui/app/app_event.h"
 #include "gui/app/state_cell.h"
 
 namespace vesk {
-
-inline constexpr std::string_view kDefaultProject = "_default";
-
-// The current project's stored name: "_default" when none is current.
-std::string project_name(const AppState& state);
 
 // Start-up: the default project's stored settings, then the last project, when it still
 // exists (a row, or at least one recorded folder), becomes current with its settings. Asked of
@@ -35,22 +30,14 @@ void load_startup_project(AppState& state);
 // current is left alone (its settings are not reloaded), unless loading them failed.
 void set_current_project(AppState& state, std::optional<std::string> name);
 
+// Makes the name current and loads its settings on the database worker; create_row: a new
+// project, whose row is made from the settings in use.
+void load_project(AppState& state, std::string name, bool create_row);
+
 // Saves the settings in use to the current project ("_default" when none is current). Nothing
 // is saved while a change of project is answered: the change saves what was edited meanwhile.
 void persist_settings(const AppState& state);
 void persist_settings_as(const AppState& state, std::string_view name);
-
-// Closes the project dialog and makes the name current.
-void switch_project(StateCell& cell, std::string name);
-
-// Creates a project from the dialog's trimmed new name and makes it current. A blank name, or
-// no open dialog, does nothing.
-void create_project(StateCell& cell);
-
-// After a finished analysis: when the prompt is pending and no dialog is open, opens the
-// project dialog (its list and the note that the media differ from what the default project
-// processed come from the database) and clears the prompt. signature is asked only then.
-void offer_project_prompt(AppState& state, const std::function<std::string()>& signature);
 
 // Both absent, or both present and byte-equal.
 bool same_project(const std::optional<std::string>& a, const std::optional<std::string>& b);
@@ -78,13 +65,10 @@ Result<ProjectSettings> project_memory(const MemoryStore& store, std::string_vie
 ProjectSettings keep_edits(const ProjectSettings& loaded, const ProjectSettings& before, const ProjectSettings& now);
 
 // The reducer's rules for the database worker's answers.
-void apply_project_loaded(AppState& state, JobEvent::ProjectLoaded& event);
-void apply_project_list_loaded(AppState& state, JobEvent::ProjectListLoaded& event);
-void apply_database_failed(AppState& state, JobEvent::DatabaseFailed& event);
+void apply_project_loaded(AppState& state, AppEvent::ProjectLoaded& event);
+void apply_project_list_loaded(AppState& state, AppEvent::ProjectListLoaded& event);
+void apply_database_failed(AppState& state, AppEvent::DatabaseFailed& event);
 
-// What the header says about the project database: its settings loading, or the last
-// failure; nothing when all is well.
-std::optional<std::string> project_status(const AppState& state);
 
 // "Could not load the settings of Show: Project memory database error: database is locked"
 std::string database_failure(std::string_view what, const Error& error);

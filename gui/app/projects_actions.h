@@ -1,6 +1,6 @@
 #pragma once
 // The actions of the header's project button and of the project dialog.
-#include "gui/app/actions.h"
+#include "gui/app/app_actions.h"
 
 namespace vesk {
 

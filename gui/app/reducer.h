@@ -1,7 +1,7 @@
 #pragma once
 // The starting state and the reducer that applies background results, one event at a time.
-#include "gui/app/app_state.h"
-#include "gui/app/job_event.h"
+#include "gui/state/app_state.h"
+#include "gui/app/app_event.h"
 
 namespace vesk {
 
@@ -9,6 +9,6 @@ namespace vesk {
 AppState initial_state();
 
 // A message for a job that is gone changes nothing for that job.
-void apply_event(AppState& state, JobEvent event);
+void apply_event(AppState& state, AppEvent event);
 
 }  // namespace vesk

@@ -16,7 +16,7 @@ void request_job_rollback(StateCell& cell, JobId id, const EventSender& sender, 
             RollbackConfirmation{.source = RollbackConfirmation::Source::Card, .job = id, .loading = true};
     });
     auto work = [sender, id, rollback_path] {
-        JobEvent::RollbackPreviewRead read{.job = id, .source = RollbackConfirmation::Source::Card};
+        AppEvent::RollbackPreviewRead read{.job = id, .source = RollbackConfirmation::Source::Card};
         if (auto journal = read_job_journal(rollback_path)) {
             read.journals.push_back(std::move(*journal));
         } else {
@@ -25,7 +25,7 @@ void request_job_rollback(StateCell& cell, JobId id, const EventSender& sender, 
         sender.send(std::move(read));
     };
     start_worker(start_thread, std::move(work), [&](std::string error) {
-        sender.send(JobEvent::RollbackPreviewRead{
+        sender.send(AppEvent::RollbackPreviewRead{
             .job = id, .source = RollbackConfirmation::Source::Card, .error = std::move(error)});
     });
 }
@@ -33,7 +33,7 @@ void request_job_rollback(StateCell& cell, JobId id, const EventSender& sender, 
 namespace {
 
 // The dialog's question: with nothing to undo the dialog goes on as its Roll Back always did.
-void apply_dialog_preview(AppState& state, const JobEvent::RollbackPreviewRead& event) {
+void apply_dialog_preview(AppState& state, const AppEvent::RollbackPreviewRead& event) {
     if (!state.rollback_dialog || state.rollback_dialog->job != event.job) {
         state.rollback_confirmation.reset();
         return;
@@ -41,7 +41,7 @@ void apply_dialog_preview(AppState& state, const JobEvent::RollbackPreviewRead& 
     RollbackPreview preview = preview_of_journals(state, event.journals, std::nullopt);
     if (preview.runs.empty()) {
         state.rollback_confirmation.reset();
-        ask_job_run(state, {JobRun::Kind::DialogRollback, event.job});
+        state.ask_job_run({JobRun::Kind::DialogRollback, event.job});
         return;
     }
     state.rollback_confirmation->preview = std::move(preview);
@@ -50,7 +50,7 @@ void apply_dialog_preview(AppState& state, const JobEvent::RollbackPreviewRead& 
 
 }  // namespace
 
-void apply_rollback_preview_read(AppState& state, JobEvent::RollbackPreviewRead& event) {
+void apply_rollback_preview_read(AppState& state, AppEvent::RollbackPreviewRead& event) {
     // Cancelled, or asked again since: nothing waits for this answer.
     RollbackConfirmation* open = state.rollback_confirmation ? &*state.rollback_confirmation : nullptr;
     if (!open || !open->loading || open->source != event.source || open->job != event.job) return;
@@ -66,7 +66,7 @@ void apply_rollback_preview_read(AppState& state, JobEvent::RollbackPreviewRead&
     if (event.error) {
         // The journal cannot be read: the rollback itself reports why.
         state.rollback_confirmation.reset();
-        ask_job_run(state, {JobRun::Kind::Rollback, job->id});
+        state.ask_job_run({JobRun::Kind::Rollback, job->id});
         return;
     }
     RollbackPreview preview = preview_of_journals(state, event.journals, job->id);
@@ -90,12 +90,12 @@ void request_dialog_rollback(StateCell& cell, const EventSender& sender, const T
             RollbackConfirmation{.source = RollbackConfirmation::Source::Dialog, .job = job, .loading = true};
     });
     auto work = [sender, job, folders = std::move(folders)] {
-        sender.send(JobEvent::RollbackPreviewRead{
+        sender.send(AppEvent::RollbackPreviewRead{
             .job = job, .source = RollbackConfirmation::Source::Dialog, .journals = read_dialog_journals(folders)});
     };
     // Without a thread nothing can be read, so there is nothing to ask about.
     start_worker(start_thread, std::move(work), [&](std::string) {
-        sender.send(JobEvent::RollbackPreviewRead{.job = job, .source = RollbackConfirmation::Source::Dialog});
+        sender.send(AppEvent::RollbackPreviewRead{.job = job, .source = RollbackConfirmation::Source::Dialog});
     });
 }
 

@@ -4,7 +4,7 @@
 // Roll Back starts the rollback. A rollback with nothing left to undo asks nothing.
 #include "gui/app/worker.h"
 #include "gui/app/event_channel.h"
-#include "gui/app/job_event.h"
+#include "gui/app/app_event.h"
 #include "gui/app/state_cell.h"
 
 namespace vesk {
@@ -19,7 +19,7 @@ void request_job_rollback(StateCell& cell, JobId job, const EventSender& sender,
 // undone. With nothing left to undo the card says so instead, and the dialog goes on with its
 // Roll Back. A card's journal that cannot be read closes it and starts the rollback, which
 // reports why. An answer nothing waits for (the confirmation was cancelled) changes nothing.
-void apply_rollback_preview_read(AppState& state, JobEvent::RollbackPreviewRead& event);
+void apply_rollback_preview_read(AppState& state, AppEvent::RollbackPreviewRead& event);
 
 // The dialog's Roll Back: the confirmation of undoing each folder back to its picked point,
 // opened at once while a thread reads the journals (RollbackPreviewRead answers); when nothing

@@ -122,7 +122,7 @@ std::vector<JobId> undone_jobs(const std::vector<ProcessedRun>& runs) {
     return undone;
 }
 
-void mark_undone_jobs(AppState& state, const JobEvent::UndoneJobsRead& read) {
+void mark_undone_jobs(AppState& state, const AppEvent::UndoneJobsRead& read) {
     for (JobId id : read.undone) {
         Job* job = state.find_job(id);
         if (!job || !job->state.is<JobState::Done>()) continue;

@@ -10,8 +10,8 @@
 
 #include "core/rollback/execute_plan.h"
 #include "core/rollback/rollback_record.h"
-#include "gui/app/app_state.h"
-#include "gui/app/job_event.h"
+#include "gui/state/app_state.h"
+#include "gui/app/app_event.h"
 
 namespace vesk {
 
@@ -63,6 +63,6 @@ std::vector<JobId> undone_jobs(const std::vector<ProcessedRun>& runs);
 // Processed jobs whose run a rollback has undone completely since: they become RolledBack and
 // say so (naming the rollback), and offer no Rollback any more. The rollback's own job keeps the
 // message it has. Jobs removed meanwhile, or no longer Done, are left as they are.
-void mark_undone_jobs(AppState& state, const JobEvent::UndoneJobsRead& read);
+void mark_undone_jobs(AppState& state, const AppEvent::UndoneJobsRead& read);
 
 }  // namespace vesk

@@ -5,13 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "core/rollback/history_file.h"
 #include "core/rollback/path_text.h"
 #include "core/rollback/undo.h"
 #include "gui/app/analysis_run.h"
 #include "gui/app/history.h"
-#include "gui/app/jobs.h"
 #include "gui/app/projects.h"
 #include "gui/app/rollback_preview.h"
 
@@ -101,14 +100,14 @@ void dialog_rollback_thread(const EventSender& sender, JobId job, const std::vec
                           : counts.failed                   ? "Rollback failed: " + nothing_restored_message(counts)
                           : chosen                          ? std::string("Nothing to roll back: the chosen runs were undone already")
                                                             : std::string("No rollback — keeping current names");
-    sender.send(JobEvent::RollbackDone{job, false, std::move(message)});
+    sender.send(AppEvent::RollbackDone{job, false, std::move(message)});
     run_analysis(sender, job, folders);
 }
 
 // The job goes on to its analysis, started once the state write is over.
 void analyse_now(AppState& state, Job& job) {
     job.state = JobState::Analyzing{0, 0};
-    ask_job_run(state, {JobRun::Kind::Analyse, job.id});
+    state.ask_job_run({JobRun::Kind::Analyse, job.id});
 }
 
 // New jobs with history are offered the dialog in the order they were added: an answer waits
@@ -145,13 +144,13 @@ std::vector<RollbackFolderView> rollback_folder_views(const std::vector<std::fil
 void start_rollback_read(EventSender sender, JobId job, std::vector<std::filesystem::path> folders,
                          const ThreadStarter& start_thread) {
     auto work = [sender, job, folders = std::move(folders)] {
-        sender.send(JobEvent::RollbackViewsRead{job, rollback_folder_views(folders)});
+        sender.send(AppEvent::RollbackViewsRead{job, rollback_folder_views(folders)});
     };
     start_worker(start_thread, std::move(work),
-                 [&](std::string) { sender.send(JobEvent::RollbackViewsRead{job, {}}); });
+                 [&](std::string) { sender.send(AppEvent::RollbackViewsRead{job, {}}); });
 }
 
-void apply_rollback_views_read(AppState& state, JobEvent::RollbackViewsRead& event) {
+void apply_rollback_views_read(AppState& state, AppEvent::RollbackViewsRead& event) {
     auto check = std::ranges::find(state.history_checks, event.job, &HistoryCheck::job);
     if (check != state.history_checks.end()) {
         if (!event.views.empty()) {
@@ -190,22 +189,22 @@ void start_rollback(EventSender sender, JobId job, std::filesystem::path rollbac
     auto work = [sender, job, rollback_file] {
         auto outcomes = rollback::execute(rollback_file);
         if (!outcomes) {
-            sender.send(JobEvent::RollbackDone{job, true, outcomes.error().display()});
+            sender.send(AppEvent::RollbackDone{job, true, outcomes.error().display()});
             return;
         }
         UndoCounts counts;
         count(*outcomes, counts);
         if (counts.restored == 0 && counts.failed > 0) {
-            sender.send(JobEvent::RollbackDone{job, true, nothing_restored_message(counts)});
+            sender.send(AppEvent::RollbackDone{job, true, nothing_restored_message(counts)});
         } else if (counts.restored == 0) {
-            sender.send(JobEvent::RollbackDone{
+            sender.send(AppEvent::RollbackDone{
                 job, false, "Nothing to roll back: every run in this rollback file was undone already"});
         } else {
-            sender.send(JobEvent::RollbackDone{job, false, complete_message(counts)});
+            sender.send(AppEvent::RollbackDone{job, false, complete_message(counts)});
         }
     };
     start_worker(start_thread, std::move(work),
-                 [&](std::string error) { sender.send(JobEvent::RollbackDone{job, true, std::move(error)}); });
+                 [&](std::string error) { sender.send(AppEvent::RollbackDone{job, true, std::move(error)}); });
 }
 
 void offer_rollback_dialog(AppState& state, JobId job, std::vector<RollbackFolderView> views) {
@@ -216,12 +215,12 @@ void offer_rollback_dialog(AppState& state, JobId job, std::vector<RollbackFolde
         std::string what = fmt::format("Could not remember the folders for {}", project_label(project));
         auto store = MemoryStore::open();
         if (!store) {
-            sender.send(JobEvent::DatabaseFailed{database_failure(what, store.error())});
+            sender.send(AppEvent::DatabaseFailed{database_failure(what, store.error())});
             return;
         }
         for (const auto& folder : folders) {
             if (auto recorded = store->record_folder(project, folder); !recorded) {
-                sender.send(JobEvent::DatabaseFailed{database_failure(what, recorded.error())});
+                sender.send(AppEvent::DatabaseFailed{database_failure(what, recorded.error())});
                 return;
             }
         }
@@ -241,7 +240,7 @@ std::optional<RollbackDialog> take_rollback_dialog(AppState& state) {
         if (!state.find_job(pending[i])) continue;  // removed while it waited
         state.rollback_dialog = RollbackDialog{
             .pending_jobs = std::vector<JobId>(pending.begin() + i + 1, pending.end()), .job = pending[i], .loading = true};
-        ask_job_run(state, {JobRun::Kind::ReadRollbackFiles, pending[i]});
+        state.ask_job_run({JobRun::Kind::ReadRollbackFiles, pending[i]});
         break;
     }
     return taken;
@@ -254,14 +253,13 @@ void rollback_dialog_select(StateCell& cell, std::size_t folder, std::optional<s
     cell.write([&](AppState& s) { s.rollback_dialog->folders[folder].selected_point = point; });
 }
 
-void rollback_dialog_continue(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
+void rollback_dialog_continue(StateCell& cell) {
     if (!cell.read().rollback_dialog) return;
     cell.write([&](AppState& s) {
         // The continued job's analysis starts before the next job's folders are read again.
         if (Job* job = s.find_job(s.rollback_dialog->job)) analyse_now(s, *job);
         take_rollback_dialog(s);
     });
-    start_job_runs(cell, sender, start_thread);
 }
 
 void rollback_dialog_rollback(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
@@ -287,11 +285,10 @@ void rollback_dialog_rollback(StateCell& cell, const EventSender& sender, const 
         auto work = [sender, r = std::move(*rollback)] { dialog_rollback_thread(sender, r.job, r.views, r.folders); };
         start_worker(start_thread, std::move(work), [&](std::string error) {
             // Nothing was undone; the job still goes on to its analysis rather than waiting.
-            sender.send(JobEvent::RollbackDone{job, true, std::move(error)});
+            sender.send(AppEvent::RollbackDone{job, true, std::move(error)});
             start_analysis(sender, job, std::move(folders), start_thread);
         });
     }
-    start_job_runs(cell, sender, start_thread);
 }
 
 void start_undone_checks(StateCell& cell, const EventSender& sender, const ThreadStarter& start_thread) {
@@ -299,16 +296,16 @@ void start_undone_checks(StateCell& cell, const EventSender& sender, const Threa
     std::vector<UndoneJobsCheck> checks = cell.write([](AppState& s) { return std::exchange(s.undone_checks, {}); });
     for (UndoneJobsCheck& check : checks) {
         auto work = [sender, check, runs = processed_runs(cell.read())] {
-            sender.send(JobEvent::UndoneJobsRead{check.by, check.rollback_job, undone_jobs(runs)});
+            sender.send(AppEvent::UndoneJobsRead{check.by, check.rollback_job, undone_jobs(runs)});
         };
         // Without a thread the cards stay as they are; the next rollback looks again.
         start_worker(start_thread, std::move(work), [](std::string) {});
     }
 }
 
-void apply_undone_jobs_read(AppState& state, JobEvent::UndoneJobsRead& event) { mark_undone_jobs(state, event); }
+void apply_undone_jobs_read(AppState& state, AppEvent::UndoneJobsRead& event) { mark_undone_jobs(state, event); }
 
-void apply_rollback_done(AppState& state, JobEvent::RollbackDone& event) {
+void apply_rollback_done(AppState& state, AppEvent::RollbackDone& event) {
     std::string by = "a rollback";
     if (Job* job = state.find_job(event.job)) {
         by = fmt::format("the rollback of {}", job->title());

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "gui/app/worker.h"
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/event_channel.h"
-#include "gui/app/job_event.h"
-#include "gui/app/rollback_views.h"
+#include "gui/app/app_event.h"
+#include "gui/state/rollback_views.h"
 #include "gui/app/state_cell.h"
 
 namespace vesk {
@@ -31,7 +31,7 @@ void start_rollback_read(EventSender sender, JobId job, std::vector<std::filesys
 // the order the jobs were added. A dialog waiting for its job's folders gets them, or, when that
 // history went away meanwhile, the job is analysed and the next waiting job takes its turn. An
 // answer that nothing waits for (its job was removed, its dialog continued) changes nothing.
-void apply_rollback_views_read(AppState& state, JobEvent::RollbackViewsRead& event);
+void apply_rollback_views_read(AppState& state, AppEvent::RollbackViewsRead& event);
 
 // A job that is removed is waited for no longer: its check is dropped (later jobs' answers go on)
 // and a dialog waiting for its folders gives the turn to the next job.
@@ -54,9 +54,9 @@ std::optional<RollbackDialog> take_rollback_dialog(AppState& state);
 // Picks a rename point of one folder; absent means "Don't roll back".
 void rollback_dialog_select(StateCell& cell, std::size_t folder, std::optional<std::size_t> point);
 
-// Closes the dialog without undoing anything; the job is analysed with its current names.
-void rollback_dialog_continue(StateCell& cell, const EventSender& sender,
-                              const ThreadStarter& start_thread = detached_thread_starter());
+// Closes the dialog without undoing anything; the job's analysis (and the next dialog job's read
+// of its folders) is asked for, and started by the event handler.
+void rollback_dialog_continue(StateCell& cell);
 
 // Closes the dialog and starts one thread that undoes each folder back to its picked point,
 // posts RollbackDone with the counts, then analyses the job's folders again.
@@ -66,7 +66,7 @@ void rollback_dialog_rollback(StateCell& cell, const EventSender& sender,
 // The reducer's rule: the job's message (and RolledBack unless it failed), a read of the processed
 // jobs' rollback files asked for (UndoneJobsRead answers it); the loaded history
 // of the project in use is dropped so that it loads again.
-void apply_rollback_done(AppState& state, JobEvent::RollbackDone& event);
+void apply_rollback_done(AppState& state, AppEvent::RollbackDone& event);
 
 // Starts, for every finished rollback the state asks about, the thread that reads the processed
 // jobs' rollback files and posts UndoneJobsRead; the event handler calls it after the writes.
@@ -74,6 +74,6 @@ void start_undone_checks(StateCell& cell, const EventSender& sender,
                          const ThreadStarter& start_thread = detached_thread_starter());
 
 // The reducer's rule for UndoneJobsRead: the processed jobs whose run it found undone say so.
-void apply_undone_jobs_read(AppState& state, JobEvent::UndoneJobsRead& event);
+void apply_undone_jobs_read(AppState& state, AppEvent::UndoneJobsRead& event);
 
 }  // namespace vesk

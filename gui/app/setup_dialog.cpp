@@ -1,6 +1,6 @@
 #include "gui/app/setup_dialog.h"
 
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/learn_dialog.h"
 #include "gui/app/wizard_dialog.h"
 

@@ -6,20 +6,12 @@
 // (except the offer). The actions wrap each in one state write.
 #include <string>
 
-#include "gui/app/job.h"
+#include "gui/state/job.h"
+#include "gui/state/setup_dialog.h"
 
 namespace vesk {
 
 struct AppState;
-
-struct SetupDialog {
-    std::string project;  // the new project's name
-    JobId job = 0;        // the job whose analysis the follow-up dialogs use
-    bool wizard = true;   // "Set up Metadata Wizard"
-    bool learn = false;   // "Set up Audio Labels"
-
-    bool operator==(const SetupDialog&) const = default;
-};
 
 // Opens the dialog for the new project on the selected job when it is analysed, else on the
 // first analysed job in list order; without an analysed job nothing opens.

@@ -1,6 +1,6 @@
 #pragma once
 // The actions of the setup, incomplete-packages and variables-help dialogs.
-#include "gui/app/actions.h"
+#include "gui/app/app_actions.h"
 
 namespace vesk {
 

@@ -1,6 +1,6 @@
 #include "gui/app/slash_actions.h"
 
-#include "gui/app/plain_actions.h"
+#include "gui/app/action_adaptors.h"
 #include "gui/app/slash_dialog.h"
 
 namespace vesk {

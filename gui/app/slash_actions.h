@@ -1,6 +1,6 @@
 #pragma once
 // The actions of the '/' dialog's option buttons, OK, Apply to All and Remember.
-#include "gui/app/actions.h"
+#include "gui/app/app_actions.h"
 
 namespace vesk {
 

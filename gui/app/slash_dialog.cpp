@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "core/analysis/file_group.h"
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/projects.h"
 

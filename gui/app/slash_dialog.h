@@ -14,25 +14,14 @@
 #include "core/analysis/file_group.h"
 
 #include "core/mxf/mxf_file.h"
-#include "gui/app/job.h"
-#include "gui/app/settings.h"
-#include "gui/app/slash_choice.h"
+#include "gui/state/job.h"
+#include "gui/state/settings.h"
+#include "core/naming/slash_choice.h"
+#include "gui/state/slash_dialog.h"
 
 namespace vesk {
 
 struct AppState;
-
-struct SlashDialog {
-    std::string name;                // the raw package name being decided
-    std::vector<std::string> names;  // the raw names still to come, in order
-    SlashChoice choice;              // the option selected now
-    std::string left_preview;
-    std::string right_preview;
-    std::string combine_preview;
-    JobId job = 0;
-
-    bool operator==(const SlashDialog&) const = default;
-};
 
 // The distinct raw package names holding '/', in file order.
 std::vector<std::string> slash_package_names(const std::vector<MxfFile>& files);

@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 
 namespace vesk {
 

@@ -1,62 +1,9 @@
 #include "gui/app/variables_help.h"
 
-#include <array>
-
-#include <fmt/format.h>
-
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/projects.h"
 
 namespace vesk {
-
-namespace {
-
-constexpr std::array<VariablePlaceholder, 15> kPlaceholders{{
-    {"{prefix}", "Static prefix typed above"},
-    {"{date}", "Encoded date or package date"},
-    {"{timecode_in}", "Start timecode"},
-    {"{camera}", "Camera / angle identifier"},
-    {"{project}", "Project segment from Wizard"},
-    {"{series}", "Series segment from Wizard"},
-    {"{rx}", "Record / episode segment from Wizard"},
-    {"{group}", "Group from package regex"},
-    {"{package_prefix}", "Project, regex prefix, or EVS prefix"},
-    {"{take}", "Take from Wizard or EVS"},
-    {"{original_8}", "Legacy prefix_camera identifier"},
-    {"{resolution}", "HiRes / LoRes / etc."},
-    {"{track}", "Track identifier, e.g. V01 / A01"},
-    {"{package_name}", "Package name after the '/' rule"},
-    {"{uuid}", "Hexadecimal identifier ending the file name"},
-}};
-
-}  // namespace
-
-std::span<const VariablePlaceholder> variable_placeholders() { return kPlaceholders; }
-
-std::vector<std::string> pattern_problems(std::string_view pattern) {
-    std::vector<std::string> problems;
-    auto known = [](std::string_view token) {
-        for (const VariablePlaceholder& p : kPlaceholders)
-            if (p.placeholder == token) return true;
-        return false;
-    };
-    std::size_t at = 0;
-    while ((at = pattern.find('{', at)) != std::string_view::npos) {
-        std::size_t close = pattern.find('}', at + 1);
-        std::size_t reopen = pattern.find('{', at + 1);
-        if (close == std::string_view::npos || (reopen != std::string_view::npos && reopen < close)) {
-            problems.push_back(fmt::format("Unclosed brace: \"{}\" has no closing '}}' — it stays in the names as written",
-                                           pattern.substr(at, (reopen == std::string_view::npos ? pattern.size() : reopen) - at)));
-            at = reopen == std::string_view::npos ? pattern.size() : reopen;
-            continue;
-        }
-        std::string_view token = pattern.substr(at, close - at + 1);
-        if (!known(token))
-            problems.push_back(fmt::format("Unknown placeholder {} — it stays in the names as written", token));
-        at = close + 1;
-    }
-    return problems;
-}
 
 void open_variables_help(AppState& state) { state.variables_help = state.settings.pattern; }
 

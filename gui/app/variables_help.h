@@ -5,26 +5,12 @@
 //
 // The working copy is AppState::variables_help; the dialog is open while it is present. Every
 // operation but open_variables_help does nothing while the dialog is closed.
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vesk {
 
 struct AppState;
-
-struct VariablePlaceholder {
-    std::string_view placeholder;  // "{take}"
-    std::string_view description;
-};
-
-// In the order the dialog lists them.
-std::span<const VariablePlaceholder> variable_placeholders();
-
-// What in a pattern the engine will not replace: placeholders it does not know and braces that
-// are never closed. The names still keep such text as written; the window points it out.
-std::vector<std::string> pattern_problems(std::string_view pattern);
 
 // Opens the dialog on a copy of the settings' pattern, replacing an earlier working copy.
 void open_variables_help(AppState& state);

@@ -1,6 +1,6 @@
 #pragma once
 // The actions of the header's Wizard button and of the wizard's controls.
-#include "gui/app/actions.h"
+#include "gui/app/app_actions.h"
 
 namespace vesk {
 

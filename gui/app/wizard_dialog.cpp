@@ -6,7 +6,7 @@
 #include "core/analysis/file_group.h"
 #include "core/naming/package_components.h"
 #include "core/naming/unicode_text.h"
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/learn_dialog.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/projects.h"

@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "core/naming/placeholders.h"
 #include "core/naming/unicode_text.h"
-#include "gui/app/job_chip.h"
-#include "gui/app/job_title.h"
-#include "gui/app/plan_memo.h"
-#include "gui/app/variables_help.h"
+#include "gui/state/job_chip.h"
+#include "gui/state/job_title.h"
 #include "gui/components/icons.h"
 #include "gui/components/rename_list.h"
 
@@ -93,7 +92,7 @@ ui::Node settings_bar(const Settings& s) {
     if (!s.in_place) {
         bar.add(labelled("Operation", select<Operation>("operation", "set_operation", s.operation,
                                                         {{"Copy", Operation::Copy}, {"Move", Operation::Move}})));
-        std::string dest = s.destination ? fmt::format("Dest: {}", to_valid_utf8(s.destination->native()))
+        std::string dest = s.destination ? fmt::format("Dest: {}", utf8_lossy(s.destination->native()))
                                          : std::string("Choose destination…");
         bar.add(el("button")
                     .id("choose-destination")
@@ -155,9 +154,9 @@ ui::Node column(ui::Node body) {
 
 }  // namespace
 
-std::optional<std::string_view> process_disabled_reason(const AppState& state, const PlanView* view) {
+std::optional<std::string_view> process_disabled_reason(const AppState& state, const PlanView* view, bool checking) {
     const Job* job = state.selected_job();
-    if (!view || !job) return "no job selected";
+    if (!job || (!view && !checking)) return "no job selected";
     // After a run the line says what comes next rather than that the job is not ready.
     if (job->state.is<JobState::Done>())
         return "done — drop the next folder, or undo this run with Rollback in the Processed column";
@@ -167,12 +166,17 @@ std::optional<std::string_view> process_disabled_reason(const AppState& state, c
     // Without a destination the plan cannot be built at all (its error is the banner's only
     // line), so the missing folder is named before the empty plan it causes.
     if (!state.settings.destination && !state.settings.in_place) return "choose a destination folder";
+    if (checking) return "checking…";
     if (view->groups.empty()) return "no usable MXF files";
     if (!view->conflicts.empty()) return "naming conflicts must be resolved";
     return std::nullopt;
 }
 
-ui::Node analysis_column(const AppState& state, const PlanView* view, const AnalysisViewport& viewport) {
+std::optional<std::string_view> process_disabled_reason(const AppState& state, const PlanView* view) {
+    return process_disabled_reason(state, view, false);
+}
+
+ui::Node analysis_column(const AppState& state, const PlanView* view, const AnalysisViewport& viewport, bool checking) {
     const Job* job = state.selected_job();
     if (!job) {
         return column(el("div").cls("column-body").add(
@@ -186,15 +190,27 @@ ui::Node analysis_column(const AppState& state, const PlanView* view, const Anal
             body.add(banner("red", fmt::format("{} file(s) failed metadata extraction", view->errors.size()), view->errors));
         if (!view->groups.empty()) body.add(rename_list(view->groups, job->id, viewport));
     }
-    return column(std::move(body)).add(action_bar(process_disabled_reason(state, view)));
+    ui::Node done = column(std::move(body)).add(action_bar(process_disabled_reason(state, view, checking)));
+    if (checking) done.attr("aria-busy", "true");
+    return done;
+}
+
+ui::Node analysis_column(const AppState& state, const PlanView* view, const AnalysisViewport& viewport) {
+    return analysis_column(state, view, viewport, false);
 }
 
 ui::Node analysis_column(const AppState& state, const PlanView* view) {
-    return analysis_column(state, view, AnalysisViewport{});
+    return analysis_column(state, view, AnalysisViewport{}, false);
 }
 
 ui::Node analysis_column(const AppState& state, const AnalysisViewport& viewport) {
-    return analysis_column(state, analysis_plan_memo().view(state), viewport);
+    const Job* job = state.selected_job();
+    if (!job || !job->analysis) return analysis_column(state, nullptr, viewport, false);
+    // The last preview stays on screen while the next is computed; until the one for what the
+    // job and the settings are now has come (and while Process checks the disk again), Process
+    // waits for it.
+    const bool checking = job->preview.process_asked || !preview_current(*job, state.settings);
+    return analysis_column(state, job->preview.view.get(), viewport, checking);
 }
 
 }  // namespace vesk::components

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string_view>
 
-#include "gui/app/app_state.h"
-#include "gui/app/view_local.h"
-#include "gui/app/view_records.h"
+#include "gui/state/app_state.h"
+#include "gui/state/view_local.h"
+#include "gui/state/view_records.h"
 #include "gui/components/rename_list.h"
 #include "gui/ui/node.h"
 

@@ -1,4 +1,5 @@
 #include "gui/components/essence_dialog.h"
+#include "gui/components/modal.h"
 
 #include <fmt/format.h>
 
@@ -21,9 +22,7 @@ ui::Node gap_row(const EssenceGapView& gap) {
 
 ui::Node essence_dialog_view(const AppState& state) {
     const EssenceDialog& dialog = *state.essence_dialog;
-    ui::Node modal = el("div")
-                         .cls("modal essence-modal")
-                         .add(el("h3").cls("modal-title").text("Incomplete packages"))
+    ui::Node modal = modal_box("essence-modal", "Incomplete packages")
                          .add(el("p").cls("modal-sub").text(
                              "These packages reference essence files that aren't in the dropped folders. Renaming an "
                              "incomplete package leaves it offline in Avid — check for missing files before "
@@ -39,12 +38,12 @@ ui::Node essence_dialog_view(const AppState& state) {
             fmt::format("{} more job(s) with incomplete packages after this one.", dialog.pending_jobs.size())));
     }
     // A notice with one answer: Escape dismisses it the same way.
-    modal.add(el("div").cls("modal-actions").add(el("button")
+    modal.add(modal_actions().add(el("button")
                                                      .cls("btn primary")
                                                      .on("click", "essence_dialog_ok")
                                                      .attr("data-dialog-key", "Enter Escape")
                                                      .text("OK")));
-    return el("div").cls("modal-overlay").add(std::move(modal));
+    return modal_overlay(std::move(modal));
 }
 
 }  // namespace vesk::components

@@ -1,6 +1,6 @@
 #pragma once
 // The incomplete-packages dialog: the shown job's incomplete packages and how many jobs wait.
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

@@ -1,7 +1,6 @@
 #include "gui/components/header.h"
 
 #include "gui/assets/assets.h"
-#include "gui/app/projects.h"
 #include "gui/components/icons.h"
 
 namespace vesk::components {

@@ -1,6 +1,6 @@
 #pragma once
 // The window header: icon, brand row with the project button, and the Wizard and Learn buttons.
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

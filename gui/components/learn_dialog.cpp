@@ -1,4 +1,5 @@
 #include "gui/components/learn_dialog.h"
+#include "gui/components/modal.h"
 
 #include <algorithm>
 
@@ -70,7 +71,7 @@ ui::Node page_body(const LearnDialog& dialog, const LearnCamera& camera) {
 
 ui::Node actions(const LearnDialog& dialog) {
     bool last = dialog.index + 1 >= dialog.cameras.size();
-    ui::Node row = el("div").cls("modal-actions").add(el("button")
+    ui::Node row = modal_actions().add(el("button")
                                                           .cls("btn")
                                                           .flag("disabled", dialog.index == 0)
                                                           .on("click", "learn_prev_camera")
@@ -100,16 +101,14 @@ ui::Node actions(const LearnDialog& dialog) {
 
 ui::Node learn_dialog_view(const AppState& state) {
     const LearnDialog& dialog = *state.learn_dialog;
-    ui::Node modal = el("div")
-                         .cls("modal modal-learn")
-                         .add(el("h3").cls("modal-title").text("Learn audio channels"))
+    ui::Node modal = modal_box("modal-learn", "Learn audio channels")
                          .add(el("p").cls("modal-sub").text(
                              "Assign a label to each audio channel per camera/angle. Vesk remembers these for this "
                              "project."))
                          .add(progress(dialog));
     if (dialog.index < dialog.cameras.size()) modal.add(page_body(dialog, dialog.cameras[dialog.index]));
     modal.add(actions(dialog));
-    return el("div").cls("modal-overlay").add(std::move(modal));
+    return modal_overlay(std::move(modal));
 }
 
 }  // namespace vesk::components

@@ -1,7 +1,7 @@
 #pragma once
 // The learn dialog: one page per camera with its key, a label per audio channel, and the
 // switch that puts the labels into file names.
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

@@ -4,7 +4,7 @@
 // the dialogs that outrank it are closed.
 #include <vector>
 
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

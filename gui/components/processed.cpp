@@ -3,8 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/rollback/path_text.h"
-#include "gui/app/history.h"
-#include "gui/app/local_time.h"
+#include "gui/state/local_time.h"
 
 namespace vesk::components {
 

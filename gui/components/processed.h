@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "gui/app/app_state.h"
-#include "gui/app/view_local.h"
+#include "gui/state/app_state.h"
+#include "gui/state/view_local.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

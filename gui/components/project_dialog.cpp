@@ -1,7 +1,8 @@
 #include "gui/components/project_dialog.h"
 
-#include "gui/app/text_trim.h"
+#include "gui/state/text_trim.h"
 #include "gui/components/icons.h"
+#include "gui/components/modal.h"
 
 namespace vesk::components {
 
@@ -100,9 +101,7 @@ ui::Node project_row(const AppState& state, const ProjectDialog& dialog, const s
 
 ui::Node project_dialog_view(const AppState& state) {
     const ProjectDialog& dialog = *state.project_dialog;
-    ui::Node modal = el("div")
-                         .cls("modal project-modal")
-                         .add(el("h3").text("Project"))
+    ui::Node modal = modal_box("project-modal", "Project")
                          .add(el("p").text("Each project remembers its naming settings — '/' side, variables pattern and "
                                            "prefix. Settings changes save to the current project automatically."));
     if (dialog.media_mismatch) {
@@ -137,12 +136,12 @@ ui::Node project_dialog_view(const AppState& state) {
                            .on("click", "create_project")
                            .attr("data-dialog-key", "Enter")
                            .text("Create")));
-    modal.add(el("div").cls("modal-actions").add(el("button")
+    modal.add(modal_actions().add(el("button")
                                                      .cls("btn danger")
                                                      .on("click", "close_project_dialog")
                                                      .attr("data-dialog-key", "Escape")
                                                      .text("Close")));
-    return el("div").cls("modal-overlay").add(std::move(modal));
+    return modal_overlay(std::move(modal));
 }
 
 }  // namespace vesk::components

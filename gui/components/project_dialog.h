@@ -1,7 +1,7 @@
 #pragma once
 // The project dialog: one row per project (switch, reset, rename, delete) and the line that
 // creates a new one.
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

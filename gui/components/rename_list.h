@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/app/job.h"
-#include "gui/app/view_local.h"
-#include "gui/app/view_records.h"
+#include "gui/state/job.h"
+#include "gui/state/view_local.h"
+#include "gui/state/view_records.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

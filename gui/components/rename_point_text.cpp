@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "gui/app/local_time.h"
+#include "gui/state/local_time.h"
 
 namespace vesk::components {
 namespace {

@@ -5,7 +5,7 @@
 // deleting the copies, the originals never having moved.
 #include <string>
 
-#include "gui/app/rollback_views.h"
+#include "gui/state/rollback_views.h"
 
 namespace vesk::components {
 

@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "gui/app/local_time.h"
+#include "gui/state/local_time.h"
+#include "gui/components/modal.h"
 
 namespace vesk::components {
 
@@ -37,8 +38,7 @@ std::string intro(const RollbackPreview& preview, bool several_folders) {
 }
 
 ui::Node actions(bool loading) {
-    return el("div")
-        .cls("modal-actions")
+    return modal_actions()
         .add(el("button")
                  .cls("btn")
                  .attr("type", "button")
@@ -57,11 +57,7 @@ ui::Node actions(bool loading) {
 
 // While the journals are read the question is asked already, but nothing can be confirmed.
 ui::Node loading_view() {
-    return el("div")
-        .cls("modal-overlay")
-        .add(el("div")
-                 .cls("modal rollback-confirm")
-                 .add(el("h3").text("Roll back?"))
+    return modal_overlay(modal_box("rollback-confirm", "Roll back?")
                  .add(el("p").cls("modal-sub").text("Reading the rename history…"))
                  .add(actions(true)));
 }
@@ -81,9 +77,7 @@ ui::Node rollback_confirm_dialog_view(const AppState& state) {
     ui::Node list = el("ul").cls("confirm-runs");
     for (const PreviewRun& run : preview.runs) list.add(run_row(run, several_folders));
 
-    ui::Node modal = el("div")
-                         .cls("modal rollback-confirm")
-                         .add(el("h3").text(fmt::format("Roll back {}?", plural(preview.runs.size(), "run", "runs"))))
+    ui::Node modal = modal_box("rollback-confirm", fmt::format("Roll back {}?", plural(preview.runs.size(), "run", "runs")))
                          .add(el("p").cls("modal-sub").text(intro(preview, several_folders)))
                          .add(std::move(list));
     if (confirmation.source == RollbackConfirmation::Source::Card && others > 0) {
@@ -98,7 +92,7 @@ ui::Node rollback_confirm_dialog_view(const AppState& state) {
                                                   preview.renamed_back == 1 ? "" : "s")))
                   .add(el("div").text(fmt::format("{} deleted", plural(preview.copies_deleted, "copy is", "copies are")))));
     modal.add(actions(false));
-    return el("div").cls("modal-overlay").add(std::move(modal));
+    return modal_overlay(std::move(modal));
 }
 
 }  // namespace vesk::components

@@ -1,7 +1,7 @@
 #pragma once
 // The question before any rollback: what it will undo, whose runs those are, and how many files
 // go back or are deleted. Enter rolls back, Escape cancels.
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

@@ -1,4 +1,5 @@
 #include "gui/components/rollback_dialog.h"
+#include "gui/components/modal.h"
 
 #include <fmt/format.h>
 
@@ -54,9 +55,7 @@ ui::Node folder_block(const RollbackFolderView& view, std::size_t folder_index) 
 
 ui::Node rollback_dialog_view(const AppState& state) {
     const RollbackDialog& dialog = *state.rollback_dialog;
-    ui::Node modal = el("div")
-                         .cls("modal rollback-modal")
-                         .add(el("h3").text("Vesk rename history found"))
+    ui::Node modal = modal_box("rollback-modal", "Vesk rename history found")
                          .add(el("p").text("This folder has been renamed by Vesk before. Pick a rename point to restore — "
                                            "rolling back to a point undoes it and every rename after it — or continue "
                                            "with the current names."));
@@ -66,8 +65,7 @@ ui::Node rollback_dialog_view(const AppState& state) {
     }
     if (dialog.loading) modal.add(el("div").cls("summary-line").text("Reading the rename history…"));
     for (std::size_t i = 0; i < dialog.folders.size(); ++i) modal.add(folder_block(dialog.folders[i], i));
-    modal.add(el("div")
-                  .cls("modal-actions")
+    modal.add(modal_actions()
                   .add(el("button")
                            .cls("btn option")
                            .on("click", "rollback_dialog_continue")
@@ -79,7 +77,7 @@ ui::Node rollback_dialog_view(const AppState& state) {
                            .on("click", "rollback_dialog_rollback")
                            .attr("data-dialog-key", "Enter")
                            .text("Roll Back")));
-    return el("div").cls("modal-overlay").add(std::move(modal));
+    return modal_overlay(std::move(modal));
 }
 
 }  // namespace vesk::components

@@ -1,7 +1,7 @@
 #pragma once
 // The rollback dialog: for each dropped folder with rename history, the rename points to
 // restore (newest first) or "Don't roll back".
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

@@ -3,8 +3,8 @@
 // page morphs on its own.
 #include <vector>
 
-#include "gui/app/app_state.h"
-#include "gui/app/view_local.h"
+#include "gui/state/app_state.h"
+#include "gui/state/view_local.h"
 #include "gui/ui/node.h"
 #include "gui/ui/regions.h"
 

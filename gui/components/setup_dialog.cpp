@@ -1,4 +1,5 @@
 #include "gui/components/setup_dialog.h"
+#include "gui/components/modal.h"
 
 #include <fmt/format.h>
 
@@ -32,24 +33,21 @@ ui::Node option_row(bool ticked, const std::string& action, const char* name, co
 ui::Node setup_dialog_view(const AppState& state) {
     const SetupDialog& dialog = *state.setup_dialog;
     ui::Node modal =
-        el("div")
-            .cls("modal setup-modal")
-            .add(el("h3").cls("modal-title").text(fmt::format("Set up {}", dialog.project)))
+        modal_box("setup-modal", fmt::format("Set up {}", dialog.project))
             .add(el("p").cls("modal-sub").text(
                 "New project created. Set it up now, or skip and do it later from the header."))
             .add(option_row(dialog.wizard, "setup_set_wizard", "Set up Metadata Wizard",
                             "Work out the naming convention from your files — one camera angle is enough."))
             .add(option_row(dialog.learn, "setup_set_learn", "Set up Audio Labels",
                             "Label each camera's audio channels (Mix, Iso, …) for naming."))
-            .add(el("div")
-                     .cls("modal-actions")
+            .add(modal_actions()
                      .add(el("button")
                               .cls("btn primary")
                               .on("click", "setup_continue")
                               .attr("data-dialog-key", "Enter")
                               .text("Continue"))
                      .add(el("button").cls("btn").on("click", "setup_skip").attr("data-dialog-key", "Escape").text("Skip")));
-    return el("div").cls("modal-overlay").add(std::move(modal));
+    return modal_overlay(std::move(modal));
 }
 
 }  // namespace vesk::components

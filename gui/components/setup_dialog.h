@@ -1,6 +1,6 @@
 #pragma once
 // The new-project setup dialog: two options (wizard, audio labels), Continue and Skip.
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

@@ -1,4 +1,5 @@
 #include "gui/components/slash_dialog.h"
+#include "gui/components/modal.h"
 
 #include <fmt/format.h>
 
@@ -27,9 +28,7 @@ ui::Node option_row(const SlashDialog& dialog, SlashMode mode, const char* label
 
 ui::Node slash_dialog_view(const AppState& state) {
     const SlashDialog& dialog = *state.slash_dialog;
-    ui::Node modal = el("div")
-                         .cls("modal slash-modal")
-                         .add(el("h3").text("'/' found in package name"))
+    ui::Node modal = modal_box("slash-modal", "'/' found in package name")
                          .add(el("div").cls("slash-name").text(dialog.name))
                          .add(option_row(dialog, SlashMode::Left, "Take Left", dialog.left_preview))
                          .add(option_row(dialog, SlashMode::Right, "Take Right", dialog.right_preview))
@@ -40,8 +39,7 @@ ui::Node slash_dialog_view(const AppState& state) {
             "for everything, Remember also saves it as this show's default.",
             dialog.names.size())));
     }
-    modal.add(el("div")
-                  .cls("modal-actions")
+    modal.add(modal_actions()
                   // No Escape: every way out of this dialog decides the name.
                   .add(el("button").cls("btn primary").on("click", "slash_dialog_ok").attr("data-dialog-key", "Enter").text("OK"))
                   .add(el("button").cls("btn primary").on("click", "slash_dialog_apply_all").text("Apply to All"))
@@ -50,7 +48,7 @@ ui::Node slash_dialog_view(const AppState& state) {
                            .title("Use for all '/' names in this job and remember as this show's default (VSK-0014)")
                            .on("click", "slash_dialog_remember")
                            .text("Remember")));
-    return el("div").cls("modal-overlay").add(std::move(modal));
+    return modal_overlay(std::move(modal));
 }
 
 }  // namespace vesk::components

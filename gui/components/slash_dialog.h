@@ -1,7 +1,7 @@
 #pragma once
 // The '/' dialog's modal: the raw name, the three options with their previews, OK, Apply to All
 // and Remember.
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

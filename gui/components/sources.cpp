@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "gui/app/job_chip.h"
-#include "gui/app/job_title.h"
+#include "gui/state/job_chip.h"
+#include "gui/state/job_title.h"
 
 namespace vesk::components {
 

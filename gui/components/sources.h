@@ -2,7 +2,7 @@
 // The Sources column ("Jobs"): the drop zone and one card per job.
 #include <string>
 
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

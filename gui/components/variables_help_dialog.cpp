@@ -1,6 +1,7 @@
 #include "gui/components/variables_help_dialog.h"
 
-#include "gui/app/variables_help.h"
+#include "core/naming/placeholders.h"
+#include "gui/components/modal.h"
 
 namespace vesk::components {
 
@@ -8,8 +9,8 @@ using ui::el;
 
 namespace {
 
-ui::Node placeholder_row(const VariablePlaceholder& entry) {
-    std::string placeholder(entry.placeholder);
+ui::Node placeholder_row(const Placeholder& entry) {
+    std::string placeholder(entry.text);
     return el("div")
         .cls("learn-channel-row")
         .add(el("code").text(placeholder))
@@ -21,10 +22,8 @@ ui::Node placeholder_row(const VariablePlaceholder& entry) {
 
 ui::Node variables_help_dialog_view(const AppState& state) {
     ui::Node list = el("div").cls("learn-channels-list");
-    for (const VariablePlaceholder& entry : variable_placeholders()) list.add(placeholder_row(entry));
-    ui::Node modal = el("div")
-                         .cls("modal modal-learn")
-                         .add(el("h3").cls("modal-title").text("Variables help"))
+    for (const Placeholder& entry : listed_placeholders()) list.add(placeholder_row(entry));
+    ui::Node modal = modal_box("modal-learn", "Variables help")
                          .add(el("p").cls("modal-sub").text("Click a placeholder to append it to the pattern."))
                          .add(el("label")
                                   .cls("learn-field")
@@ -37,8 +36,7 @@ ui::Node variables_help_dialog_view(const AppState& state) {
                                            .attr("autocomplete", "off")
                                            .on("input", "variables_help_pattern")))
                          .add(std::move(list))
-                         .add(el("div")
-                                  .cls("modal-actions")
+                         .add(modal_actions()
                                   .add(el("button")
                                            .cls("btn primary")
                                            .on("click", "variables_help_apply")
@@ -49,7 +47,7 @@ ui::Node variables_help_dialog_view(const AppState& state) {
                                            .on("click", "variables_help_cancel")
                                            .attr("data-dialog-key", "Escape")
                                            .text("Cancel")));
-    return el("div").cls("modal-overlay").add(std::move(modal));
+    return modal_overlay(std::move(modal));
 }
 
 }  // namespace vesk::components

@@ -1,6 +1,6 @@
 #pragma once
 // The variables-help dialog: the working copy of the pattern and the placeholders to append.
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

@@ -1,4 +1,5 @@
 #include "gui/components/wizard_dialog.h"
+#include "gui/components/modal.h"
 
 #include <algorithm>
 
@@ -24,8 +25,6 @@ std::string_view role_label(SegmentRole role) {
 
 namespace {
 
-ui::Node overlay(ui::Node modal) { return el("div").cls("modal-overlay").add(std::move(modal)); }
-
 // The whole row flips the angle, its check box included: the box has no binding of its own, so
 // its click reaches the row and flips it exactly once.
 ui::Node angle_row(const WizardAngle& angle, std::size_t index) {
@@ -44,9 +43,7 @@ ui::Node angle_row(const WizardAngle& angle, std::size_t index) {
 
 ui::Node angle_step(const WizardDialog& dialog) {
     const std::vector<WizardAngle>& angles = *dialog.angles;
-    ui::Node modal = el("div")
-                         .cls("modal wizard-modal")
-                         .add(el("h3").text("Project Wizard — files to analyse"))
+    ui::Node modal = modal_box("wizard-modal", "Project Wizard — files to analyse")
                          .add(el("p").text("Choose which camera angles the wizard should look at. One angle is usually "
                                            "enough to work out the naming — the convention applies to the whole "
                                            "project."));
@@ -54,8 +51,7 @@ ui::Node angle_step(const WizardDialog& dialog) {
     for (std::size_t i = 0; i < angles.size(); ++i) list.add(angle_row(angles[i], i));
     modal.add(std::move(list));
     bool any = std::ranges::any_of(angles, &WizardAngle::selected);
-    modal.add(el("div")
-                  .cls("modal-actions")
+    modal.add(modal_actions()
                   .add(el("button")
                            .id("wizard-continue")
                            .cls("btn primary")
@@ -69,7 +65,7 @@ ui::Node angle_step(const WizardDialog& dialog) {
                            .on("click", "wizard_dialog_skip")
                            .attr("data-dialog-key", "Escape")
                            .text("Cancel")));
-    return overlay(std::move(modal));
+    return modal_overlay(std::move(modal));
 }
 
 // The page leaves a focused element's content alone while it morphs (so typing is never
@@ -89,9 +85,7 @@ ui::Node segment_row(const WizardSegment& segment, std::size_t index) {
 }
 
 ui::Node naming_step(const WizardDialog& dialog) {
-    ui::Node modal = el("div")
-                         .cls("modal wizard-modal")
-                         .add(el("h3").text("New naming convention"))
+    ui::Node modal = modal_box("wizard-modal", "New naming convention")
                          .add(el("p").text("Vesk can't read this package name. Confirm what each part means — click a "
                                            "part's label to change it."))
                          .add(el("div").cls("wizard-sample").text(dialog.sample));
@@ -112,8 +106,7 @@ ui::Node naming_step(const WizardDialog& dialog) {
                            .flag("checked", dialog.remember)
                            .on("change", "wizard_set_remember"))
                   .add(ui::text("Remember for this show")));
-    modal.add(el("div")
-                  .cls("modal-actions")
+    modal.add(modal_actions()
                   .add(el("button")
                            .id("wizard-ok")
                            .cls("btn primary")
@@ -126,7 +119,7 @@ ui::Node naming_step(const WizardDialog& dialog) {
                            .on("click", "wizard_dialog_skip")
                            .attr("data-dialog-key", "Escape")
                            .text("Skip")));
-    return overlay(std::move(modal));
+    return modal_overlay(std::move(modal));
 }
 
 }  // namespace

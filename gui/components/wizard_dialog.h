@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/naming/name_convention.h"
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/ui/node.h"
 
 namespace vesk::components {

@@ -6,10 +6,11 @@
 #include "gui/app/actions.h"
 #include "gui/app/finished_notice.h"
 #include "gui/app/jobs.h"
+#include "gui/app/preview.h"
 #include "gui/app/processed_actions.h"
 #include "gui/app/projects.h"
 #include "gui/app/reducer.h"
-#include "gui/app/settings_saves.h"
+#include "gui/app/project_database_worker.h"
 #include "gui/app/state_cell.h"
 #include "gui/assets/assets.h"
 #include "gui/components/root.h"
@@ -50,7 +51,7 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
     RegionCache sent;
     bool page_ready = false;
     bool render_pending = false;
-    bool steps_posting = false;
+    bool react_posted = false;
     unsigned long patches = 0;
     unsigned long renders = 0;
 
@@ -69,17 +70,17 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
         });
         cell.on_change([this] {
             request_render();
-            post_steps_soon();
+            react_soon();
         });
         view.on_change([this] { request_render(); });
         // A settings save that cannot be written is said in the window until one is written.
-        settings_saves().on_save_outcome([sender = receiver->sender()](const std::string& project,
+        project_database().on_save_outcome([sender = receiver->sender()](const std::string& project,
                                                                        const std::optional<std::string>& error) {
             if (!error) {
-                sender.send(JobEvent::DatabaseRecovered{});
+                sender.send(AppEvent::DatabaseRecovered{});
                 return;
             }
-            sender.send(JobEvent::DatabaseFailed{
+            sender.send(AppEvent::DatabaseFailed{
                 fmt::format("Could not save the settings of {}: {}", project_label(project), *error)});
         });
         // The start-up steps asked for the remembered project.
@@ -87,26 +88,33 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
     }
 
     // A write outside an event handler (a folder chooser's answer) may ask for database steps
-    // too: they are posted on the loop's next turn.
-    void post_steps_soon() {
-        if (steps_posting || cell.read().database_steps.empty()) return;
-        steps_posting = true;
+    // or a new preview too: they are started on the loop's next turn.
+    void react_soon() {
+        if (react_posted || !receiver) return;
+        const AppState& s = cell.read();
+        if (s.database_steps.empty() && !preview_wanted(s)) return;
+        react_posted = true;
         host.post([weak = weak_from_this()] {
             if (auto core = weak.lock()) {
-                core->steps_posting = false;
-                post_database_steps(core->cell, core->receiver->sender());
+                core->react_posted = false;
+                core->react();
             }
         });
     }
 
+    static bool preview_wanted(const AppState& s) {
+        const Job* job = s.selected_job();
+        return job && job->analysis && job->preview.asked != preview_key(*job, s.settings);
+    }
+
     // The event loop's turn: every queued event, one write each, in arrival order.
     void drain() {
-        for (JobEvent& event : receiver->take_all()) {
+        for (AppEvent& event : receiver->take_all()) {
             // The end of a run or a rollback is also told to the desktop; the event is kept for
             // that, as applying it moves its report into the state.
-            bool ends_work = std::holds_alternative<JobEvent::ProcessingDone>(event.value) ||
-                             std::holds_alternative<JobEvent::RollbackDone>(event.value);
-            std::optional<JobEvent> ended = ends_work ? std::optional<JobEvent>(event) : std::nullopt;
+            bool ends_work = std::holds_alternative<AppEvent::ProcessingDone>(event.value) ||
+                             std::holds_alternative<AppEvent::RollbackDone>(event.value);
+            std::optional<AppEvent> ended = ends_work ? std::optional<AppEvent>(event) : std::nullopt;
             cell.write([&](AppState& s) { apply_event(s, std::move(event)); });
             if (ended) {
                 if (auto notice = finished_notice(cell.read(), *ended)) host.notify_finished(notice->title, notice->body);
@@ -116,11 +124,13 @@ struct AppPage::Core : std::enable_shared_from_this<Core> {
     }
 
     // The effects that follow from what the state now says (the database steps and job runs the
-    // writes asked for; the history load, when its section is open and the project's history is not there
-    // yet): run after every event and message, never from render, which only renders.
+    // writes asked for; the selected job's preview when its inputs changed; the history load,
+    // when its section is open and the project's history is not there yet): run after every
+    // event and message. Render only renders.
     void react() {
         AppContext ctx = context();
         post_database_steps(ctx.cell, ctx.sender);
+        request_previews(ctx.cell, ctx.sender, plan_previews());
         start_job_runs(ctx.cell, ctx.sender, ctx.start_thread);
         processed_effects(ctx);
     }

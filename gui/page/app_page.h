@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "gui/app/worker.h"
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/event_channel.h"
 #include "gui/ui/host.h"
 

@@ -1,10 +1,17 @@
-#include "gui/app/settings_saves.h"
+#include "gui/app/preview_worker.h"
+#include "gui/app/project_database_worker.h"
 #include "gui/page/create_page.h"
 
 namespace vesk::page {
 
-void start_background_work() { settings_saves().start_worker(); }
+void start_background_work() {
+    project_database().start_worker();
+    plan_previews().start_worker();
+}
 
-void finish_background_work() { settings_saves().stop(); }
+void finish_background_work() {
+    plan_previews().stop();
+    project_database().stop();
+}
 
 }  // namespace vesk::page

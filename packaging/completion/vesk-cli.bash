@@ -56,7 +56,7 @@ _vesk_cli() {
         rename)
             [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$naming --operation --help" -- "$cur")) || _filedir -d ;;
         undo)
-            [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--to --file --help" -- "$cur")) || _filedir -d ;;
+            [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--to --file --progress --help" -- "$cur")) || _filedir -d ;;
         verify)
             [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--no-direct --help" -- "$cur")) || _filedir -d ;;
     esac

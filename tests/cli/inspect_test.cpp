@@ -34,7 +34,10 @@ TEST(CliInspect, OneJsonLinePerFileWithEveryField) {
     ASSERT_EQ(lines.size(), 2u);
 
     const auto& v = lines[0];
-    EXPECT_EQ(keys(v), (std::vector<std::string>{"format", "path", "file_name", "track", "metadata"}));
+    EXPECT_EQ(keys(v), (std::vector<std::string>{"format", "path", "file_name", "track", "metadata", "complete",
+                                                  "incomplete_reason"}));
+    EXPECT_EQ(v["complete"], true);
+    EXPECT_TRUE(v["incomplete_reason"].is_null());
     EXPECT_EQ(v["format"], 2);
     EXPECT_EQ(v["path"], video.string());
     EXPECT_EQ(v["file_name"], video.filename().string());
@@ -45,12 +48,14 @@ TEST(CliInspect, OneJsonLinePerFileWithEveryField) {
     EXPECT_EQ(keys(m), (std::vector<std::string>{"package_name", "operational_pattern", "bit_rate", "audio_bit_rate",
                                                  "picture", "codec", "last_modified", "timecode", "material_package_id",
                                                  "source_package_ids", "file_package_id", "referenced_package_ids",
-                                                 "audio_sample_rate", "audio_quantization_bits"}));
+                                                 "audio_sample_rate", "audio_quantization_bits", "essence_duration"}));
     EXPECT_EQ(m["package_name"], "A001_C003_0314_10h22m33s");
-    EXPECT_EQ(m["codec"], "DNxHD 145");
+    EXPECT_EQ(m["codec"], "DNxHD 120");  // compression id 1237 at 25 fps
     EXPECT_EQ(m["timecode"], "10223300");
     EXPECT_TRUE(m["audio_bit_rate"].is_null());
-    EXPECT_EQ(keys(m["picture"]), (std::vector<std::string>{"sample_rate", "width", "height", "component_depth"}));
+    EXPECT_EQ(keys(m["picture"]),
+              (std::vector<std::string>{"sample_rate", "width", "height", "component_depth", "frame_layout"}));
+    EXPECT_EQ(m["picture"]["frame_layout"], "FullFrame");
     EXPECT_EQ(m["picture"]["sample_rate"], 25.0);
     EXPECT_EQ(m["picture"]["width"], 1920);
 
@@ -65,6 +70,19 @@ TEST(CliInspect, OneJsonLinePerFileWithEveryField) {
     EXPECT_EQ(a["audio_quantization_bits"], 24);
     EXPECT_TRUE(m["audio_sample_rate"].is_null());
     EXPECT_TRUE(m["audio_quantization_bits"].is_null());
+}
+
+TEST(CliInspect, AnIncompleteFileSaysWhy) {
+    test::TempDir dir;
+    const fs::path source = card_file("_V01.");
+    const std::string bytes = test::read_file(source);
+    test::write_file(dir / source.filename(), bytes.substr(0, bytes.size() / 2));
+    const auto result = run_command({cli_path(), "inspect", (dir / source.filename()).string()});
+    EXPECT_EQ(result.exit_status, 0) << result.err;  // read, and can still be renamed
+    const auto lines = json_lines(result.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["complete"], false);
+    EXPECT_EQ(lines[0]["incomplete_reason"], "the file ends without its random index pack");
 }
 
 TEST(CliInspect, FailuresAreReportedPerFileAndExitOne) {
@@ -127,7 +145,7 @@ TEST(CliInspect, FifosDevicesAndFoldersAreRefusedWithoutBlocking) {
     } cases[] = {{dir / "pipe.mxf", "a FIFO"}, {dir / "zero.mxf", "a character device"}, {dir / "folder.mxf", "a directory"}};
     for (const auto& c : cases) {
         // Beside its path on an inspect line; naming it on its own in regxml's message.
-        const std::string text = std::string("IO error: not a regular file (it is ") + c.kind + ")";
+        const std::string text = std::string("not a regular file (it is ") + c.kind + ")";
         const auto inspected = run_command({"/usr/bin/timeout", "10", cli_path(), "inspect", c.path.string()});
         EXPECT_EQ(inspected.exit_status, 1) << c.kind;
         const auto lines = json_lines(inspected.out);

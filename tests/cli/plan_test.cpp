@@ -93,6 +93,20 @@ TEST(CliPlan, SlashOptionsMarkerAndDestination) {
     EXPECT_EQ(targets_of(right.out).at("CLIP1_A01.402D8181.mxf"), (out / "Cam A_Lo_A01.mxf").string());
 }
 
+// A package name holding control characters (an ESC a camera menu let through, a tab) is read
+// as those characters, not as the escape text of its RegXML, and each becomes '_' in the name.
+TEST(CliPlan, ControlCharactersInAPackageNameBecomeUnderscores) {
+    test::TempDir dir;
+    const auto script = fs::path(__FILE__).parent_path() / "../fixtures/make_media.sh";
+    const auto made = test::run_command({"/bin/bash", script.string(), "-V", "-a", "1", dir.path().string(),
+                                         "A001\x1b" "C003\t0314$1", "A001C003_"});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    auto run = run_plan({dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.out.at("plan").size(), 1u);
+    EXPECT_EQ(run.out.at("plan")[0].at("target"), (dir / "A001_C003_0314$1_A01.mxf").string());
+}
+
 TEST(CliPlan, ConflictsExitWithOne) {
     test::TempDir dir;
     const auto two = copy_fixture(dir, "two");

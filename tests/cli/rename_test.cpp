@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -172,7 +173,9 @@ TEST(CliRename, MoveOntoAnotherDriveAndUndoBack) {
 
     auto undo = cli({"undo", raid.path().string(), "--to", "0"});
     ASSERT_EQ(undo.exit_status, 0) << undo.out << undo.err;
-    for (const auto& outcome : parsed(undo)["outcomes"]) EXPECT_EQ(outcome["status"], "RolledBack") << outcome.dump();
+    const json outcomes = parsed(undo)["outcomes"];  // owned: a range-for would not keep parsed()'s result
+    ASSERT_FALSE(outcomes.empty());
+    for (const auto& outcome : outcomes) EXPECT_EQ(outcome["status"], "RolledBack") << outcome.dump();
     EXPECT_EQ(names_in(folder), before);
     for (const auto& name : before)
         EXPECT_EQ(run_command({"/usr/bin/cmp", (reference / name).string(), (folder / name).string()}).exit_status, 0)
@@ -200,6 +203,41 @@ TEST(CliRename, ConflictsAndEmptyPlansAreRefusedWithoutTouchingAnything) {
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(parsed(r)["error"], "nothing to rename");
     EXPECT_EQ(names_in(dir / "empty"), std::vector<std::string>{});
+}
+
+// A subfolder that cannot be read leaves its clips out of the job: plan and rename name it on
+// standard error and exit 1, and rename still renames the clips it could read. Root reads every
+// folder, so as root the commands run as the unprivileged user nobody.
+TEST(CliRename, AnUnreadableSubfolderIsNamedAndExitsWithOne) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    const fs::path card = dir / "card";
+    fs::copy(fixtures_dir() / "two", card, fs::copy_options::recursive);
+    fs::copy(fixtures_dir() / "two", card / "locked", fs::copy_options::recursive);
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_all;
+    fs::permissions(card, open);
+    for (const auto& entry : fs::directory_iterator(card))
+        if (!entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::others_read |
+                                                                    fs::perms::owner_write | fs::perms::others_write);
+    fs::permissions(card / "locked", fs::perms::none);
+    const auto as_user = [](std::vector<std::string> args) {
+        args.insert(args.begin(), cli_path().string());
+        if (::geteuid() == 0) args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        return run_command(args);
+    };
+    const std::string named = (card / "locked").string() + ": IO error: folder cannot be read: Permission denied (os error 13)\n";
+
+    auto plan = as_user({"plan", card.string()});
+    EXPECT_EQ(plan.exit_status, 1) << plan.out << plan.err;
+    EXPECT_NE(plan.err.find(named), std::string::npos) << plan.err;
+    EXPECT_EQ(parsed(plan)["plan"].size(), 4u);
+
+    auto rename = as_user({"rename", card.string()});
+    EXPECT_EQ(rename.exit_status, 1) << rename.out << rename.err;
+    EXPECT_NE(rename.err.find(named), std::string::npos) << rename.err;
+    EXPECT_EQ(parsed(rename)["succeeded"].size(), 4u);
+    EXPECT_EQ(parsed(rename)["failed"], json::array());
 }
 
 TEST(CliRename, ArgumentErrorsExitWithStatusTwo) {
@@ -246,7 +284,9 @@ TEST(CliUndo, FailuresAreReportedPerFileAndForTheJournal) {
              {"rename", folder.string()}}) {
         auto r = cli(args);
         EXPECT_EQ(r.exit_status, 1) << args[0];
-        EXPECT_TRUE(parsed(r)["error"].get<std::string>().starts_with("JSON parsing error: ")) << r.out;
+        const std::string error = parsed(r)["error"].get<std::string>();
+        EXPECT_TRUE(error.starts_with("JSON parsing error: ")) << r.out;
+        EXPECT_TRUE(error.ends_with(": " + (folder / "rollback.vesk").string())) << r.out;  // which journal
     }
     auto missing = cli({"history", (dir / "nowhere").string()});
     EXPECT_EQ(missing.exit_status, 1);
@@ -305,7 +345,7 @@ TEST(CliUndo, AKilledRunIsUndoneCompletelyAndAnEmptyUndoIsAnError) {
         {{"undo", folder.string(), "--to", "0"},
          "nothing to undo in " + journal + " from rename point 0: no file of those runs is still renamed or copied"},
         {{"undo", folder.string(), "--to", "3"},
-         "IO error: there is no rename point 3 in " + journal + ": it records runs 0 to 0"},
+         "there is no rename point 3 in " + journal + ": it records runs 0 to 0"},
         {{"undo", "--file", journal},
          "nothing to undo in " + journal + " from rename point 0: no file of those runs is still renamed or copied"},
     };
@@ -337,6 +377,63 @@ TEST(CliRename, ASecondRunOnTheSameFolderIsRefusedWhileTheFirstRuns) {
     EXPECT_EQ(parsed(undo)["error"], text);
     auto history = parsed(cli({"history", folder.string()}));
     EXPECT_EQ(history["runs"].size(), 1u);
+}
+
+}  // namespace
+}  // namespace vesk::test
+
+namespace vesk::test {
+namespace {
+
+// A destination that is not there (a drive not mounted yet) is named as the user typed it, not
+// by the lock file the run would have made inside it.
+TEST(CliRename, AMissingDestinationIsNamedItself) {
+    TempDir dir;
+    fs::path folder = copy_fixture(dir, "card10", "card");
+    const fs::path dest = dir / "SHUTTLE_01";
+    auto r = cli({"rename", "--dest", dest.string(), folder.string()});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(parsed(r)["error"], "IO error: No such file or directory (os error 2): " + dest.string());
+}
+
+}  // namespace
+}  // namespace vesk::test
+
+#include "core/rollback/execute_plan.h"
+#include "tests/cli/cli_output.h"
+#include "tests/core/rollback/rollback_test_support.h"
+
+namespace vesk::test {
+namespace {
+
+// Undoing a large copy compares it with its original before deleting it, which takes a while
+// for camera files: --progress tells how many of its bytes have been compared.
+TEST(CliUndo, ProgressCountsTheBytesOfEachCopyCompared) {
+    TempDir dir;
+    fs::create_directories(dir / "card");
+    fs::create_directories(dir / "dest");
+    const fs::path original = dir / "card" / "A001C003_240314_R1AB.V01.mxf";
+    const std::uint64_t size = std::uint64_t{40} << 20;
+    write_file(original, std::string(size, 'v'));
+    auto report = execute_plan({plan_item(original, dir / "dest" / "DAY1_A001C003.V01.mxf")}, Operation::Copy,
+                               dir / "dest", {});
+    ASSERT_TRUE(report && report->failed.empty());
+
+    auto undo = cli({"undo", (dir / "dest").string(), "--to", "0", "--progress"});
+    ASSERT_EQ(undo.exit_status, 0) << undo.out << undo.err;
+    auto lines = json_lines(undo.err);
+    ASSERT_GE(lines.size(), 2u) << undo.err;
+    std::uint64_t compared = 0;
+    for (const auto& line : lines) {
+        if (!line["comparing"].get<bool>()) continue;
+        EXPECT_EQ(line["bytes_total"], size);
+        EXPECT_GT(line["bytes_compared"].get<std::uint64_t>(), compared);  // forward only
+        compared = line["bytes_compared"].get<std::uint64_t>();
+    }
+    EXPECT_GT(compared, 0u);
+    EXPECT_EQ(lines.back()["done"], 1);
+    EXPECT_EQ(lines.back()["total"], 1);
+    EXPECT_EQ(names_in(dir / "dest"), std::vector<std::string>{"rollback.vesk"});
 }
 
 }  // namespace

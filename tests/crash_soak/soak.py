@@ -6,12 +6,15 @@ Rename phase (--kills times): a folder tree of --files audio files, of which a f
 renamed some in place to completion; a second in-place rename over all of them is killed at a
 random moment (during the header reads, inside the file operations, or around the final save).
 
-Undo phase (--undo-kills times): the same tree after both runs completed; `vesk-cli undo FOLDER
---to 0` is killed at a random moment of its work.
+Undo phase (--undo-kills times): the same tree after three completed runs (a tenth of it, then
+all of it twice); `vesk-cli undo FOLDER --to 0` is killed at a random moment of its work, and
+in half of the attempts a second undo (back to a random rename point) is killed too, so the
+journal of several runs is left with files part-way back through their names.
 
 Copy phase (--copy-kills times): a destination that already holds one completed copy run; a
 second copy run, whose sources include a few large files, is killed while one of the large
-targets is only partly written.
+targets is only partly written. Its entries are all still Planned (outcomes are saved at the
+end), so each of them is examined against the disk: a target under its media name is complete.
 
 After every kill:
   - every history file of the journalled folder parses, with the format's required keys and
@@ -19,7 +22,8 @@ After every kill:
   - every entry's file exists exactly once, under its original or its planned name (in place),
     and every source is untouched (copy);
   - no entry recorded Done has a target that is missing or differs from its source (size and
-    content hash), so no partial copy is ever recorded as Done;
+    content hash), so no partial copy is ever recorded as Done; and no entry of a killed copy
+    run, Done or still Planned, has a partial file under its target's name;
   - one `vesk-cli undo FOLDER --to 0` restores everything: exit status 0 (or, after a killed
     undo that had finished, the error that nothing is left), every file back under the name it
     had before the first run with its content, nothing else in the folder, no entry left Done
@@ -336,9 +340,10 @@ def calibrate(args, cli, media, work, stats):
 
 # ---- undo phase ---------------------------------------------------------------------------
 
-def two_completed_runs(args, cli, media, root, checks):
-    """A tree renamed by two completed runs (a tenth of it by the first, all of it by the
-    second); the content of every file keyed by its name before the first run, or None."""
+def completed_runs(args, cli, media, root, checks):
+    """A tree renamed by three completed runs (a tenth of it by the first, all of it by the
+    second and again by the third); the content of every file keyed by its name before the
+    first run, or None."""
     first_folders = max(1, args.files // 40)
     lay_out_rename_tree(media, root, "done", first_folders)
     before_first = digests(media_files(root))
@@ -351,37 +356,51 @@ def two_completed_runs(args, cli, media, root, checks):
     for p, h in digests(media_files(root)).items():
         if p not in originals and p not in renamed_by_first:
             originals[p] = h
-    result = cli.run("rename", root)
-    if not checks.expect(result.returncode == 0, f"second run: {result.stdout[:400]}{result.stderr[:400]}"):
-        return None
+    for extra in ([], ["--mode", "variables", "--pattern", "SOAK3_{track}"]):
+        result = cli.run("rename", *extra, root)
+        if not checks.expect(result.returncode == 0, f"later run: {result.stdout[:400]}{result.stderr[:400]}"):
+            return None
     return originals
+
+
+def names_per_file(runs):
+    """Every name each file may have had, keyed by its name after the last run."""
+    names_of = {}
+    for e in runs[-1]["entries"]:
+        names_of[e["new_path"]] = {e["original_path"], e["new_path"]}
+    for run in reversed(runs[:-1]):
+        back = {e["new_path"]: e["original_path"] for e in run["entries"]}
+        for names in names_of.values():
+            names |= {back[x] for x in list(names) if x in back}
+    return names_of
+
+
+def killed_undo(cli, root, point, stats, rng):
+    started = time.monotonic()
+    process = cli.spawn("undo", root, "--to", point)
+    time.sleep(rng.uniform(0, stats["undo_time"] * 1.1))
+    killed = kill(process)
+    return killed, time.monotonic() - started
 
 
 def undo_attempt(n, args, cli, media, work, rng, stats):
     checks = Checks()
     root = work / f"undo{n:02d}"
     shutil.rmtree(root, ignore_errors=True)
-    originals = two_completed_runs(args, cli, media, root, checks)
+    originals = completed_runs(args, cli, media, root, checks)
     if originals is None:
         return checks, "runs failed"
     runs = json.loads((root / "rollback.vesk").read_text())["runs"]
-    names_of = {}  # every name a file may have: original, after run 0, after run 1
-    for e in runs[1]["entries"]:
-        names_of[e["new_path"]] = {e["original_path"], e["new_path"]}
-    back = {e["new_path"]: e["original_path"] for e in runs[0]["entries"]}
-    for final, names in names_of.items():
-        names |= {back[x] for x in list(names) if x in back}
+    names_of = names_per_file(runs)
 
-    started = time.monotonic()
-    process = cli.spawn("undo", root, "--to", 0)
-    time.sleep(rng.uniform(0, stats["undo_time"] * 1.1))
-    killed = kill(process)
-    elapsed = time.monotonic() - started
+    kills = [killed_undo(cli, root, 0, stats, rng)]
+    if rng.random() < 0.5:
+        kills.append(killed_undo(cli, root, rng.randrange(len(runs)), stats, rng))
 
     if load_journal(root, cli, checks) is None:
         return checks, "journal unreadable"
     present = set(media_files(root))
-    checks.expect(len(present) == len(names_of), f"{len(present)} files after the killed undo, {len(names_of)} before")
+    checks.expect(len(present) == len(names_of), f"{len(present)} files after the killed undos, {len(names_of)} before")
     restored = 0
     for final, names in names_of.items():
         here = names & present
@@ -393,21 +412,22 @@ def undo_attempt(n, args, cli, media, work, rng, stats):
     checks.expect(not stray_temporaries(root), f"temporaries left after undo: {stray_temporaries(root)}")
     if not args.keep:
         shutil.rmtree(root, ignore_errors=True)
-    state = "finished" if not killed else f"killed after {elapsed:.3f}s"
+    states = ["finished" if not killed else f"killed after {elapsed:.3f}s" for killed, elapsed in kills]
     stats.setdefault("undo_restored_when_killed", []).append((restored, len(names_of)))
-    return checks, f"{state}: {restored}/{len(names_of)} files back before the second undo"
+    stats["undo_second_kills"] = stats.get("undo_second_kills", 0) + (len(kills) > 1 and kills[1][0])
+    return checks, f"{', then '.join(states)}: {restored}/{len(names_of)} files back before the last undo"
 
 
 def calibrate_undo(args, cli, media, work, stats):
     checks = Checks()
     root = work / "calibrate-undo"
     shutil.rmtree(root, ignore_errors=True)
-    two_completed_runs(args, cli, media, root, checks)
+    completed_runs(args, cli, media, root, checks)
     started = time.monotonic()
     cli.run("undo", root, "--to", 0)
     stats["undo_time"] = time.monotonic() - started
     shutil.rmtree(root, ignore_errors=True)
-    print(f"calibration: undo of both runs took {stats['undo_time']:.3f}s", flush=True)
+    print(f"calibration: undo of the three runs took {stats['undo_time']:.3f}s", flush=True)
 
 
 # ---- copy phase ---------------------------------------------------------------------------
@@ -490,17 +510,25 @@ def copy_attempt(n, args, cli, media, work, rng, stats):
     checks.expect(not strays, f"left in the destination: {strays}")
     partial_left = 0
     done = 0
+    complete_found = 0
     if len(runs) == 2:
         for e in runs[1]["entries"]:
             old, new = e["original_path"], e["new_path"]
             exists = os.path.exists(new)
             complete = exists and os.path.getsize(new) == sizes[old] and digest(new) == hashes[old]
+            stats["copy_entries_examined"] = stats.get("copy_entries_examined", 0) + 1
+            complete_found += complete
             if e["status"] == "Done":
                 done += 1
                 checks.expect(complete, f"Done but {'partial' if exists else 'missing'}: {new}")
             elif exists and not complete:
+                # Still Planned: the run was killed before it saved. A copy is written under a
+                # hidden or unnamed file and gets its media name only once complete.
                 partial_left += 1
+                checks.expect(False, f"{e['status']} with a partial copy under its name: {new} "
+                                     f"({os.path.getsize(new)} of {sizes[old]} bytes)")
     stats["partial_left"] = stats.get("partial_left", 0) + partial_left
+    stats["copies_complete_when_killed"] = stats.get("copies_complete_when_killed", 0) + complete_found
     stats["copy_mid_file"] = stats.get("copy_mid_file", 0) + (1 if mid_file else 0)
 
     if undo_everything(dest, cli, checks):
@@ -514,7 +542,7 @@ def copy_attempt(n, args, cli, media, work, rng, stats):
     if not args.keep:
         shutil.rmtree(base, ignore_errors=True)
     state = "finished" if not killed else ("mid-file" if mid_file else "between files")
-    return checks, f"killed {state}: {done} Done, {partial_left} partial targets left"
+    return checks, f"killed {state}: {done} Done, {complete_found} complete copies, {partial_left} partial targets left"
 
 
 # ---- main ---------------------------------------------------------------------------------
@@ -578,10 +606,13 @@ def main():
     print(f"rename: {failed} attempts with a failed check; stray journal temporaries left by kills: "
           f"{stats.get('stray_temporaries', 0)}")
     partial = [r for r, total in stats.get("undo_restored_when_killed", []) if 0 < r < total]
-    print(f"undo: {args.undo_kills} kills of `undo --to 0` over two runs; {len(partial)} killed part-way"
-          + (f" (after {min(partial)} to {max(partial)} files were back)" if partial else "")
+    print(f"undo: {args.undo_kills} kills of `undo --to 0` over three runs, {stats.get('undo_second_kills', 0)} "
+          f"followed by a second killed undo; {len(partial)} left files part-way back"
+          + (f" ({min(partial)} to {max(partial)} files under their first names)" if partial else "")
           + f"; {undo_failed} attempts with a failed check")
     print(f"copy: {args.copy_kills} kills, {stats.get('copy_mid_file', 0)} while a file was partly written; "
+          f"{stats.get('copy_entries_examined', 0)} entries of killed runs examined, "
+          f"{stats.get('copies_complete_when_killed', 0)} complete copies found under their names; "
           f"{copy_failed} attempts with a failed check; partial targets left under their names: {stats.get('partial_left', 0)}")
     if not args.work and not args.keep:
         shutil.rmtree(work, ignore_errors=True)

@@ -22,6 +22,11 @@ function reason(page) {
   return page.evaluate(() => document.querySelector('#analysis .action-bar .summary-line')?.textContent ?? null);
 }
 
+// The preview is computed off the window's thread: the column is busy until it has come.
+function previewSettled(page) {
+  return page.waitForFunction(() => !document.querySelector('#analysis[aria-busy]'));
+}
+
 async function processDisabled(page) {
   return page.locator('#analysis .action-bar button', { hasText: 'Process' }).isDisabled();
 }
@@ -177,6 +182,31 @@ describe('analysis column', () => {
     }
   });
 
+  test('a file that appears at a target after the preview is shown at Process, and nothing runs', async () => {
+    const app = await startApp();
+    try {
+      const two = copyOf('two', scratch);
+      await dropAndWait(app, two);
+      await previewSettled(app.page);
+      assert.equal(await processDisabled(app.page), false);
+      const before = await rows(app.page);
+      assert.ok(before.every((r) => !r.conflict), JSON.stringify(before));
+      // An editor exports into the card meanwhile, under one of the proposed names.
+      copyFileSync(path.join(two, before[0].old), path.join(two, before[0].name));
+      await app.page.locator('#analysis .action-bar button', { hasText: 'Process' }).click();
+      await app.page.waitForFunction(() => document.querySelector('#analysis .banner.amber'));
+      const banner = await app.page.$$eval('#analysis .banner.amber li', (items) => items.map((li) => li.textContent));
+      assert.deepEqual(banner, [`target exists: ${path.join(two, before[0].name)}`]);
+      assert.equal((await rows(app.page))[0].conflict, true);
+      assert.equal(await reason(app.page), 'naming conflicts must be resolved');
+      assert.equal(await processDisabled(app.page), true);
+      assert.equal(await app.page.locator('#sources .job-card .chip').textContent(), 'Ready');
+      assert.equal(existsSync(path.join(two, 'rollback.vesk')), false);
+    } finally {
+      await app.close();
+    }
+  });
+
   test('copying into a destination chosen through the folder chooser', async () => {
     const dest = path.join(scratch, 'dest');
     mkdirSync(dest);
@@ -195,6 +225,7 @@ describe('analysis column', () => {
       await destination.click();
       // The button keeps the focus while the chooser answers; its text follows all the same.
       await app.page.waitForFunction((d) => document.querySelector('#analysis .destination-btn')?.textContent === `Dest: ${d}`, dest);
+      await previewSettled(app.page);
       assert.equal(await reason(app.page), null);
       // The targets moved into the destination; their names did not change.
       assert.deepEqual((await rows(app.page)).map((r) => r.name), names);

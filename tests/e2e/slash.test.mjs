@@ -56,6 +56,17 @@ async function newNames(page) {
   return names.map(unmarked).sort();
 }
 
+// The names are previewed on a worker after the dialog's choice: waits until they are the
+// expected ones (or the time runs out), then compares, so a failure shows what was there.
+async function expectNames(page, want) {
+  await page.waitForFunction((w) => {
+    const names = [...document.querySelectorAll('#analysis .rename-row .new-name')]
+      .map((n) => n.textContent.replace(/_(Hi|Lo)_/, '_')).sort();
+    return JSON.stringify(names) === JSON.stringify(w);
+  }, want, { timeout: 10000 }).catch(() => {});
+  assert.deepEqual(await newNames(page), want);
+}
+
 async function click(page, name) {
   await modal(page).getByRole('button', { name, exact: true }).click();
 }
@@ -112,7 +123,7 @@ describe('slash dialog', () => {
     await click(app.page, 'OK');
     await waitForNoDialog(app.page);
     // Each package is named with its own choice.
-    assert.deepEqual(await newNames(app.page), ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
+    await expectNames(app.page, ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
   });
 
   test('Apply to All uses the choice for every name and asks again next time', async () => {
@@ -125,7 +136,7 @@ describe('slash dialog', () => {
     await app.page.waitForFunction(() => document.querySelector('.modal-overlay .slash-option.selected button')?.textContent === 'Take Left', null, { timeout: 5000 });
     await click(app.page, 'Apply to All');
     await waitForNoDialog(app.page);
-    assert.deepEqual(await newNames(app.page), ['A_A01.mxf', 'A_V01.mxf', 'C_A01.mxf', 'C_V01.mxf']);
+    await expectNames(app.page, ['A_A01.mxf', 'A_V01.mxf', 'C_A01.mxf', 'C_V01.mxf']);
   });
 
   test('Remember makes the choice the default; the next analysis of the show asks nothing', async () => {
@@ -136,7 +147,7 @@ describe('slash dialog', () => {
     await app.page.waitForFunction(() => document.querySelector('.modal-overlay .slash-option.selected button')?.textContent === 'Take Right', null, { timeout: 5000 });
     await click(app.page, 'Remember');
     await waitForNoDialog(app.page);
-    assert.deepEqual(await newNames(app.page), ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
+    await expectNames(app.page, ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
     assert.equal(await app.page.locator('#slash-mode').inputValue(), 'right');
 
     await app.drop([copy()]);
@@ -144,6 +155,6 @@ describe('slash dialog', () => {
     // The held-back project prompt may follow now, but no '/' dialog.
     await app.page.waitForTimeout(500);
     assert.equal(await modal(app.page).count(), 0);
-    assert.deepEqual(await newNames(app.page), ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
+    await expectNames(app.page, ['B_A01.mxf', 'B_V01.mxf', 'D_A01.mxf', 'D_V01.mxf']);
   });
 });

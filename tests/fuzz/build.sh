@@ -73,7 +73,7 @@ cmp -s "$asm.new" "$asm" && rm "$asm.new" || mv "$asm.new" "$asm"
 # accepts; it announces a concepts level just below the one the header checks for.
 common=(-std=gnu++2b -U__cpp_concepts -D__cpp_concepts=202002L -O1 -g -fno-omit-frame-pointer
         -fno-sanitize-recover=undefined -I"$src" $(pkg-config --cflags libpcre2-8))
-libs=(-lpugixml -lfmt $(pkg-config --libs libpcre2-8))
+libs=(-lpugixml -lfmt -licuuc $(pkg-config --libs libpcre2-8))
 
 # The core modules the readers live in, compiled once (sanitizers and coverage, no fuzzer
 # main) and linked into every target; an object is rebuilt when its source is newer.
@@ -146,6 +146,14 @@ cp "$here"/seeds/rollback/* "$seeds/rollback_fuzz/"
 cp "$here"/seeds/convention/* "$seeds/convention_fuzz/"
 
 cd "$out"  # fork mode writes its job logs to the working folder
+# Crash reports name functions and lines only through clang's own symbolizer (Debian's llvm-16
+# installs it under a versioned name, which the sanitizers do not look for).
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ]; then
+  for s in /usr/lib/llvm-16/bin/llvm-symbolizer "$(command -v llvm-symbolizer-16 || true)"; do
+    [ -x "$s" ] && { export ASAN_SYMBOLIZER_PATH=$s UBSAN_SYMBOLIZER_PATH=$s; break; }
+  done
+  [ -n "${ASAN_SYMBOLIZER_PATH:-}" ] || echo "build.sh: no llvm-symbolizer-16; crash reports will lack names and lines" >&2
+fi
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "corpus/$t" "crashes/$t"

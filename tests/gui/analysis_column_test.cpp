@@ -7,9 +7,12 @@
 
 #include <cstdlib>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
+#include "gui/app/actions.h"
 #include "gui/app/analysis_actions.h"
 #include "gui/app/plan_memo.h"
+#include "gui/app/preview.h"
+#include "gui/app/jobs.h"
 #include "gui/app/reducer.h"
 #include "gui/page/app_page.h"
 #include "gui/ui/render.h"
@@ -470,13 +473,28 @@ protected:
             s.settings.res_marker = false;
         });
     }
-    void process() { dispatch(R"({"event":"click","action":"process","args":[]})"); }
+    // The press, then what the event handler does after it: the preview worker's answer (with
+    // no worker started it is computed at once, here) applied, and the runs it asks for started.
+    void process() {
+        dispatch(R"({"event":"click","action":"process","args":[]})");
+        react();
+    }
+    void react() {
+        for (int turn = 0; turn < 3; ++turn) {
+            request_previews(cell, rx.sender(), previews);
+            for (AppEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
+            start_job_runs(cell, rx.sender(), started.starter());
+        }
+    }
     // Runs the started thread's work here and applies what it sent.
     void finish_run() {
         ASSERT_EQ(started.work.size(), 1u);
         started.work[0]();
-        for (JobEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
+        for (AppEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
     }
+    std::string column_html() { return ui::render_html(components::analysis_column(cell.read())); }
+
+    PreviewWorker previews;
 };
 
 TEST_F(ProcessAction, AConflictFreePlanGoesProcessingSavesTheSettingsAndRunsInPlace) {
@@ -509,7 +527,7 @@ TEST_F(ProcessAction, CopiesIntoTheDestinationWithTheChosenOperation) {
     EXPECT_TRUE(fs::exists(tmp / "card" / "CLIPV01.11111111.mxf"));  // copied, not moved
 }
 
-TEST_F(ProcessAction, EveryStopIsSilent) {
+TEST_F(ProcessAction, EveryStopBeforeTheCheckIsSilent) {
     struct Case {
         const char* name;
         std::function<void(AppState&)> set;
@@ -520,24 +538,18 @@ TEST_F(ProcessAction, EveryStopIsSilent) {
         {"no analysis", [](AppState& s) { s.jobs[0].analysis.reset(); }},
         {"no folder to record the run in", [](AppState& s) { s.jobs[0].folders.clear(); }},
         {"copy without destination", [](AppState& s) { s.settings.in_place = false; }},
-        {"empty plan", [](AppState& s) { s.jobs[0].analysis->files.clear(); }},
-        {"plan error", [](AppState& s) { s.jobs[0].analysis->files[0].path = "/"; }},
-        {"conflicts", [](AppState& s) {
-             s.settings.mode = NamingMode::Variables;
-             s.settings.pattern = "same";
-             s.jobs[0].analysis->files[1].track = s.jobs[0].analysis->files[0].track;
-         }},
         // A second press before the page has disabled the button must not start a second run
         // over the same files (two runs would race for the same journal).
         {"already processing", [](AppState& s) { s.jobs[0].state = JobState::Processing{0, 0}; }},
         {"done", [](AppState& s) { s.jobs[0].state = JobState::Done{}; }},
+        {"a check under way", [](AppState& s) { s.jobs[0].preview.process_asked = true; }},
     };
     for (const Case& c : cases) {
         AppState saved = cell.read();
         cell.write([&](AppState& s) { c.set(s); });
         AppState before = cell.read();
         unsigned long version = cell.version();
-        process();
+        dispatch(R"({"event":"click","action":"process","args":[]})");
         EXPECT_EQ(cell.version(), version) << c.name;
         EXPECT_TRUE(started.work.empty()) << c.name;
         EXPECT_EQ(cell.read().jobs.size(), before.jobs.size()) << c.name;
@@ -547,6 +559,80 @@ TEST_F(ProcessAction, EveryStopIsSilent) {
         cell.write([&](AppState& s) { s = saved; });
     }
     EXPECT_FALSE(stored());
+}
+
+// A plan that cannot run is not run, and the column says why: the press checks again and the
+// preview shows what the check found, with Process disabled.
+TEST_F(ProcessAction, APlanThatCannotRunStaysReadyAndTheColumnSaysWhy) {
+    struct Case {
+        const char* name;
+        std::function<void(AppState&)> set;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"no media", [](AppState& s) { s.jobs[0].analysis->files.clear(); }, "no MXF media files in this folder"},
+        {"plan error", [](AppState& s) { s.jobs[0].analysis->files[0].path = "/"; },
+         "Naming conflicts — resolve before processing"},
+        {"conflicts",
+         [](AppState& s) {
+             s.settings.mode = NamingMode::Variables;
+             s.settings.pattern = "same";
+             s.jobs[0].analysis->files[1].track = s.jobs[0].analysis->files[0].track;
+         },
+         "duplicate target: "},
+    };
+    for (const Case& c : cases) {
+        AppState saved = cell.read();
+        cell.write([&](AppState& s) { c.set(s); });
+        process();
+        EXPECT_TRUE(started.work.empty()) << c.name;
+        EXPECT_EQ(cell.read().jobs[0].state, JobState(JobState::Ready{})) << c.name;
+        std::string html = column_html();
+        EXPECT_NE(html.find(c.shown), std::string::npos) << c.name;
+        EXPECT_NE(html.find("disabled"), std::string::npos) << c.name;
+        cell.write([&](AppState& s) { s = saved; });
+    }
+    EXPECT_FALSE(stored());
+}
+
+// The preview was clean when it was computed; then a file appeared at one of its targets (an
+// editor exported into the card, another machine renamed there). Process must not run over it
+// nor do nothing: the conflict it finds becomes the preview.
+TEST_F(ProcessAction, AFileThatAppearedAtATargetAfterThePreviewIsShownAndNothingRuns) {
+    react();
+    ASSERT_TRUE(preview_current(cell.read().jobs[0], cell.read().settings));
+    ASSERT_TRUE(cell.read().jobs[0].preview.view->conflicts.empty());
+    ASSERT_EQ(column_html().find("naming conflicts"), std::string::npos);
+
+    test::write_file(tmp / "card" / "CLIP_V01.mxf", "exported meanwhile");
+    process();
+
+    EXPECT_TRUE(started.work.empty());
+    EXPECT_EQ(cell.read().jobs[0].state, JobState(JobState::Ready{}));
+    const PlanView& view = *cell.read().jobs[0].preview.view;
+    ASSERT_EQ(view.conflicts.size(), 1u);
+    EXPECT_NE(view.conflicts[0].find("CLIP_V01.mxf"), std::string::npos) << view.conflicts[0];
+    EXPECT_TRUE(view.groups[0].items[0].conflict);
+    std::string html = column_html();
+    EXPECT_NE(html.find("naming conflicts must be resolved"), std::string::npos);
+    EXPECT_EQ(test::read_file(tmp / "card" / "CLIP_V01.mxf"), "exported meanwhile");
+    EXPECT_TRUE(fs::exists(tmp / "card" / "CLIPV01.11111111.mxf"));
+}
+
+// While the preview for the settings in force is being computed, the column says so and
+// Process waits for it.
+TEST_F(ProcessAction, WhileThePreviewIsComputedTheColumnSaysChecking) {
+    std::string html = column_html();
+    EXPECT_NE(html.find("checking…"), std::string::npos);
+    EXPECT_NE(html.find("aria-busy"), std::string::npos);
+    react();
+    html = column_html();
+    EXPECT_EQ(html.find("checking…"), std::string::npos);
+    EXPECT_NE(html.find("CLIP_V01.mxf"), std::string::npos);
+    dispatch(R"({"event":"input","action":"set_prefix","args":[],"value":"X"})");
+    EXPECT_NE(column_html().find("checking…"), std::string::npos);
+    // The rows computed last stay while the next are computed.
+    EXPECT_NE(column_html().find("CLIP_V01.mxf"), std::string::npos);
 }
 
 // ---- through the page ----------------------------------------------------------------------

@@ -32,16 +32,16 @@ TEST(CopyProgress, TheCardShowsTheFileUnderWayAndTheCountFromTheStart) {
     job.state = JobState::Processing{0, 0};
     s.jobs.push_back(job);
     // The run's first message carries the count before any file is done.
-    apply_event(s, JobEvent::ProcessingProgress{1, 0, 3});
+    apply_event(s, AppEvent::ProcessingProgress{1, 0, 3});
     EXPECT_EQ(s.jobs[0].state.chip().label, "Processing 0/3");
-    apply_event(s, JobEvent::ProcessingProgress{1, 1, 3, FileCopy{"A001_C003_V01.mxf", 455'000'000, 910'000'000, 0}});
+    apply_event(s, AppEvent::ProcessingProgress{1, 1, 3, FileCopy{"A001_C003_V01.mxf", 455'000'000, 910'000'000, 0}});
     std::string html = ui::render_html(components::processed_card(components::processed_item(s.jobs[0]), false));
     EXPECT_NE(html.find(">1 / 3 files<"), std::string::npos) << html;
     EXPECT_NE(html.find(">Copying A001_C003_V01.mxf<"), std::string::npos) << html;
     EXPECT_NE(html.find("style=\"width: 50%;\""), std::string::npos) << html;
     EXPECT_NE(html.find(">455 MB of 910 MB (50%)<"), std::string::npos) << html;
     // The next file's message without a copy leaves no stale bytes.
-    apply_event(s, JobEvent::ProcessingProgress{1, 2, 3});
+    apply_event(s, AppEvent::ProcessingProgress{1, 2, 3});
     html = ui::render_html(components::processed_card(components::processed_item(s.jobs[0]), false));
     EXPECT_EQ(html.find("Copying"), std::string::npos);
 }

@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/history.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/processing.h"
 #include "gui/app/project_dialog.h"
 #include "gui/app/projects.h"
 #include "gui/app/reducer.h"
-#include "gui/app/settings_saves.h"
+#include "gui/app/project_database_worker.h"
 #include "gui/components/header.h"
 #include "gui/ui/render.h"
-#include "tests/core/memory/damaged_database.h"
-#include "tests/core/memory/other_process_lock.h"
+#include "tests/core/project_database/damaged_database.h"
+#include "tests/core/project_database/other_process_lock.h"
 #include "tests/gui/database_steps.h"
 #include "tests/gui/fake_host.h"
 #include "tests/support/test_support.h"
@@ -65,7 +65,7 @@ const std::string kLocked = "Project memory database error: database is locked";
 class DatabaseFaults : public ::testing::Test {
 protected:
     void SetUp() override { ::setenv("VESK_MEMORY_DB", db().c_str(), 1); }
-    void TearDown() override { settings_saves().stop(); }
+    void TearDown() override { project_database().stop(); }
 
 public:  // the locked cases' steps use these
     fs::path db() const { return dir / "vesk.db"; }
@@ -97,7 +97,7 @@ public:  // the locked cases' steps use these
         return s;
     }
 
-    JobEvent::ProcessingDone finished_run() {
+    AppEvent::ProcessingDone finished_run() {
         return {5, ExecutionReport{.rollback_path = dir / "CARD" / "rollback.vesk", .operation = Operation::Move}};
     }
 
@@ -219,7 +219,7 @@ const LockedCase locked_cases[] = {
      [](DatabaseFaults& t, StateCell& cell) {
          cell.write([&](AppState& s) {
              s = t.state_with_finished_job();
-             JobEvent::ProcessingDone done = t.finished_run();
+             AppEvent::ProcessingDone done = t.finished_run();
              apply_processing_done(s, done);
          });
      },
@@ -253,7 +253,7 @@ TEST_P(LockedDatabase, TheStepReturnsLoadingAndTheAnswerComesAsAMessage) {
     lock.emplace(db(), OtherProcessLock::Kind::Exclusive);
     ASSERT_TRUE(lock->held());
     // Started after the other process was forked, with no connection of its own open.
-    settings_saves().start_worker();
+    project_database().start_worker();
     Watchdog watchdog;
     StateCell cell{initial_state()};
 
@@ -264,9 +264,9 @@ TEST_P(LockedDatabase, TheStepReturnsLoadingAndTheAnswerComesAsAMessage) {
     EXPECT_TRUE(run.step.loading(cell.read())) << status(cell.read());
 
     if (run.let_go) lock.reset();
-    settings_saves().flush();  // every step has run and answered
+    project_database().flush();  // every step has run and answered
     lock.reset();
-    for (JobEvent& event : answers.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(event)); });
+    for (AppEvent& event : answers.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(event)); });
     if (run.let_go) {
         run.step.loaded(*this, cell.read());
     } else {
@@ -286,7 +286,7 @@ TEST_F(DatabaseFaults, ASwitchInTheWindowReturnsAndItsSettingsArriveLater) {
     std::optional<OtherProcessLock> lock;
     lock.emplace(db(), OtherProcessLock::Kind::Exclusive);
     ASSERT_TRUE(lock->held());
-    settings_saves().start_worker();
+    project_database().start_worker();
     Watchdog watchdog;
     test::FakeHost host;
     page::AppPage page(host, test::quiet_page());
@@ -310,7 +310,7 @@ TEST_F(DatabaseFaults, ASaveThatCannotBeWrittenIsSaidInTheWindow) {
     std::optional<OtherProcessLock> lock;
     lock.emplace(db(), OtherProcessLock::Kind::Exclusive);
     ASSERT_TRUE(lock->held());
-    settings_saves().start_worker();
+    project_database().start_worker();
     Watchdog watchdog;
     test::FakeHost host;
     page::AppPage page(host, test::quiet_page());
@@ -325,7 +325,7 @@ TEST_F(DatabaseFaults, ASaveThatCannotBeWrittenIsSaidInTheWindow) {
     lock.reset();
     page.on_message(R"({"event":"input","action":"set_prefix","value":"EP102"})");
     ASSERT_TRUE(host.run_until([&] { return !page.state().database_error; }));
-    settings_saves().flush();
+    project_database().flush();
     EXPECT_EQ(store().get("_default").value()->prefix, "EP102");
 }
 
@@ -337,7 +337,7 @@ TEST_F(DatabaseFaults, StepsAreAnsweredInOrderAndOnlyTheNewestSwitchApplies) {
     std::optional<OtherProcessLock> lock;
     lock.emplace(db(), OtherProcessLock::Kind::Exclusive);
     ASSERT_TRUE(lock->held());
-    settings_saves().start_worker();
+    project_database().start_worker();
     Watchdog watchdog;
 
     AppState start = initial_state();
@@ -364,7 +364,7 @@ TEST_F(DatabaseFaults, StepsAreAnsweredInOrderAndOnlyTheNewestSwitchApplies) {
     EXPECT_EQ(cell.read().current_project, "Show");
     EXPECT_EQ(cell.read().settings.prefix, "S2");  // the read saw the save before it
     for (const std::string& p : prefixes) EXPECT_NE(p, "O");
-    settings_saves().flush();
+    project_database().flush();
     EXPECT_EQ(store().last_project().value(), "Show");
     EXPECT_EQ(store().get("Show").value()->prefix, "S2");
 }
@@ -410,7 +410,7 @@ TEST_F(DatabaseFaults, DamagedDatabaseFileEveryStepGoesOnAndSaysWhy) {
         EXPECT_FALSE(prompted.project_dialog->loading);
 
         AppState finished = state_with_finished_job();
-        JobEvent::ProcessingDone done = finished_run();
+        AppEvent::ProcessingDone done = finished_run();
         apply_processing_done(finished, done);
         test::settle(finished);
         EXPECT_EQ(finished.jobs[0].state, JobState(JobState::Done{}));

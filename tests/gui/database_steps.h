@@ -11,7 +11,7 @@
 
 #include "gui/app/event_channel.h"
 #include "gui/app/reducer.h"
-#include "gui/app/settings_saves.h"
+#include "gui/app/project_database_worker.h"
 #include "gui/app/state_cell.h"
 
 namespace vesk::test {
@@ -20,10 +20,10 @@ inline void settle(AppState& state) {
     EventReceiver answers([] {});
     for (;;) {
         std::vector<DatabaseStep> steps = std::exchange(state.database_steps, {});
-        for (DatabaseStep& step : steps) settings_saves().post([&] { step.run(answers.sender()); });
+        for (DatabaseStep& step : steps) project_database().post([&] { step.run(answers.sender()); });
         auto events = answers.take_all();
         if (steps.empty() && events.empty()) return;
-        for (JobEvent& event : events) apply_event(state, std::move(event));
+        for (AppEvent& event : events) apply_event(state, std::move(event));
     }
 }
 
@@ -38,7 +38,7 @@ inline bool answers_until(StateCell& cell, EventReceiver& receiver, const std::f
         if (std::chrono::steady_clock::now() > deadline) return false;
         auto events = receiver.take_all();
         if (events.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        for (JobEvent& event : events) cell.write([&](AppState& s) { apply_event(s, std::move(event)); });
+        for (AppEvent& event : events) cell.write([&](AppState& s) { apply_event(s, std::move(event)); });
     }
     return true;
 }

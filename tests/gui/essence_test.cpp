@@ -47,7 +47,7 @@ AppState state_with_jobs(int count) {
     return s;
 }
 
-void finish(AppState& s, JobId job, Analysis analysis) { apply_event(s, JobEvent::AnalysisDone{job, std::move(analysis)}); }
+void finish(AppState& s, JobId job, Analysis analysis) { apply_event(s, AppEvent::AnalysisDone{job, std::move(analysis)}); }
 
 std::string view_of(const AppState& s) { return ui::render_html(components::essence_dialog_view(s)); }
 
@@ -66,7 +66,7 @@ TEST(EssenceDialog, AnalysesWithGapsOpenItForTheFirstAndQueueTheRestOnce) {
     finish(s, 1, incomplete("P1"));
     finish(s, 3, incomplete("P3"));
     // A failed analysis keeps its earlier gaps but adds nothing.
-    apply_event(s, JobEvent::AnalysisDone{3, std::unexpected(std::string("gone"))});
+    apply_event(s, AppEvent::AnalysisDone{3, std::unexpected(std::string("gone"))});
     finish(s, 2, complete("P2"));
     EXPECT_EQ(*s.essence_dialog, (EssenceDialog{.job = 1, .pending_jobs = {3, 0}}));
 }

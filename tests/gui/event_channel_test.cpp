@@ -9,19 +9,19 @@
 namespace vesk {
 namespace {
 
-std::uint64_t done_of(const JobEvent& e) { return std::get<JobEvent::AnalysisProgress>(e.value).done; }
+std::uint64_t done_of(const AppEvent& e) { return std::get<AppEvent::AnalysisProgress>(e.value).done; }
 
 TEST(EventChannel, KeepsOrderAndWakesOncePerBurst) {
     int wakes = 0;
     EventReceiver rx([&] { ++wakes; });
     EventSender tx = rx.sender();
-    for (std::uint64_t i = 0; i < 5; ++i) tx.send(JobEvent::AnalysisProgress{1, i, 5});
+    for (std::uint64_t i = 0; i < 5; ++i) tx.send(AppEvent::AnalysisProgress{1, i, 5});
     EXPECT_EQ(wakes, 1);
     auto events = rx.take_all();
     ASSERT_EQ(events.size(), 5u);
     for (std::uint64_t i = 0; i < 5; ++i) EXPECT_EQ(done_of(events[i]), i);
     EXPECT_TRUE(rx.take_all().empty());
-    tx.send(JobEvent::AnalysisProgress{1, 9, 9});
+    tx.send(AppEvent::AnalysisProgress{1, 9, 9});
     EXPECT_EQ(wakes, 2);  // drained, so the next event wakes again
 }
 
@@ -32,14 +32,14 @@ TEST(EventChannel, ManySendersLoseNothingAndKeepEachSendersOrder) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([tx = rx.sender(), t] {
-            for (int i = 0; i < kEach; ++i) tx.send(JobEvent::AnalysisProgress{JobId(t), std::uint64_t(i), kEach});
+            for (int i = 0; i < kEach; ++i) tx.send(AppEvent::AnalysisProgress{JobId(t), std::uint64_t(i), kEach});
         });
     }
     std::vector<std::uint64_t> next(kThreads, 0);
     std::size_t received = 0;
     auto drain = [&] {
-        for (const JobEvent& e : rx.take_all()) {
-            const auto& p = std::get<JobEvent::AnalysisProgress>(e.value);
+        for (const AppEvent& e : rx.take_all()) {
+            const auto& p = std::get<AppEvent::AnalysisProgress>(e.value);
             EXPECT_EQ(p.done, next[p.job]);
             next[p.job] = p.done + 1;
             ++received;
@@ -58,13 +58,13 @@ TEST(EventChannel, SendsAfterTheReceiverIsGoneAreDropped) {
     {
         EventReceiver rx([&] { ++wakes; });
         tx = rx.sender();
-        tx.send(JobEvent::AnalysisProgress{1, 1, 2});
+        tx.send(AppEvent::AnalysisProgress{1, 1, 2});
     }
-    tx.send(JobEvent::AnalysisProgress{1, 2, 2});
-    tx.send(JobEvent::AnalysisDone{1, Analysis{}});
+    tx.send(AppEvent::AnalysisProgress{1, 2, 2});
+    tx.send(AppEvent::AnalysisDone{1, Analysis{}});
     EXPECT_EQ(wakes, 1);
     EventSender nowhere;
-    nowhere.send(JobEvent::AnalysisProgress{1, 1, 1});  // a default sender sends nowhere
+    nowhere.send(AppEvent::AnalysisProgress{1, 1, 1});  // a default sender sends nowhere
 }
 
 TEST(EventChannel, WakeUpMayDrainOnTheSendingThread) {
@@ -73,8 +73,8 @@ TEST(EventChannel, WakeUpMayDrainOnTheSendingThread) {
     std::size_t drained = 0;
     rx = std::make_unique<EventReceiver>([&] { drained += rx->take_all().size(); });
     EventSender tx = rx->sender();
-    tx.send(JobEvent::AnalysisProgress{1, 1, 2});
-    tx.send(JobEvent::AnalysisProgress{1, 2, 2});
+    tx.send(AppEvent::AnalysisProgress{1, 1, 2});
+    tx.send(AppEvent::AnalysisProgress{1, 2, 2});
     EXPECT_EQ(drained, 2u);
 }
 
@@ -82,12 +82,12 @@ TEST(EventChannel, SynchronousDrainThatSendsAgainDoesNotDeadlock) {
     std::unique_ptr<EventReceiver> rx;
     std::vector<std::uint64_t> applied;
     rx = std::make_unique<EventReceiver>([&] {
-        for (const JobEvent& e : rx->take_all()) {
+        for (const AppEvent& e : rx->take_all()) {
             applied.push_back(done_of(e));
-            if (done_of(e) == 1) rx->sender().send(JobEvent::AnalysisProgress{1, 2, 2});
+            if (done_of(e) == 1) rx->sender().send(AppEvent::AnalysisProgress{1, 2, 2});
         }
     });
-    rx->sender().send(JobEvent::AnalysisProgress{1, 1, 2});
+    rx->sender().send(AppEvent::AnalysisProgress{1, 1, 2});
     EXPECT_EQ(applied, (std::vector<std::uint64_t>{1, 2}));
 }
 
@@ -98,7 +98,7 @@ TEST(EventChannel, DestroyingTheReceiverWhileThreadsSendIsSafe) {
     auto rx = std::make_unique<EventReceiver>([&] { ++wakes; });
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([tx = rx->sender(), &stop] {
-            while (!stop) tx.send(JobEvent::AnalysisProgress{1, 1, 1});
+            while (!stop) tx.send(AppEvent::AnalysisProgress{1, 1, 1});
         });
     }
     for (int i = 0; i < 100; ++i) (void)rx->take_all();

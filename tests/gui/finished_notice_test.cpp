@@ -19,19 +19,19 @@ TEST(FinishedNotice, RunsAndRollbacksEndWithCountsOtherEventsWithNothing) {
     report.succeeded = {{"/media/A001/a.mxf", "/media/A001/b.mxf"}, {"/media/A001/c.mxf", "/media/A001/d.mxf"}};
     report.failed = {{"/media/A001/e.mxf", "Permission denied"}};
     struct Case {
-        JobEvent event;
+        AppEvent event;
         std::optional<FinishedNotice> notice;
     };
     std::vector<Case> cases;
-    cases.push_back({JobEvent::ProcessingDone{3, report}, FinishedNotice{"Processing finished with failures", "A001: 2 succeeded, 1 failed"}});
+    cases.push_back({AppEvent::ProcessingDone{3, report}, FinishedNotice{"Processing finished with failures", "A001: 2 succeeded, 1 failed"}});
     report.failed.clear();
-    cases.push_back({JobEvent::ProcessingDone{3, report}, FinishedNotice{"Processing finished", "A001: 2 succeeded, 0 failed"}});
-    cases.push_back({JobEvent::ProcessingDone{3, std::unexpected(std::string("No space left on device"))},
+    cases.push_back({AppEvent::ProcessingDone{3, report}, FinishedNotice{"Processing finished", "A001: 2 succeeded, 0 failed"}});
+    cases.push_back({AppEvent::ProcessingDone{3, std::unexpected(std::string("No space left on device"))},
                      FinishedNotice{"Processing failed", "A001: No space left on device"}});
-    cases.push_back({JobEvent::RollbackDone{3, false, "ignored: the job's message is what it shows"},
+    cases.push_back({AppEvent::RollbackDone{3, false, "ignored: the job's message is what it shows"},
                      FinishedNotice{"Rollback finished", "A001: Rollback complete: 3 restored, 0 failed"}});
-    cases.push_back({JobEvent::ProcessingDone{9, report}, std::nullopt});  // the job is gone
-    cases.push_back({JobEvent::ProcessingProgress{3, 1, 2}, std::nullopt});
+    cases.push_back({AppEvent::ProcessingDone{9, report}, std::nullopt});  // the job is gone
+    cases.push_back({AppEvent::ProcessingProgress{3, 1, 2}, std::nullopt});
     for (const Case& c : cases) EXPECT_EQ(finished_notice(state, c.event), c.notice);
 }
 

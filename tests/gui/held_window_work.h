@@ -32,7 +32,7 @@ struct HeldWindowWork {
 
     // Applies every event sent so far, then queues the runs the answers asked for.
     void apply_events() {
-        for (JobEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
+        for (AppEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
         start_job_runs(cell, rx.sender(), queue_work);
     }
 

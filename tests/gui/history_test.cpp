@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/app/local_time.h"
+#include "gui/state/local_time.h"
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "core/rollback/history_file.h"
 #include "gui/app/history.h"
 #include "gui/app/reducer.h"
@@ -93,7 +93,7 @@ TEST(HistoryLoaded, KeptOnlyForTheCurrentNamedProject) {
         s.current_project = c.current;
         s.history_loading = true;
         ProcessedHistoryEntry e{.folder = "/m", .created_utc = "t", .operation = "move", .status = "Done"};
-        apply_event(s, JobEvent::HistoryLoaded{c.event_project, {e}});
+        apply_event(s, AppEvent::HistoryLoaded{c.event_project, {e}});
         EXPECT_FALSE(s.history_loading) << c.name;
         EXPECT_EQ(s.project_history.has_value(), c.kept) << c.name;
         if (c.kept) {
@@ -113,7 +113,7 @@ protected:
     ThreadStarter counting = [this](std::function<void()>) { ++started; };
 
     void apply_all() {
-        for (JobEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
+        for (AppEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
     }
 };
 

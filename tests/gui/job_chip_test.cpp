@@ -1,6 +1,6 @@
 // The chip on a job's card: the state's own, except that an analysis that found no MXF file at
 // all reads "No media" rather than "Ready".
-#include "gui/app/job_chip.h"
+#include "gui/state/job_chip.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Job titles for the folders people drop: a card's Avid tree is titled by the card, every other
 // folder by its own name.
-#include "gui/app/job_title.h"
+#include "gui/state/job_title.h"
 
 #include <gtest/gtest.h>
 

@@ -98,8 +98,8 @@ TEST_F(Jobs, LateMessagesOfARemovedJobAreIgnored) {
     add("/b");
     remove_job(cell, 0);
     cell.write([](AppState& s) {
-        apply_event(s, JobEvent::AnalysisProgress{0, 1, 1});
-        apply_event(s, JobEvent::AnalysisDone{0, Analysis{}});
+        apply_event(s, AppEvent::AnalysisProgress{0, 1, 1});
+        apply_event(s, AppEvent::AnalysisDone{0, Analysis{}});
     });
     EXPECT_EQ(ids(), std::vector<JobId>{1});
     EXPECT_TRUE(cell.read().jobs[0].state.is<JobState::Analyzing>());

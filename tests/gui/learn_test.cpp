@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/actions.h"
 #include "gui/app/learn_dialog.h"
 #include "gui/app/plan_view.h"

@@ -94,7 +94,7 @@ TEST(Page, BurstOfEventsGivesOneRenderAndOnlyChangedRegions) {
     unsigned long renders_before = page.renders();
 
     EventSender tx = page.sender();
-    for (std::uint64_t i = 1; i <= 500; ++i) tx.send(JobEvent::AnalysisProgress{0, i, 500});
+    for (std::uint64_t i = 1; i <= 500; ++i) tx.send(AppEvent::AnalysisProgress{0, i, 500});
     host.run_until_quiet();
     EXPECT_EQ(chip_label_of(page.state(), 0), "Analyzing 500/500");
     EXPECT_EQ(page.renders() - renders_before, 1u);
@@ -115,7 +115,7 @@ TEST(Page, RendersArePacedToOnePerFrameWhileEventsStream) {
     page.on_drop({"/media/CARD_01"});
     std::thread producer([tx = page.sender()] {
         for (std::uint64_t i = 1; i <= 400; ++i) {
-            tx.send(JobEvent::AnalysisProgress{0, i, 400});
+            tx.send(AppEvent::AnalysisProgress{0, i, 400});
             std::this_thread::sleep_for(std::chrono::microseconds(250));
         }
     });
@@ -196,13 +196,13 @@ TEST(Page, WorkArrivingAfterThePageIsGoneIsDropped) {
         page.on_message(R"({"event":"ready"})");
         page.on_drop({"/m/A"});
         tx = page.sender();
-        tx.send(JobEvent::AnalysisProgress{0, 1, 2});  // posts a drain
+        tx.send(AppEvent::AnalysisProgress{0, 1, 2});  // posts a drain
         page.on_message(R"({"event":"click","action":"pick_folders","args":[]})");
         late_answer = host.chooser_done;
     }
     const std::size_t sent_by_the_page = host.sent.size();
     ASSERT_GT(host.pending_idle(), 0u);  // a render was still queued for it
-    tx.send(JobEvent::AnalysisProgress{0, 2, 2});
+    tx.send(AppEvent::AnalysisProgress{0, 2, 2});
     late_answer({"/m/B"});
     host.run_until_quiet();  // the drain and render queued for the old page find it gone
     EXPECT_EQ(host.sent.size(), sent_by_the_page);  // nothing rendered for a page that is gone

@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/plan_memo.h"
 #include "gui/app/reducer.h"
 #include "tests/support/test_support.h"
@@ -346,7 +346,7 @@ TEST_F(Memo, AProgressBurstThroughTheReducerComputesNothing) {
     (void)memo.view(state);
     unsigned long before = memo.computations();
     for (std::uint64_t i = 1; i <= 500; ++i) {
-        apply_event(state, JobEvent::ProcessingProgress{0, i, 500});
+        apply_event(state, AppEvent::ProcessingProgress{0, i, 500});
         (void)memo.view(state);
     }
     EXPECT_EQ(memo.computations(), before);
@@ -421,7 +421,7 @@ TEST(JobGrouping, TheAnalysisIsGroupedOnceAndAgainOnlyWhenItChanges) {
     job.id = 3;
     job.state = JobState::Analyzing{0, 2};
     state.jobs.push_back(std::move(job));
-    apply_event(state, JobEvent::AnalysisDone{3, analysis, grouped});
+    apply_event(state, AppEvent::AnalysisDone{3, analysis, grouped});
     JobAnalysis& held = state.jobs[0].analysis;
     EXPECT_EQ(held.shared_grouped(), grouped);
 
@@ -431,7 +431,7 @@ TEST(JobGrouping, TheAnalysisIsGroupedOnceAndAgainOnlyWhenItChanges) {
     EXPECT_EQ(held.grouped().groups[2].package_name, "C");
 
     // Without a grouping from the worker the job groups the analysis itself, once.
-    apply_event(state, JobEvent::AnalysisDone{3, analysis});
+    apply_event(state, AppEvent::AnalysisDone{3, analysis});
     const auto first = std::as_const(state.jobs[0].analysis).shared_grouped();
     EXPECT_EQ(first->groups.size(), 2u);
     EXPECT_EQ(std::as_const(state.jobs[0].analysis).shared_grouped(), first);

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "core/rollback/journal_lock.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/reducer.h"
@@ -61,7 +61,7 @@ protected:
     // Applies every message the run sent, recording the chip after each.
     std::vector<std::string> apply_all(AppState& s) {
         std::vector<std::string> chips;
-        for (JobEvent& e : rx.take_all()) {
+        for (AppEvent& e : rx.take_all()) {
             apply_event(s, std::move(e));
             if (const Job* job = s.find_job(3)) chips.push_back(job->state.chip().label);
         }
@@ -173,9 +173,9 @@ TEST_F(Processing, AJobRemovedWhileProcessingIgnoresItsMessagesAndLeavesNoMemory
 TEST_F(Processing, ProgressOverwritesWhateverStateTheJobIsIn) {
     AppState s = state_with_job({});
     s.jobs[0].state = JobState::Done{};
-    apply_event(s, JobEvent::ProcessingProgress{3, 4, 9});
+    apply_event(s, AppEvent::ProcessingProgress{3, 4, 9});
     EXPECT_EQ(s.jobs[0].state.chip().label, "Processing 4/9");
-    apply_event(s, JobEvent::ProcessingProgress{8, 1, 1});  // no such job
+    apply_event(s, AppEvent::ProcessingProgress{8, 1, 1});  // no such job
     EXPECT_EQ(s.jobs[0].state.chip().label, "Processing 4/9");
 }
 

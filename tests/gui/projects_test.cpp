@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/jobs.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/project_dialog.h"
@@ -199,7 +199,7 @@ TEST_F(Projects, OnlyTheAnswerToTheNewestSwitchApplies) {
     EventReceiver answers([] {});
     steps[1].run(answers.sender());
     steps[0].run(answers.sender());
-    for (JobEvent& e : answers.take_all()) apply_event(state, std::move(e));
+    for (AppEvent& e : answers.take_all()) apply_event(state, std::move(e));
     EXPECT_EQ(state.current_project, "B");
     EXPECT_EQ(state.settings.prefix, "B");
     EXPECT_FALSE(state.project_change);
@@ -505,7 +505,7 @@ MxfFile clip_file(std::string package) {
 void add_job_without_history(StateCell& cell, const std::filesystem::path& folder) {
     EventReceiver rx([] {});
     add_job(cell, rx.sender(), {folder}, [](std::function<void()> work) { work(); });
-    for (JobEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
+    for (AppEvent& e : rx.take_all()) cell.write([&](AppState& s) { apply_event(s, std::move(e)); });
 }
 
 TEST_F(Projects, JobsAddedInTheDefaultProjectArmThePrompt) {
@@ -537,7 +537,7 @@ TEST_F(Projects, AJobAddedWhileTheRememberedProjectLoadsIsNotPromptedFor) {
             ASSERT_EQ(reads.size(), 1u);
             auto answer_read = [&] {
                 reads[0]();
-                for (JobEvent& e : rx.take_all()) starting.write([&](AppState& s) { apply_event(s, std::move(e)); });
+                for (AppEvent& e : rx.take_all()) starting.write([&](AppState& s) { apply_event(s, std::move(e)); });
             };
             if (history_read_first) answer_read();
             settle(starting);
@@ -583,7 +583,7 @@ TEST_F(Projects, FinishedAnalysisOpensThePromptWithTheMediaNote) {
         s.jobs.push_back(job);
         s.prompt_project = true;
         if (c.rollback_dialog_open) s.rollback_dialog = RollbackDialog{};
-        apply_event(s, JobEvent::AnalysisDone{0, analysis});
+        apply_event(s, AppEvent::AnalysisDone{0, analysis});
         EXPECT_EQ(s.project_dialog.has_value(), c.opens) << c.name;
         // The dialog opens at once; its list and the note follow from the database.
         if (s.project_dialog) {

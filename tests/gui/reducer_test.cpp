@@ -29,8 +29,8 @@ std::vector<std::string> run_and_apply(AppState& state, JobId id, std::vector<st
     bool done = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done && std::chrono::steady_clock::now() < deadline) {
-        for (JobEvent& e : rx.take_all()) {
-            done = done || std::holds_alternative<JobEvent::AnalysisDone>(e.value);
+        for (AppEvent& e : rx.take_all()) {
+            done = done || std::holds_alternative<AppEvent::AnalysisDone>(e.value);
             apply_event(state, std::move(e));
             chips.push_back(state.find_job(id)->state.chip().label);
         }
@@ -88,7 +88,7 @@ TEST(AnalysisRun, ThreadThatCannotStartFailsTheJobWithTheSystemText) {
 TEST(Reducer, ProgressOverwritesWhateverStateTheJobIsIn) {
     AppState s = state_with_job(1);
     s.jobs[0].state = JobState::Done{};
-    apply_event(s, JobEvent::AnalysisProgress{1, 2, 5});
+    apply_event(s, AppEvent::AnalysisProgress{1, 2, 5});
     EXPECT_EQ(s.jobs[0].state, JobState(JobState::Analyzing{2, 5}));
 }
 
@@ -98,7 +98,7 @@ TEST(Reducer, ErrorKeepsTheEarlierAnalysisAndGaps) {
     earlier.failures.push_back({"/media/CARD/a.mxf", "broken"});
     s.jobs[0].analysis = earlier;
     s.jobs[0].essence_gaps = {EssenceGapView{"P", "HiRes", 1, 3}};
-    apply_event(s, JobEvent::AnalysisDone{1, std::unexpected(std::string("IO error: gone"))});
+    apply_event(s, AppEvent::AnalysisDone{1, std::unexpected(std::string("IO error: gone"))});
     EXPECT_EQ(s.jobs[0].state, JobState(JobState::Failed{"IO error: gone"}));
     EXPECT_EQ(s.jobs[0].analysis, earlier);
     EXPECT_EQ(s.jobs[0].essence_gaps.size(), 1u);
@@ -107,9 +107,9 @@ TEST(Reducer, ErrorKeepsTheEarlierAnalysisAndGaps) {
 TEST(Reducer, EventsForARemovedJobChangeNothing) {
     AppState s = state_with_job(1);
     AppState before = s;
-    apply_event(s, JobEvent::AnalysisProgress{2, 1, 1});
-    apply_event(s, JobEvent::AnalysisDone{2, Analysis{}});
-    apply_event(s, JobEvent::AnalysisDone{2, std::unexpected(std::string("x"))});
+    apply_event(s, AppEvent::AnalysisProgress{2, 1, 1});
+    apply_event(s, AppEvent::AnalysisDone{2, Analysis{}});
+    apply_event(s, AppEvent::AnalysisDone{2, std::unexpected(std::string("x"))});
     EXPECT_EQ(s.jobs[0].state, before.jobs[0].state);
     EXPECT_FALSE(s.jobs[0].analysis);
 }
@@ -137,7 +137,7 @@ TEST(Reducer, SuccessReplacesAnalysisAndRecordsIncompletePackages) {
     };
     AppState s = state_with_job(0);
     s.jobs[0].essence_gaps = {EssenceGapView{"old", "LoRes", 9, 9}};
-    apply_event(s, JobEvent::AnalysisDone{0, incomplete});
+    apply_event(s, AppEvent::AnalysisDone{0, incomplete});
     const Job& job = s.jobs[0];
     EXPECT_TRUE(job.state.is<JobState::Ready>());
     EXPECT_EQ(job.analysis, incomplete);
@@ -150,7 +150,7 @@ TEST(Reducer, SuccessReplacesAnalysisAndRecordsIncompletePackages) {
     // A later complete analysis replaces both the analysis and the gaps.
     Analysis complete;
     complete.files = {incomplete.files[1], incomplete.files[2]};
-    apply_event(s, JobEvent::AnalysisDone{0, complete});
+    apply_event(s, AppEvent::AnalysisDone{0, complete});
     EXPECT_EQ(s.jobs[0].analysis, complete);
     EXPECT_TRUE(s.jobs[0].essence_gaps.empty());
 }

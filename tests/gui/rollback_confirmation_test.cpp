@@ -9,7 +9,7 @@
 #include "core/rollback/history_file.h"
 #include "core/rollback/undo.h"
 #include "gui/app/jobs.h"
-#include "gui/app/local_time.h"
+#include "gui/state/local_time.h"
 #include "gui/app/reducer.h"
 #include "gui/app/rollback_confirmation.h"
 #include "gui/app/rollback_preview.h"
@@ -292,8 +292,8 @@ TEST_F(RollbackTruth, TheUndoneCardsAreReadOnAThreadAndALateAnswerSparesARemoved
     queued.clear();
     auto events = rx.take_all();
     ASSERT_EQ(events.size(), 1u);
-    ASSERT_TRUE(std::holds_alternative<JobEvent::UndoneJobsRead>(events[0].value));
-    EXPECT_EQ(std::get<JobEvent::UndoneJobsRead>(events[0].value).undone, (std::vector<JobId>{second, third}));
+    ASSERT_TRUE(std::holds_alternative<AppEvent::UndoneJobsRead>(events[0].value));
+    EXPECT_EQ(std::get<AppEvent::UndoneJobsRead>(events[0].value).undone, (std::vector<JobId>{second, third}));
     cell.write([&](AppState& s) { apply_event(s, std::move(events[0])); });
 
     EXPECT_EQ(job(first).message, "Rollback complete: 3 restored, 0 failed");
@@ -307,7 +307,7 @@ TEST_F(RollbackTruth, TheUndoneCardsAreReadOnAThreadAndALateAnswerSparesARemoved
 // A rollback whose undo failed keeps its own card's failure text even when its run turns out
 // undone, and a card rolled back by itself meanwhile is not told again.
 TEST_F(RollbackTruth, TheUndoneAnswerKeepsTheRollbacksOwnMessageAndSparesCardsThatMovedOn) {
-    JobEvent::UndoneJobsRead read{"the rollback of A001", 1, {1, 2, 3}};
+    AppEvent::UndoneJobsRead read{"the rollback of A001", 1, {1, 2, 3}};
     cell.write([](AppState& s) {
         for (JobId id : {1, 2, 3}) {
             Job job;
@@ -318,7 +318,7 @@ TEST_F(RollbackTruth, TheUndoneAnswerKeepsTheRollbacksOwnMessageAndSparesCardsTh
             s.jobs.push_back(job);
         }
     });
-    cell.write([&](AppState& s) { apply_event(s, JobEvent{read}); });
+    cell.write([&](AppState& s) { apply_event(s, AppEvent{read}); });
     EXPECT_EQ(job(1).state, JobState(JobState::RolledBack{}));
     EXPECT_EQ(job(1).message, "Rollback failed: disk full");
     EXPECT_EQ(job(2).message, "This run was undone by the rollback of A001");

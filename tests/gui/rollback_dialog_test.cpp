@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "core/rollback/execute_plan.h"
 #include "core/rollback/history_file.h"
 #include "gui/app/jobs.h"
@@ -82,7 +82,7 @@ protected:
         read();
         auto events = rx.take_all();
         ASSERT_EQ(events.size(), 1u);
-        EXPECT_TRUE(std::holds_alternative<JobEvent::RollbackViewsRead>(events[0].value));
+        EXPECT_TRUE(std::holds_alternative<AppEvent::RollbackViewsRead>(events[0].value));
         cell.write([&](AppState& s) { apply_event(s, std::move(events[0])); });
         start_job_runs(cell, rx.sender(), queue_work);
     }
@@ -203,7 +203,8 @@ TEST_F(RollbackDialogs, SecondFolderWaitsAndGetsTheDialogAfterTheFirst) {
                   .find("1 more job(s) with rename history after this one — each gets the same choice."),
               std::string::npos);
 
-    rollback_dialog_continue(cell, rx.sender(), queue_work);
+    rollback_dialog_continue(cell);
+    start_job_runs(cell, rx.sender(), queue_work);  // as the event handler does after it
     EXPECT_EQ(job(0).state, JobState(JobState::Analyzing{0, 0}));
     // Job 0's analysis, and the second reading of job 1's rollback file now that its turn came:
     // the dialog is there at once and says it is reading, with nothing to pick yet.
@@ -218,7 +219,8 @@ TEST_F(RollbackDialogs, SecondFolderWaitsAndGetsTheDialogAfterTheFirst) {
     EXPECT_NE(html.find("<button class=\"btn primary\" disabled=\"\" data-on-click=\"rollback_dialog_rollback\""),
               std::string::npos)
         << html;
-    rollback_dialog_rollback(cell, rx.sender(), queue_work);  // nothing to pick: nothing happens
+    rollback_dialog_rollback(cell, rx.sender(), queue_work);
+    start_job_runs(cell, rx.sender(), queue_work);  // nothing to pick: nothing happens
     EXPECT_EQ(queued.size(), 2u);
     EXPECT_TRUE(cell.read().rollback_dialog);
 
@@ -241,7 +243,8 @@ TEST_F(RollbackDialogs, QueuedJobThatLostItsHistoryOrWasRemovedIsNotLeftWaiting)
     add(renamed_folder("four", 1));
     fs::remove(two / "rollback.vesk");     // job 1: history gone meanwhile
     remove_job(cell, 2);                  // job 2: removed meanwhile
-    rollback_dialog_continue(cell, rx.sender(), queue_work);
+    rollback_dialog_continue(cell);
+    start_job_runs(cell, rx.sender(), queue_work);  // as the event handler does after it
     run_work_and_apply();
     // Job 0 (continued) and job 1 (nothing left to choose) were analysed; job 3 gets the dialog.
     EXPECT_EQ(job(0).state, JobState(JobState::Ready{}));
@@ -261,6 +264,7 @@ TEST_F(RollbackDialogs, RollingBackToAPointRestoresTheNamesThenAnalyses) {
     rollback_dialog_select(cell, 0, 7);  // no such point: ignored
     EXPECT_EQ(cell.read().rollback_dialog->folders[0].selected_point, 1u);
     rollback_dialog_rollback(cell, rx.sender(), queue_work);
+    start_job_runs(cell, rx.sender(), queue_work);
     EXPECT_FALSE(cell.read().rollback_dialog);
     run_work_and_apply();
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"a.1.mxf", "b.1.mxf"}));
@@ -275,6 +279,7 @@ TEST_F(RollbackDialogs, DontRollBackEverywhereKeepsTheNames) {
     add(folder);
     rollback_dialog_select(cell, 0, std::nullopt);
     rollback_dialog_rollback(cell, rx.sender(), queue_work);
+    start_job_runs(cell, rx.sender(), queue_work);
     // Between the rollback and its analysis, the job shows the outcome as rolled back.
     ASSERT_EQ(queued.size(), 1u);
     queued[0]();
@@ -300,6 +305,7 @@ TEST_F(RollbackDialogs, UnreadableJournalIsNotOfferedAndAFailedUndoIsCounted) {
     add(folder);
     test::write_file(folder / "rollback.vesk", "{");
     rollback_dialog_rollback(cell, rx.sender(), queue_work);
+    start_job_runs(cell, rx.sender(), queue_work);
     run_work_and_apply();
     const std::string& message = *job(1).message;
     EXPECT_TRUE(message.starts_with("Rollback failed: " + folder.string() + ": ")) << message;
@@ -320,7 +326,7 @@ TEST_F(RollbackDialogs, RollbackButtonUndoesEveryRunOfTheFileAndDropsTheHistory)
     run_work_and_apply();
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"a.mxf", "b.mxf"}));
     EXPECT_EQ(job(5).state, JobState(JobState::RolledBack{}));
-    EXPECT_EQ(job(5).message, "Rollback complete: 4 restored, 0 failed");
+    EXPECT_EQ(job(5).message, "Rollback complete: 2 restored, 0 failed");  // two files, each renamed by both runs
     EXPECT_FALSE(cell.read().project_history);
 
     // A second press finds nothing left to undo; a missing journal fails and keeps the state.
@@ -335,11 +341,11 @@ TEST_F(RollbackDialogs, RollbackDoneKeepsAnotherProjectsHistory) {
     AppState s = initial_state();
     s.current_project = "Show";
     s.project_history = ProjectHistory{"Other", {}};
-    apply_event(s, JobEvent::RollbackDone{99, false, "x"});  // no such job: only the history rule
+    apply_event(s, AppEvent::RollbackDone{99, false, "x"});  // no such job: only the history rule
     EXPECT_TRUE(s.project_history);
     s.current_project.reset();
     s.project_history = ProjectHistory{"_default", {}};
-    apply_event(s, JobEvent::RollbackDone{99, false, "x"});
+    apply_event(s, AppEvent::RollbackDone{99, false, "x"});
     EXPECT_FALSE(s.project_history);
 }
 

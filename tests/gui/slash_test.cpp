@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/actions.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/reducer.h"
@@ -66,7 +66,7 @@ protected:
     void finish(JobId id, std::vector<MxfFile> files) {
         Analysis a;
         a.files = std::move(files);
-        apply_event(state, JobEvent{JobEvent::AnalysisDone{id, std::move(a)}});
+        apply_event(state, AppEvent{AppEvent::AnalysisDone{id, std::move(a)}});
     }
 
     const SlashDialog& dialog() const { return *state.slash_dialog; }
@@ -228,7 +228,7 @@ TEST(SlashView, OptionsPreviewsAndButtons) {
                                  .right_preview = "R.mxf",
                                  .combine_preview = "C.mxf"};
     std::string html = ui::render_html(components::slash_dialog_view(s));
-    EXPECT_NE(html.find("<h3>&#39;/&#39; found in package name</h3>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<h3 class=\"modal-title\">&#39;/&#39; found in package name</h3>"), std::string::npos) << html;
     EXPECT_EQ(html.find("<i>"), std::string::npos);
     EXPECT_NE(html.find("&lt;i&gt;A&lt;/i&gt; / B"), std::string::npos);
     // The rows in order, the chosen one selected.

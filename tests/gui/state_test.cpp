@@ -1,7 +1,7 @@
 // The state records: chips, project labels, job titles and the remembered-settings conversion.
 #include <gtest/gtest.h>
 
-#include "gui/app/app_state.h"
+#include "gui/state/app_state.h"
 #include "gui/app/reducer.h"
 
 namespace vesk {

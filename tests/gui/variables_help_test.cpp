@@ -6,7 +6,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
+#include "core/naming/placeholders.h"
 #include "gui/app/actions.h"
 #include "gui/app/reducer.h"
 #include "gui/app/variables_help.h"
@@ -95,27 +96,15 @@ TEST_F(VariablesHelp, ViewListsEveryPlaceholderInOrderWithItsInsertButton) {
                              "data-dialog-key=\"Escape\">Cancel</button>"}) {
         EXPECT_NE(html.find(text), std::string::npos) << text << "\n" << html;
     }
-    const std::pair<const char*, const char*> table[] = {
-        {"{prefix}", "Static prefix typed above"},
-        {"{date}", "Encoded date or package date"},
-        {"{timecode_in}", "Start timecode"},
-        {"{camera}", "Camera / angle identifier"},
-        {"{project}", "Project segment from Wizard"},
-        {"{series}", "Series segment from Wizard"},
-        {"{rx}", "Record / episode segment from Wizard"},
-        {"{group}", "Group from package regex"},
-        {"{package_prefix}", "Project, regex prefix, or EVS prefix"},
-        {"{take}", "Take from Wizard or EVS"},
-        {"{original_8}", "Legacy prefix_camera identifier"},
-        {"{resolution}", "HiRes / LoRes / etc."},
-        {"{track}", "Track identifier, e.g. V01 / A01"},
-    };
     std::size_t at = 0;
-    for (const auto& [placeholder, description] : table) {
+    // Every placeholder the engine replaces, each once, in the order of the one table.
+    ASSERT_EQ(listed_placeholders().size(), kPlaceholders.size());
+    for (const Placeholder& p : listed_placeholders()) {
+        const std::string_view placeholder = p.text, description = p.description;
         std::string row = fmt::format(
             "<div class=\"learn-channel-row\"><code>{}</code><span class=\"learn-hint\">{}</span>"
             "<button class=\"btn\" data-on-click=\"variables_help_insert\" data-args=\"[&quot;{}&quot;]\">Insert</button>",
-            placeholder, description, placeholder);
+            placeholder, ui::escape_html(description), placeholder);
         std::size_t found = html.find(row, at);
         ASSERT_NE(found, std::string::npos) << row << "\n" << html;
         at = found + row.size();

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/memory/memory_store.h"
+#include "core/project_database/memory_store.h"
 #include "gui/app/actions.h"
 #include "gui/app/reducer.h"
 #include "gui/app/wizard_dialog.h"
@@ -373,7 +373,7 @@ protected:
     void finish(JobId id, std::vector<MxfFile> files) {
         Analysis a;
         a.files = std::move(files);
-        apply_event(state, JobEvent{JobEvent::AnalysisDone{id, std::move(a)}});
+        apply_event(state, AppEvent{AppEvent::AnalysisDone{id, std::move(a)}});
     }
     JobId analysing() {
         JobId id = add_job({});
@@ -443,7 +443,7 @@ TEST(WizardView, RoleLabelsAndTheNamingStep) {
                                    .preview = "A<b>_V01.mxf",
                                    .remember = false};
     std::string html = ui::render_html(components::wizard_dialog_view(s));
-    EXPECT_NE(html.find("<h3>New naming convention</h3>"), std::string::npos);
+    EXPECT_NE(html.find("<h3 class=\"modal-title\">New naming convention</h3>"), std::string::npos);
     EXPECT_NE(html.find("Vesk can&#39;t read this package name. Confirm what each part means — click a part&#39;s "
                         "label to change it."),
               std::string::npos);

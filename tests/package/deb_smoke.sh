@@ -120,7 +120,7 @@ import -window "$window" "$shot" || fail "no screenshot of window $window"
 echo "screenshot $shot"
 stop_group "$app_pid"
 
-# ---- Started through the session bus, as the desktop starts a DBusActivatable application ----
+# ---- Started through D-Bus activation alone, as the desktop starts a DBusActivatable application ----
 # A bus of the test's own whose service folder holds the packaged service file, its Exec
 # pointing into the unpacked root; the application is started by Activate alone.
 mkdir -p "$work/services"

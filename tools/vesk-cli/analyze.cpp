@@ -53,9 +53,6 @@ void print_document(const std::string& head, const std::vector<std::string>& fil
     print_json_text(rest);
 }
 
-// Every caller in the application classifies with this threshold (megabits per second).
-constexpr std::uint64_t threshold_mbps = 100;
-
 int run_analyze(const std::vector<std::string>& args) {
     std::vector<std::filesystem::path> folders;
     bool options_ended = false;
@@ -88,7 +85,7 @@ int run_analyze(const std::vector<std::string>& args) {
         std::vector<std::jthread> writers;
         for (std::size_t part = 0; part < file_parts.size(); ++part)
             writers.emplace_back([&, part] { write_files_part(analysis.files, part, file_parts); });
-        groups = group_files(analysis.files, threshold_mbps);
+        groups = group_files(analysis.files, kGroupingThresholdMbps);
         gaps = missing_essences(groups, analysis.files);
     }
 

@@ -139,6 +139,8 @@ void write_picture(JsonWriter& w, const PictureInfo& picture) {
     w.value(picture.height);
     w.key("component_depth");
     w.value(picture.component_depth);
+    w.key("frame_layout");
+    w.value(picture.frame_layout);
     w.end_object();
 }
 
@@ -178,6 +180,8 @@ void write_metadata(JsonWriter& w, const MxfMetadata& m) {
     w.value(m.audio_sample_rate);
     w.key("audio_quantization_bits");
     w.value(m.audio_quantization_bits);
+    w.key("essence_duration");
+    w.value(m.essence_duration);
     w.end_object();
 }
 
@@ -189,6 +193,10 @@ void write_mxf_file_fields(JsonWriter& w, const MxfFile& file) {
     write_track(w, file.track);
     w.key("metadata");
     write_metadata(w, file.metadata);
+    w.key("complete");
+    w.value(file.complete());
+    w.key("incomplete_reason");
+    w.value(file.incomplete_reason);
 }
 
 void write_mxf_file(JsonWriter& w, const MxfFile& file) {

@@ -59,11 +59,11 @@ std::string iso_timestamp(std::string_view header_timestamp);
 
 // {"track_type": "Video"|"Audio", "track_number", "uuid"}
 void write_track(JsonWriter& w, const TrackInfo& track);
-// {"sample_rate", "width", "height", "component_depth"}
+// {"sample_rate", "width", "height", "component_depth", "frame_layout"}
 void write_picture(JsonWriter& w, const PictureInfo& picture);
 // Every MxfMetadata field under its own name; "picture" is an object or null.
 void write_metadata(JsonWriter& w, const MxfMetadata& metadata);
-// {"path", "file_name", "track", "metadata"}
+// {"path", "file_name", "track", "metadata", "complete", "incomplete_reason"}
 void write_mxf_file(JsonWriter& w, const MxfFile& file);
 // {"path", "error"}: a file whose metadata could not be read, with the error's display text.
 void write_failure(JsonWriter& w, const std::filesystem::path& path, std::string_view error);

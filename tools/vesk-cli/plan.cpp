@@ -1,7 +1,7 @@
 // vesk-cli plan [options] FOLDER...: the rename plan the application would show for the folders,
 // as {"plan":[{"source","target"}],"conflicts":[…]}. Exit status 1 when there are conflicts or
-// the plan cannot be built ({"error": "<display text>"}); files whose headers could not be read
-// are listed on standard error.
+// the plan cannot be built ({"error": "<display text>"}), or when a file or folder could not be
+// read (listed on standard error): the plan then leaves out clips of the folders given.
 #include <cstdio>
 
 #include "tools/vesk-cli/command.h"
@@ -35,7 +35,7 @@ int run_plan(const std::vector<std::string>& args) {
     for (const auto& [path, error] : result->failures)
         std::fprintf(stderr, "%s: %s\n", path_text(path).c_str(), error.c_str());
     print_plan(*result);
-    return result->conflicts.empty() ? 0 : 1;
+    return result->conflicts.empty() && result->failures.empty() ? 0 : 1;
 }
 
 const Registration registration{
@@ -58,7 +58,8 @@ const Registration registration{
     "  --audio-labels JSON, --audio-camera-keys JSON, --use-audio-labels\n"
     "                                  learned audio channel labels and their use\n"
     "\n"
-    "Exit status 1 when a folder does not exist, the plan has conflicts or cannot be built."};
+    "Exit status 1 when a folder does not exist, a file or folder below it cannot be read (listed on\n"
+    "standard error), or the plan has conflicts or cannot be built."};
 
 }  // namespace
 

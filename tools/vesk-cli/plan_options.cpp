@@ -1,7 +1,6 @@
 #include "tools/vesk-cli/plan_options.h"
 
-#include "core/naming/naming_engine.h"
-#include "core/naming/plan.h"
+#include "core/naming/job_plan.h"
 #include "tools/vesk-cli/option_arguments.h"
 #include "tools/vesk-cli/standard_output.h"
 
@@ -11,9 +10,6 @@
 namespace vesk::cli {
 
 namespace {
-
-// Every caller in the application classifies with this threshold (megabits per second).
-constexpr std::uint64_t threshold_mbps = 100;
 
 std::expected<nlohmann::json, std::string> parse_json(const std::string& option, const std::string& text) {
     try {
@@ -146,19 +142,14 @@ std::expected<CliPlan, std::string> build_cli_plan(const PlanRequest& request) {
         RecordAnalysis analysis =
             analyze_records(request.folders, [&](std::uint64_t done, std::uint64_t total) { bar.update(done, total); });
         result.failures = std::move(analysis.failures);
-        result.plan.reserve(analysis.files.size());  // one item per file, without growing
-        result.groups = group_files(std::move(analysis.files), threshold_mbps);
+        result.groups = group_files(std::move(analysis.files), kGroupingThresholdMbps);
     }
-    for (const auto& group : result.groups) {
-        // A fresh engine per group, as the application builds one per package so that a
-        // per-package choice never leaks into another group.
-        auto engine = NamingEngine::create(application_naming_config(request.settings));
-        if (!engine) return std::unexpected(engine.error().display());
-        auto appended =
-            append_group_plan(result.plan, group, *engine, request.destination, request.settings.in_place);
-        if (!appended) return std::unexpected(appended.error().display());
-    }
-    result.conflicts = find_conflicts(result.plan);
+    // The window's plan builder; the command line has no per-package '/' choices.
+    auto checked = build_checked_plan(result.groups, request.settings, {}, request.destination,
+                                      request.settings.in_place);
+    if (!checked) return std::unexpected(checked.error().display());
+    result.plan = std::move(checked->plan);
+    result.conflicts = std::move(checked->conflicts);
     return result;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The naming settings of the plan and rename commands, and the plan computation they share.
 //
-// `build_cli_plan` does what the application does for one job: analyse the folders, group the
-// files (threshold 100 Mbit/s), build one naming engine per group from the settings and the
-// plan for that group, concatenate, and check the result for conflicts. A command that renames
-// parses its arguments with parse_plan_arguments (adding its own options that take a value),
-// calls build_cli_plan and executes `plan` only when `conflicts` is empty:
+// `build_cli_plan` analyses the folders, groups the files (kGroupingThresholdMbps) and builds and
+// checks the plan with the window's own plan builder (build_checked_plan), with no per-package
+// '/' choices. A command that renames parses its arguments with parse_plan_arguments (adding its
+// own options that take a value), calls build_cli_plan and executes `plan` only when `conflicts`
+// is empty:
 //
 //   auto request = parse_plan_arguments(args, {{"--operation", [&](const std::string& value) {
 //       operation = value;

@@ -10,6 +10,8 @@
 #include <cstdio>
 
 #include "core/rollback/execute_plan.h"
+#include "core/rollback/history_file.h"
+#include "core/rollback/journal_lock.h"
 #include "tools/vesk-cli/command.h"
 #include "tools/vesk-cli/folder_arguments.h"
 #include "tools/vesk-cli/json_output.h"
@@ -77,6 +79,14 @@ int run_rename(const std::vector<std::string>& args) {
         settings.operation = *operation;
     }
 
+    // The journal is locked before the folders are read, so that the plan is made of the names
+    // another run (which this one may have waited for) left, and nothing changes them until
+    // this run has recorded its outcomes.
+    const std::filesystem::path journal_folder =
+        settings.in_place ? request->folders.front() : request->destination.value_or(request->folders.front());
+    auto lock = rollback::JournalLock::acquire(rollback::journal_path(journal_folder));
+    if (!lock) return print_error(lock.error().display());
+
     auto result = build_cli_plan(*request);
     if (!result) return print_error(result.error());
     for (const auto& [path, error] : result->failures)
@@ -86,15 +96,14 @@ int run_rename(const std::vector<std::string>& args) {
 
     // As the application does: in place is always a rename, journalled beside the media.
     const Operation chosen = run_operation(settings);
-    const std::filesystem::path journal_folder =
-        settings.in_place ? request->folders.front() : request->destination.value_or(request->folders.front());
     ProgressBar bar(chosen == Operation::Copy ? "copying" : "renaming");
     auto report = execute_plan(result->plan, chosen, journal_folder,
-                               [&](const FileProgress& p) { bar.update(p.done, p.total); });
+                               [&](const FileProgress& p) { bar.update(p.done, p.total); }, *lock);
     bar.finish();
     if (!report) return print_error(report.error().display());
     print_json_line(report_json(*report));
-    return report->failed.empty() && !report->journal_error ? 0 : 1;
+    // Files that could not be read were left as they are: the folders were not done whole.
+    return report->failed.empty() && !report->journal_error && result->failures.empty() ? 0 : 1;
 }
 
 const Registration registration{
@@ -108,8 +117,9 @@ const Registration registration{
     "there. Prints {\"format\", \"rollback_path\", \"operation\", \"succeeded\", \"failed\",\n"
     "\"verification\"}. The naming options are those of 'plan'.\n"
     "\n"
-    "Exit status 1 when a folder does not exist, the plan has conflicts or is empty, or any file\n"
-    "failed ({\"format\", \"error\", \"conflicts\"} when nothing was done)."};
+    "Exit status 1 when a folder does not exist, the plan has conflicts or is empty, any file\n"
+    "failed, or a file or folder could not be read and was left out (listed on standard error)\n"
+    "({\"format\", \"error\", \"conflicts\"} when nothing was done)."};
 
 }  // namespace
 

@@ -11,27 +11,21 @@ Json entry_json(const RollbackEntry& entry) {
     return j;
 }
 
-Json history_json(const RollbackHistory& history) {
-    Json runs = Json::array();
-    for (const auto& run : history.runs) {
-        Json r;
-        r["created_utc"] = run.created_utc;
-        r["operation"] = run.operation;
-        Json entries = Json::array();
-        for (const auto& entry : run.entries) entries.push_back(entry_json(entry));
-        r["entries"] = std::move(entries);
-        runs.push_back(std::move(r));
-    }
-    Json j = json_document();
-    j["runs"] = std::move(runs);
-    return j;
+Json run_json(const RollbackRecord& run) {
+    Json r;
+    r["created_utc"] = run.created_utc;
+    r["operation"] = run.operation;
+    Json entries = Json::array();
+    for (const auto& entry : run.entries) entries.push_back(entry_json(entry));
+    r["entries"] = std::move(entries);
+    return r;
 }
 
-Json outcomes_json(const std::vector<rollback::UndoOutcome>& outcomes) {
-    Json list = Json::array();
-    for (const auto& outcome : outcomes) list.push_back(entry_json(outcome.entry));
+Json history_json(const RollbackHistory& history) {
+    Json runs = Json::array();
+    for (const auto& run : history.runs) runs.push_back(run_json(run));
     Json j = json_document();
-    j["outcomes"] = std::move(list);
+    j["runs"] = std::move(runs);
     return j;
 }
 

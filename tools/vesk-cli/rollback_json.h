@@ -5,16 +5,15 @@
 #include <vector>
 
 #include "core/rollback/rollback_record.h"
-#include "core/rollback/undo.h"
 #include "tools/vesk-cli/json_output.h"
 
 namespace vesk::cli {
 
 // {"original_path", "new_path", "status", "error"}
 Json entry_json(const RollbackEntry& entry);
+// {"created_utc", "operation", "entries"}: one run of history_json.
+Json run_json(const RollbackRecord& run);
 // {"format", "runs": [{"created_utc", "operation", "entries": [...]}]}
 Json history_json(const RollbackHistory& history);
-// {"format", "outcomes": [entry_json of each outcome's entry]}, in the order of the attempts.
-Json outcomes_json(const std::vector<rollback::UndoOutcome>& outcomes);
 
 }  // namespace vesk::cli

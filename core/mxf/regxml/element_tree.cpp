@@ -45,6 +45,9 @@ Result<ElementTree> ElementTree::read_with_library(std::string_view xml) {
         element.qname = node.name();
         element.name = local_name(element.qname);
         element.value = node.child_value();
+        for (const pugi::xml_attribute attribute : node.attributes())
+            if (local_name(attribute.name()) == "escape" && std::string_view(attribute.value()) == "true")
+                element.escaped = true;
         if (!open.empty()) {
             element.parent = open.back();
             Index& previous = last_child.back();

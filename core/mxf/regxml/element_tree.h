@@ -38,6 +38,9 @@ public:
         // The element's own character data as the XML library gives it: the first run that is
         // not white space only, references decoded and line ends normalised, untrimmed.
         std::string_view value;
+        // The element carries escape="true" (any prefix): "$#xH;" in its value stands for the
+        // character U+H that XML cannot hold (unescape_xml_text gives the text it stands for).
+        bool escaped = false;
     };
 
     // Reads `xml`, which must outlive the tree: directly when it is of the plain form, else

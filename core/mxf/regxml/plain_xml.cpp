@@ -179,6 +179,7 @@ private:
         const std::string_view qname = name(&local);
         if (qname.empty()) return false;
         bool empty = false;
+        bool escaped = false;
         for (;;) {
             if (at_end()) return false;
             if (*p_ == '>') {
@@ -193,16 +194,21 @@ private:
             }
             if (*p_ != ' ') return false;
             ++p_;
-            if (name().empty() || !starts_with("=\"")) return false;
+            std::string_view attribute;
+            if (name(&attribute).empty() || !starts_with("=\"")) return false;
             p_ += 2;
+            const char* value = p_;
             p_ = regxml::find_any<'"', '<', '&', '\0'>(p_, end_);
             if (at_end() || *p_ != '"') return false;
+            if (attribute == "escape" && std::string_view(value, static_cast<std::size_t>(p_ - value)) == "true")
+                escaped = true;
             ++p_;
         }
         const auto index = static_cast<Index>(elements_.size());
         Element element;
         element.qname = qname;
         element.name = local;
+        element.escaped = escaped;
         if (!open_.empty()) {
             Open& parent = open_.back();
             element.parent = parent.index;

@@ -15,6 +15,9 @@ namespace vesk::regxml {
 
 namespace {
 
+// The local tag every header set gives its InstanceUID (ST 377-1).
+constexpr std::uint16_t kInstanceUidTag = 0x3c0a;
+
 // Bytes that make a value's text differ from its XML form: controls (tab and line feed pass
 // as they are), markup characters, and the lead byte of U+FFFE/U+FFFF. Text without any of
 // them is its own XML form; text with one goes through needs_escape and append_xml_text.
@@ -92,6 +95,8 @@ public:
         ns_used_[static_cast<std::size_t>(g.ns)] = 1;
         // The text runs about twice the size of the values; growing past that is rare.
         out_.reserve(start_ + 1024 + 2 * h_.bytes.size());
+        const auto root_uid = uid_text(root);
+        if (root_uid) reg_used_ = true;
         write_properties(root, 1);
         if (too_large_) {
             out_.resize(start_);
@@ -113,6 +118,11 @@ public:
         if (reg_used_) {
             head += " xmlns:reg=\"";
             head += kRegNamespace;
+            head += '"';
+        }
+        if (root_uid) {
+            head += " reg:uid=\"";
+            head += *root_uid;
             head += '"';
         }
         head += '>';
@@ -208,9 +218,43 @@ private:
         visited_[set] = 1;
         const GroupDef& g = d_.group(sets_.group(set));
         open(g.tags, g.ns, depth);
+        write_uid_attribute(found);
         write_properties(found, depth + 1);
         close(g.tags, depth, true);
         return true;
+    }
+
+    // The set's InstanceUID as the InstanceID element writes it; nothing when it has none.
+    std::optional<std::string> uid_text(int set) {
+        const LocalSet& s = h_.sets[static_cast<std::size_t>(set)];
+        const int group = sets_.group(static_cast<std::size_t>(set));
+        const LocalItem* item = h_.items.data() + s.first_item;
+        for (const LocalItem* end = item + s.item_count; item != end; ++item) {
+            if (item->tag != kInstanceUidTag || item->length != 16) continue;
+            const int element = sets_.element_for(group, item->tag);
+            if (element < 0) return std::nullopt;
+            const std::size_t mark = out_.size();
+            const TextCheck check =
+                values_.format_text(d_.element(element).type, {h_.value(*item), item->length}, false, out_);
+            std::optional<std::string> text;
+            if (check != TextCheck::Failed) text.emplace(out_.data() + mark, out_.size() - mark);
+            out_.resize(mark);
+            return text;
+        }
+        return std::nullopt;
+    }
+
+    // The set's InstanceUID also goes into its start tag, <r20:ContentStorage reg:uid="urn:uuid:…">,
+    // as RegXML marks the elements of objects that others can refer to.
+    void write_uid_attribute(int set) {
+        if (sink_) return;
+        const auto uid = uid_text(set);
+        if (!uid) return;
+        out_.resize(out_.size() - 1);  // before the start tag's '>'
+        out_ += " reg:uid=\"";
+        out_ += *uid;
+        out_ += "\">";
+        reg_used_ = true;
     }
 
     // Writes <qname>value</qname>; leaves nothing behind when the value does not fit its type.
@@ -235,9 +279,16 @@ private:
         const std::size_t mark = out_.size();
         const std::size_t sink_mark = sink_ ? sink_->mark() : 0;
         open(tags, ns, depth);
+        const std::size_t children = out_.size();
         if (!write_children(form.resolved, v, depth + 1, little)) {
             out_.resize(mark);
             if (sink_) sink_->drop(sink_mark);
+            return;
+        }
+        // A set or array without items is an empty element, <r7:Packages/>.
+        if (!sink_ && out_.size() == children) {
+            out_.resize(children - 1);
+            out_ += "/>";
             return;
         }
         close(tags, depth, true);

@@ -15,8 +15,9 @@ inline constexpr int kMaxDepth = 64;
 // A document larger than this is refused rather than built.
 inline constexpr std::size_t kMaxDocumentBytes = 64u << 20;
 
-// The escape attribute's namespace, declared on the root.
-inline constexpr const char* kRegNamespace = "http://www.smpte-ra.org/schemas/2001-1b/2013/metadict";
+// The namespace of the attributes RegXML adds to elements (uid, escape, actualType), as the
+// reference implementation of ST 2001-1 declares it on the root.
+inline constexpr const char* kRegNamespace = "http://sandflow.com/ns/SMPTEST2001-1/baseline";
 
 // Appends the document rooted at the Preface to `out`.
 Result<void> write_document(const HeaderMetadata& header, const Dictionary& dictionary,

@@ -14,4 +14,9 @@ bool needs_escape(std::string_view text);
 // the escape attribute, so a reader knows to undo it).
 void append_xml_text(std::string& out, std::string_view text, bool escaped);
 
+// The text an escaped element's value stands for: every "$#xH;" (hexadecimal digits, any case)
+// becomes the character U+H; anything else, a malformed escape included, stays as it is.
+//   unescape_xml_text("A001$#x1B;C003$#x24;") == "A001\x1bC003$"
+std::string unescape_xml_text(std::string_view text);
+
 }  // namespace vesk::regxml

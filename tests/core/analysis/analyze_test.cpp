@@ -100,10 +100,14 @@ TEST(Analyze, ReadersAheadChangeNothingObservable) {
         char name[64];
         switch (i % 4) {
             case 0:
-            case 1:
-                std::snprintf(name, sizeof name, "A%03dC001_240314_R1AB.V01.%08X.mxf", i, i);
-                fs::copy_file(sources[static_cast<std::size_t>(i) % sources.size()], dir / name);
+            case 1: {
+                // Named for the track each holds (the header's essence kind must agree).
+                const fs::path& source = sources[static_cast<std::size_t>(i) % sources.size()];
+                const bool video = source.filename().string().find("_V01.") != std::string::npos;
+                std::snprintf(name, sizeof name, "A%03dC001_240314_R1AB.%s.%08X.mxf", i, video ? "V01" : "A01", i);
+                fs::copy_file(source, dir / name);
                 break;
+            }
             case 2:
                 std::snprintf(name, sizeof name, "._A%03dC001.mxf", i);
                 test::write_file(dir / name, "resource fork");
@@ -114,7 +118,7 @@ TEST(Analyze, ReadersAheadChangeNothingObservable) {
         }
     }
     // One that cannot be opened (unless the tests run as root) in the middle of the list.
-    const fs::path locked = dir / "A030C001_240314_R1AB.V01.0000DEAD.mxf";
+    const fs::path locked = dir / "A030C001_240314_R1AB.A01.0000DEAD.mxf";  // sources[0] is the sound file
     fs::copy_file(sources[0], locked);
     fs::permissions(locked, fs::perms::none);
     const bool root = ::geteuid() == 0;

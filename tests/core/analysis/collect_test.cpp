@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 
 #include "core/analysis/analysis.h"
 #include "tests/support/test_support.h"
@@ -148,18 +152,76 @@ TEST(CollectMxfFiles, OnlyRegularFiles) {
     EXPECT_EQ(relative(collect_mxf_files(dir.path()), dir.path()), std::vector<std::string>{"ok.mxf"});
 }
 
-TEST(CollectMxfFiles, UnreadableFolderIsSkippedSilently) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+// Runs `work` where permissions count: in a child that, when this test runs as root, gives up
+// root for the unprivileged user nobody (root reads every folder whatever its mode). The child's
+// text comes back; a child that could not drop its rights says so in it.
+std::string without_root(const TempDir& dir, const std::function<std::string()>& work) {
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    int out[2];
+    if (::pipe(out) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        std::string text;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            text = "could not drop root";
+        else
+            text = work();
+        const bool sent = ::write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return text;
+}
+
+// A folder that cannot be read, or can be listed but not searched, leaves its files out: they
+// are not collected, and the walk names the folder and why, so the analysis can report it
+// instead of a job that silently lacks those clips. A broken link is no folder and is not noted.
+TEST(CollectMxfFiles, UnreadableFoldersAreLeftOutAndNamed) {
     TempDir dir;
     touch(dir / "locked/hidden.mxf");
     touch(dir / "listable/unreachable.mxf");
     touch(dir / "listable/sub/deeper.mxf");
     touch(dir / "open/seen.mxf");
+    fs::create_symlink(dir / "gone", dir / "open/broken_link");
     fs::permissions(dir / "locked", fs::perms::none);
-    fs::permissions(dir / "listable", fs::perms::owner_read);  // names can be read, files not reached
-    EXPECT_EQ(relative(collect_mxf_files(dir.path()), dir.path()), std::vector<std::string>{"open/seen.mxf"});
-    fs::permissions(dir / "locked", fs::perms::owner_all);
-    fs::permissions(dir / "listable", fs::perms::owner_all);
+    fs::permissions(dir / "listable", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string seen = without_root(dir, [&] {
+        std::vector<UnreadFolder> unread;
+        std::string text;
+        for (const auto& path : relative(collect_mxf_files(dir.path(), &unread), dir.path())) text += path + "\n";
+        for (const auto& u : unread)
+            text += u.folder.lexically_relative(dir.path()).generic_string() + " " + std::to_string(u.error) + "\n";
+        return text;
+    });
+    EXPECT_EQ(seen, "open/seen.mxf\nlistable " + std::to_string(EACCES) + "\nlocked " + std::to_string(EACCES) + "\n");
+}
+
+// The analysis reports each unreadable folder as a failure naming it, before the files' own.
+TEST(Analyze, AnUnreadableFolderIsAFailureNamingIt) {
+    TempDir dir;
+    touch(dir / "card/CLIPS/locked/A001C003_240314_R1AB.V01.3F2A1B7C.mxf");
+    touch(dir / "card/CLIPS/A001C004_240314_R1AB.V01.4B3C2D8E.mxf");
+    fs::permissions(dir / "card/CLIPS/locked", fs::perms::none);
+    const std::string seen = without_root(dir, [&] {
+        const Analysis analysis = analyze({dir / "card"}, {}, 1);
+        std::string text;
+        for (const auto& [path, error] : analysis.failures) text += path.string() + ": " + error + "\n";
+        return text;
+    });
+    EXPECT_EQ(seen.find((dir / "card/CLIPS/locked").string() +
+                        ": IO error: folder cannot be read: Permission denied (os error 13)\n"),
+              0u)
+        << seen;
+    // The readable clip is still there (it fails only as the one-byte file it is).
+    EXPECT_NE(seen.find("A001C004_240314_R1AB.V01.4B3C2D8E.mxf"), std::string::npos) << seen;
 }
 
 }  // namespace

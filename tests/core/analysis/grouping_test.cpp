@@ -150,6 +150,19 @@ TEST(MissingEssences, EssenceOfAnotherGroupCountsAsPresent) {
     EXPECT_TRUE(missing_essences(group_files(files, 100), files).empty());
 }
 
+TEST(MissingEssences, AnIncompleteFilesEssenceIsMissing) {
+    std::vector<MxfFile> files{
+        with_ids(make_file("c/V1.mxf", "P", V, "DNxHD 36"), "X", {"X", "Y"}),
+        with_ids(make_file("c/A1.mxf", "P", A), "Y", {"X", "Y"}),
+    };
+    EXPECT_TRUE(missing_essences(group_files(files, 100), files).empty());
+    files[1].incomplete_reason = "the file ends without its random index pack";
+    const auto gaps = missing_essences(group_files(files, 100), files);
+    ASSERT_EQ(gaps.size(), 1u);
+    EXPECT_EQ(gaps[0].missing, (std::vector<std::string>{"Y"}));
+    EXPECT_EQ(gaps[0].present, 1u);
+}
+
 TEST(MissingEssences, GroupWithoutOwnEssenceIsNotJudged) {
     const std::vector<MxfFile> files{
         with_ids(make_file("c/V1.mxf", "P", V), std::nullopt, {"X", "Y"}),

@@ -202,13 +202,13 @@ TEST(FileReading, ListedFileFailsAsTheGeneralRouteDoes) {
         {dir / "missing_V01.mxf", "IO error: No such file or directory (os error 2)"},
         {dir / "gone/missing_V01.mxf", "IO error: No such file or directory (os error 2)"},
         {dir / "clip.mxf/inside_V01.mxf", "IO error: Not a directory (os error 20)"},
-        {dir / "folder_V01.mxf", "IO error: not a regular file (it is a directory)"},
-        {dir / "pipe_V01.mxf", "IO error: not a regular file (it is a FIFO)"},
+        {dir / "folder_V01.mxf", "not a regular file (it is a directory)"},
+        {dir / "pipe_V01.mxf", "not a regular file (it is a FIFO)"},
         {dir / "NOTMXF_V01.mxf", "MXF native parse failed: MXF to RegXML conversion: not an MXF file"},
         {dir / "clip.mxf", "Failed to parse metadata: Cannot parse track info from filename: clip.mxf"},
         {dir / "CLIP\xff_V01.mxf", "Failed to parse metadata: Invalid filename"},
     };
-    if (bound) cases.push_back({socket_path, "IO error: not a regular file (it is a socket)"});
+    if (bound) cases.push_back({socket_path, "not a regular file (it is a socket)"});
     // Root reads it regardless; anyone else is refused.
     cases.push_back({locked, ::geteuid() == 0 ? "ok" : "IO error: Permission denied (os error 13)"});
     for (const auto& c : cases) {

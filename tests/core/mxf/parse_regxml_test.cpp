@@ -69,6 +69,37 @@ TEST(ParseRegxml, PackageNamesAreDistinctAndInDocumentOrder) {
     }
 }
 
+TEST(ParseRegxml, ClipNameLeadsAndTapeAndImportSourcesAreLeftOut) {
+    const auto named = [](const std::string& kind, const std::string& name, const std::string& descriptor_kind) {
+        return package(kind, element("PackageName", name) +
+                                 (descriptor_kind.empty() ? "" : descriptor(descriptor_kind, {})));
+    };
+    const std::string material = named("MaterialPackage", "Clip1", "");
+    const std::string file = named("SourcePackage", "Cam A", "CDCIDescriptor");
+    struct Case {
+        const char* what;
+        std::string packages, expected;
+    };
+    for (const auto& c : {
+             Case{"file package first", file + material, "Clip1 / Cam A"},
+             // A Media Composer import: the physical source names the imported file.
+             Case{"import",
+                  named("SourcePackage", "1920x1080-red.tif.PHYS", "ImportDescriptor") +
+                      named("MaterialPackage", "1920x1080-red.tif", "") +
+                      named("SourcePackage", "1920x1080-red.tif", "CDCIDescriptor"),
+                  "1920x1080-red.tif"},
+             Case{"tape", material + named("SourcePackage", "A001", "TapeDescriptor") + file, "Clip1 / Cam A"},
+             Case{"source package without a description", named("SourcePackage", "Reel 2", "") + material,
+                  "Clip1 / Reel 2"},
+             // A name nobody chose is still better than none.
+             Case{"only the tape is named", named("SourcePackage", "A001", "TapeDescriptor") +
+                                                package("MaterialPackage", element("PackageID", umid("1"))),
+                  "A001"},
+         }) {
+        EXPECT_EQ(parse_ok(document(op_atom, c.packages)).package_name, c.expected) << c.what;
+    }
+}
+
 TEST(ParseRegxml, HeaderWithoutPackageNameFails) {
     const std::string xml = document(op_atom, package("MaterialPackage", element("PackageID", umid("1"))) +
                                                   package("SourcePackage", element("PackageName", "  ")));
@@ -163,24 +194,25 @@ TEST_P(Codecs, FamilyAndProfile) {
 }
 
 // File sizes are chosen for whole bit rates: 25 edit units at 25/1 are one second, so
-// 15,000,000 bytes are 120 Mbit/s. n = Mbit/s × 29.97 / rate × 2,073,600 / pixels.
+// 15,000,000 bytes are 120 Mbit/s. DNxHD compression id 1239 (71050000) is one the class
+// table does not name, so the class comes from n = Mbit/s × 29.97 / rate × 2,073,600 / pixels.
 INSTANTIATE_TEST_SUITE_P(
     Cases, Codecs,
     testing::Values(
         // 120 × 29.97 / 25 = 143.86
-        CodecCase{ul + "71010000", 1920, 1080, "25/1", 8, 25, 15'000'000, "DNxHD 145"},
-        CodecCase{ul + "71010000", 1920, 1080, "25/1", 10, 25, 15'000'000, "DNxHD 145x"},
+        CodecCase{ul + "71050000", 1920, 1080, "25/1", 8, 25, 15'000'000, "DNxHD 145"},
+        CodecCase{ul + "71050000", 1920, 1080, "25/1", 10, 25, 15'000'000, "DNxHD 145x"},
         // 90 × 0.5 × 2.25 = 101.25 (59.94 fps, 1280 × 720); 60 units at 60000/1001 last 1.001 s
-        CodecCase{ul + "71130000", 1280, 720, "60000/1001", 8, 60, 11'261'250, "DNxHD 145"},
+        CodecCase{ul + "71050000", 1280, 720, "60000/1001", 8, 60, 11'261'250, "DNxHD 145"},
         // 36 × 29.97 / 25 = 43.16
-        CodecCase{ul + "71030000", 1920, 1080, "25/1", 8, 25, 4'500'000, "DNxHD 36"},
-        CodecCase{ul + "71030000", 1920, 1080, "25/1", 10, 25, 4'500'000, "DNxHD 36x"},
+        CodecCase{ul + "71050000", 1920, 1080, "25/1", 8, 25, 4'500'000, "DNxHD 36"},
+        CodecCase{ul + "71050000", 1920, 1080, "25/1", 10, 25, 4'500'000, "DNxHD 36x"},
         // 185 × 1.1988 = 221.8
-        CodecCase{ul + "710a0000", 1920, 1080, "25/1", 10, 25, 23'125'000, "DNxHD 220x"},
+        CodecCase{ul + "71050000", 1920, 1080, "25/1", 10, 25, 23'125'000, "DNxHD 220x"},
         // 350 × 1.1988 = 419.6
-        CodecCase{ul + "71010000", 1920, 1080, "25/1", 10, 25, 43'750'000, "DNxHD 444"},
+        CodecCase{ul + "71050000", 1920, 1080, "25/1", 10, 25, 43'750'000, "DNxHD 444"},
         // 70 × 1.1988 = 83.9: between the classes
-        CodecCase{ul + "71010000", 1920, 1080, "25/1", 8, 25, 8'750'000, "DNxHD"},
+        CodecCase{ul + "71050000", 1920, 1080, "25/1", 8, 25, 8'750'000, "DNxHD"},
         CodecCase{ul + "71260000", 1920, 1080, "25/1", 8, 25, 1000, "DNxHR HQ"},
         CodecCase{ul + "71280000", 1280, 720, "25/1", 8, 25, 1000, "DNxHR LB"},
         CodecCase{ul + "71240000", 3840, 2160, "25/1", 10, 25, 1000, "DNxHR 444"},
@@ -214,6 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "urn:smpte:ul:060e2b34.0401010a.04010202"},
         CodecCase{"not a label", 1920, 1080, "25/1", 8, 25, 1000, "not a label"}));
 
+// A DNxHD compression id the class table does not name (1239): the class comes from the bit
+// rate, scaled to 1080p29.97.
+const std::string unnamed_dnxhd = "71050000";
+
 TEST(ParseRegxml, DnxhdClassBoundaries) {
     // At 29.97 fps and 1920 × 1080, n is the bit rate in Mbit/s itself. The duration comes from
     // a one-second track so the bit rate is exact.
@@ -229,7 +265,7 @@ TEST(ParseRegxml, DnxhdClassBoundaries) {
                                             {{"SampleRate", "2997/100"},
                                              {"StoredWidth", "1920"},
                                              {"StoredHeight", "1080"},
-                                             {"PictureCompression", ul + "71010000"}},
+                                             {"PictureCompression", ul + unnamed_dnxhd}},
                                             track("1/1", source_clip(file_id, "1"))),
                                        c.mbps * 125'000);
         EXPECT_EQ(metadata.bit_rate, c.mbps * 1'000'000) << c.mbps;
@@ -238,13 +274,13 @@ TEST(ParseRegxml, DnxhdClassBoundaries) {
 }
 
 TEST(ParseRegxml, DnxhdWithoutPictureSizeOrRateAssumes1080At2997) {
-    const auto metadata = parse_ok(clip("CDCIDescriptor", {{"PictureCompression", ul + "71010000"}},
+    const auto metadata = parse_ok(clip("CDCIDescriptor", {{"PictureCompression", ul + unnamed_dnxhd}},
                                         track("1/1", source_clip(file_id, "1"))),
                                    120 * 125'000);
     EXPECT_EQ(metadata.codec, "DNxHD 145");
     // Half the pixels double n: 120 × 2 = 240.
     const auto half = parse_ok(clip("CDCIDescriptor", {{"StoredWidth", "960"}, {"StoredHeight", "1080"},
-                                                       {"PictureCompression", ul + "71010000"}},
+                                                       {"PictureCompression", ul + unnamed_dnxhd}},
                                     track("1/1", source_clip(file_id, "1"))),
                                120 * 125'000);
     EXPECT_EQ(half.codec, "DNxHD 220");
@@ -297,10 +333,65 @@ TEST(ParseRegxml, BitRateRoutes) {
     }
 }
 
-TEST(ParseRegxml, DnxhdWithoutDurationHasNoClass) {
-    const auto metadata = parse_ok(clip("CDCIDescriptor", {{"SampleRate", "25/1"}, {"PictureCompression", ul + "71010000"}}, ""));
-    EXPECT_EQ(metadata.bit_rate, std::nullopt);
-    EXPECT_EQ(metadata.codec, "DNxHD");
+TEST(ParseRegxml, DnxhdWithoutDurationHasNoClassUnlessItsIdNamesOne) {
+    const auto unnamed = parse_ok(clip("CDCIDescriptor", {{"SampleRate", "25/1"}, {"PictureCompression", ul + unnamed_dnxhd}}, ""));
+    EXPECT_EQ(unnamed.bit_rate, std::nullopt);
+    EXPECT_EQ(unnamed.codec, "DNxHD");
+    const auto named = parse_ok(clip("CDCIDescriptor", {{"SampleRate", "25/1"}, {"PictureCompression", ul + "71010000"}}, ""));
+    EXPECT_EQ(named.codec, "DNxHD 185x");
+}
+
+// Editing systems name a compression id's class at the file's edit rate; the bit rate and
+// the bit depth stated in the descriptor do not enter into it.
+TEST(ParseRegxml, DnxhdClassOfACompressionIdAtEachRate) {
+    struct Case {
+        const char* code;  // after "71" in the label's last group
+        const char* rate;
+        const char* expected;
+    };
+    for (const auto& c : {
+             Case{"03", "24000/1001", "DNxHD 115"}, Case{"03", "24/1", "DNxHD 115"}, Case{"03", "25/1", "DNxHD 120"},
+             Case{"03", "30000/1001", "DNxHD 145"}, Case{"03", "30/1", "DNxHD 145"}, Case{"03", "50/1", "DNxHD 240"},
+             Case{"03", "60000/1001", "DNxHD 290"}, Case{"04", "24000/1001", "DNxHD 175"},
+             Case{"04", "25/1", "DNxHD 185"}, Case{"04", "60000/1001", "DNxHD 440"},
+             Case{"01", "24000/1001", "DNxHD 175x"}, Case{"01", "30000/1001", "DNxHD 220x"},
+             Case{"13", "24/1", "DNxHD 36"}, Case{"13", "30000/1001", "DNxHD 45"},
+             Case{"07", "25/1", "DNxHD 185x"}, Case{"08", "30000/1001", "DNxHD 145"}, Case{"09", "25/1", "DNxHD 185"},
+             Case{"0a", "25/1", "DNxHD 120"}, Case{"0A", "30000/1001", "DNxHD 145"},
+             Case{"10", "60000/1001", "DNxHD 220x"}, Case{"11", "30000/1001", "DNxHD 110"},
+             Case{"12", "24000/1001", "DNxHD 60"}, Case{"12", "50/1", "DNxHD 120"},
+             // No class at this rate: 1080i at 23.976, any id at 48 fps; then by bit rate,
+             // which these headers give no duration for.
+             Case{"08", "24000/1001", "DNxHD"}, Case{"03", "48/1", "DNxHD"},
+         }) {
+        const auto metadata = parse_ok(clip("CDCIDescriptor", {{"SampleRate", c.rate},
+                                                               {"ComponentDepth", "8"},
+                                                               {"PictureCompression", ul + "71" + c.code + "0000"}},
+                                            ""));
+        EXPECT_EQ(metadata.codec, c.expected) << c.code << " at " << c.rate;
+    }
+}
+
+TEST(ParseRegxml, FieldsHaveTheFramesHeight) {
+    struct Case {
+        const char* layout;  // empty: no FrameLayout
+        std::optional<std::uint32_t> height;
+    };
+    for (const auto& c : {Case{"SeparateFields", 1088u}, Case{"SegmentedFrame", 1088u}, Case{"FullFrame", 544u},
+                          Case{"MixedFields", 544u}, Case{"OneField", 544u}, Case{"", 544u}}) {
+        Props props{{"SampleRate", "25/1"}, {"StoredWidth", "1920"}, {"StoredHeight", "544"},
+                    {"PictureCompression", ul + "71080000"}};
+        if (*c.layout) props.push_back({"FrameLayout", c.layout});
+        const auto metadata = parse_ok(clip("CDCIDescriptor", props, ""));
+        ASSERT_TRUE(metadata.picture);
+        EXPECT_EQ(metadata.picture->height, c.height) << c.layout;
+        EXPECT_EQ(metadata.picture->frame_layout, *c.layout ? std::optional<std::string>(c.layout) : std::nullopt);
+        EXPECT_EQ(metadata.codec, "DNxHD 120") << c.layout;
+    }
+    // Without a stored height the sampled one, doubled the same way.
+    const auto sampled = parse_ok(clip("CDCIDescriptor", {{"SampledHeight", "540"}, {"FrameLayout", "SeparateFields"},
+                                                          {"PictureCompression", ul + "71080000"}}, ""));
+    EXPECT_EQ(sampled.picture->height, 1080u);
 }
 
 TEST(ParseRegxml, SoundFiles) {

@@ -1,6 +1,8 @@
 // Extraction of ffmpeg-made OP-Atom files, through the real reader and the embedded registers.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <tuple>
 
 #include "core/mxf/parser.h"
@@ -46,12 +48,12 @@ TEST(RealFiles, CameraVideoFile) {
     EXPECT_EQ(m.picture->sample_rate, 25.0);
     EXPECT_EQ(m.picture->width, 1920u);
     EXPECT_EQ(m.picture->component_depth, 8u);
-    // Encoded at 115 Mbit/s; with the header the whole file comes to about 121.5 Mbit/s, and
-    // n = 121.5 × 29.97 / 25 × 2,073,600 / (1920 × 1088 stored lines) ≈ 144.6: class 145.
+    // Asked for 115 Mbit/s at 25 fps, ffmpeg codes compression id 1237, which editing
+    // systems call DNxHD 120 at that rate; with the header the file comes to about 121.5 Mbit/s.
     ASSERT_TRUE(m.bit_rate);
     EXPECT_GT(*m.bit_rate, 115'000'000u);
     EXPECT_LT(*m.bit_rate, 137'000'000u);
-    EXPECT_EQ(m.codec, "DNxHD 145");
+    EXPECT_EQ(m.codec, "DNxHD 120");
     EXPECT_EQ(m.audio_bit_rate, std::nullopt);
     ASSERT_TRUE(m.file_package_id);
     EXPECT_TRUE(m.material_package_id->text().starts_with("urn:smpte:umid:"));
@@ -65,9 +67,9 @@ TEST(RealFiles, CodecClassesOfTheOtherFixtures) {
         const char* track;
         const char* codec;
     };
-    // 10-bit at 185 Mbit/s: n ≈ 220; 36 Mbit/s proxy: n ≈ 45; DNxHR from its label.
-    for (const auto& c : {Case{"card10", "_V01.", "DNxHD 220x"}, Case{"mixed/proxy", "_V01.", "DNxHD 36"},
-                          Case{"mixed/hires", "_V01.", "DNxHD 145"}, Case{"dnxhr", "HRD_V01.", "DNxHR LB"}}) {
+    // All at 25 fps: 10-bit 1235 is 185x, 1253 is 36, 1237 is 120; DNxHR from its label.
+    for (const auto& c : {Case{"card10", "_V01.", "DNxHD 185x"}, Case{"mixed/proxy", "_V01.", "DNxHD 36"},
+                          Case{"mixed/hires", "_V01.", "DNxHD 120"}, Case{"dnxhr", "HRD_V01.", "DNxHR LB"}}) {
         const MxfFile file = extract_ok(only_file(fixtures_dir() / c.folder, c.track));
         EXPECT_EQ(file.metadata.codec, c.codec) << c.folder;
         EXPECT_EQ(file.track.track_type, TrackType::Video) << c.folder;
@@ -107,7 +109,7 @@ TEST(RealFiles, Failures) {
                           Case{dir / "NOTMXF_V01.mxf", "MXF native parse failed: MXF to RegXML conversion: "},
                           Case{dir / "clip.mxf", "Failed to parse metadata: Cannot parse track info from filename: clip.mxf"},
                           Case{dir / "CLIP\xff_V01.mxf", "Failed to parse metadata: Invalid filename"},
-                          Case{dir.path(), "IO error: not a regular file (it is a directory): " + dir.path().string()}}) {
+                          Case{dir.path(), "not a regular file (it is a directory): " + dir.path().string()}}) {
         auto file = extract_metadata_native(c.path);
         ASSERT_FALSE(file) << c.path;
         EXPECT_TRUE(file.error().display().starts_with(c.display_start)) << file.error().display();
@@ -118,6 +120,35 @@ TEST(RealFiles, Failures) {
     EXPECT_EQ(missing.error().display(),
               "IO error: No such file or directory (os error 2): " + (dir / "missing_V01.mxf").string());
     EXPECT_EQ(missing.error().display_beside(dir / "missing_V01.mxf"), "IO error: No such file or directory (os error 2)");
+}
+
+TEST(RealFiles, TrackLetterContradictingTheHeaderFailsTheFile) {
+    test::TempDir dir;
+    const fs::path video = only_file(fixtures_dir() / "card", "_V01.");
+    const fs::path sound = only_file(fixtures_dir() / "card", "_A01.");
+    struct Case {
+        fs::path from;
+        const char* name;
+        const char* display;  // empty: reads fine
+    };
+    for (const auto& c : {
+             // A lower-case "v01" is no track token: the card name's "A00" is the last one.
+             Case{video, "A001C003_v01.mxf",
+                  "Failed to parse metadata: the name reads A00 but the file holds picture essence"},
+             Case{sound, "A001C003_240314_R1ABV01.DF338FBA_1F15001F150A9A.mxf",
+                  "Failed to parse metadata: the name reads V01 but the file holds sound essence"},
+             Case{video, "A001C003_240314_R1ABV01.DF338FB9_1F15001F15094V.mxf", ""},
+             Case{sound, "A001C003_240314_R1ABA02.A278EE58_0F910910C8A2FA.mxf", ""},
+         }) {
+        fs::copy_file(c.from, dir / c.name);
+        auto file = extract_metadata_native(dir / c.name);
+        if (*c.display == 0) {
+            EXPECT_TRUE(file) << c.name << ": " << file.error().display();
+        } else {
+            ASSERT_FALSE(file) << c.name;
+            EXPECT_EQ(file.error().display_beside(dir / c.name), c.display);
+        }
+    }
 }
 
 TEST(RealFiles, HeaderRegxmlIsTheDocumentThatIsInterpreted) {
@@ -192,6 +223,114 @@ TEST(RealFiles, StartTimecodesAtEveryRateAgreeWithFfprobeAndMediainfo) {
         ++checked;
     }
     EXPECT_EQ(checked, 18);  // a video and a sound file of each clip
+}
+
+// ---- DNxHD and DNxHR rasters, rates and classes ------------------------------------------
+
+// The first line of a command's output, split at '|'.
+std::vector<std::string> fields_of(const test::CommandResult& r) {
+    std::vector<std::string> fields;
+    std::string_view line = std::string_view(r.out).substr(0, r.out.find('\n'));
+    for (;;) {
+        const auto bar = line.find('|');
+        fields.emplace_back(line.substr(0, bar));
+        if (bar == std::string_view::npos) return fields;
+        line.remove_prefix(bar + 1);
+    }
+}
+
+double rational_value(std::string_view text) {
+    const auto slash = text.find('/');
+    if (slash == std::string_view::npos) return std::stod(std::string(text));
+    return std::stod(std::string(text.substr(0, slash))) / std::stod(std::string(text.substr(slash + 1)));
+}
+
+// "DNxHD 116" -> 116, "DNxHD 185x" -> 185; 0 when there is no number.
+int class_number(std::string_view codec) {
+    const auto space = codec.rfind(' ');
+    if (space == std::string_view::npos) return 0;
+    int n = 0;
+    for (const char c : codec.substr(space + 1)) {
+        if (c < '0' || c > '9') break;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST(RealFiles, DnxhdRastersRatesAndClassesAgreeWithMediainfoAndFfprobe) {
+    struct Case {
+        const char* name;  // D<name>_V01.… in fixtures/dnxhd
+        const char* codec;
+        std::uint32_t height;
+        double rate;
+        bool interlaced;
+        // mediainfo names the class from the bit rate by a table of its own; where that table
+        // disagrees with editing systems' names, or has no name, only ffprobe is compared.
+        bool mediainfo_names_it = true;
+    };
+    constexpr double ntsc = 1000.0 / 1001;
+    const Case cases[] = {
+        {"1080p2398_115", "DNxHD 115", 1088, 24 * ntsc, false},
+        {"1080p2398_175x", "DNxHD 175x", 1088, 24 * ntsc, false},
+        {"1080p24_36", "DNxHD 36", 1088, 24, false},
+        {"1080p25_36", "DNxHD 36", 1088, 25, false},
+        {"1080p25_185x", "DNxHD 185x", 1088, 25, false},
+        {"1080p2997_220", "DNxHD 220", 1088, 30 * ntsc, false},
+        {"1080p50_240", "DNxHD 240", 1088, 50, false},
+        {"1080p5994_440", "DNxHD 440", 1088, 60 * ntsc, false, false},  // mediainfo: "VC-3"
+        {"1080i25_120", "DNxHD 120", 1088, 25, true},
+        {"1080i25_185x", "DNxHD 185x", 1088, 25, true},
+        {"1080i2997_145", "DNxHD 145", 1088, 30 * ntsc, true},
+        {"720p2398_60", "DNxHD 60", 720, 24 * ntsc, false},
+        {"720p2398_90", "DNxHD 90", 720, 24 * ntsc, false},
+        {"720p25_90", "DNxHD 90", 720, 25, false},
+        {"720p2997_110", "DNxHD 110", 720, 30 * ntsc, false},
+        {"720p50_120", "DNxHD 120", 720, 50, false, false},  // mediainfo: "DNxHD 115"
+        {"720p5994_220x", "DNxHD 220x", 720, 60 * ntsc, false},
+        {"1080p2398_HRSQ", "DNxHR SQ", 1088, 24 * ntsc, false},
+        {"1080p2398_HRHQ", "DNxHR HQ", 1088, 24 * ntsc, false},
+        {"1080p5994_HRLB", "DNxHR LB", 1088, 60 * ntsc, false},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = only_file(fixtures_dir() / "dnxhd", std::string("D") + c.name + "_V01.");
+        const MxfFile file = extract_ok(path);
+        ASSERT_TRUE(file.metadata.picture) << c.name;
+        const PictureInfo& picture = *file.metadata.picture;
+        EXPECT_EQ(file.metadata.codec, c.codec) << c.name;
+        EXPECT_EQ(picture.height, c.height) << c.name;
+        ASSERT_TRUE(picture.sample_rate) << c.name;
+        EXPECT_NEAR(*picture.sample_rate, c.rate, 1e-9) << c.name;
+        EXPECT_EQ(picture.frame_layout, c.interlaced ? "SeparateFields" : "FullFrame") << c.name;
+
+        // ffprobe: the coded frame (the stored lines), the field order, the rate, the profile.
+        const auto probe = fields_of(test::run_command(
+            {"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+             "stream=coded_height,field_order,r_frame_rate,profile", "-of", "compact=p=0:nk=1", path.string()}));
+        ASSERT_EQ(probe.size(), 4u) << c.name;
+        EXPECT_EQ(probe[0], c.codec[4] == 'R' ? upper(c.codec) : "DNXHD") << c.name;
+        EXPECT_EQ(std::to_string(*picture.height), probe[1]) << c.name;
+        EXPECT_EQ(picture.frame_layout == "SeparateFields", probe[2] == "tt" || probe[2] == "bb") << c.name;
+        EXPECT_NEAR(*picture.sample_rate, rational_value(probe[3]), 1e-9) << c.name;
+
+        // mediainfo: the displayed lines (the coded ones less the coding's padding to a
+        // multiple of 16), the scan type, the rate to three places, the commercial name.
+        const auto info = fields_of(test::run_command(
+            {"mediainfo", "--Inform=Video;%Height%|%ScanType%|%FrameRate%|%Format_Commercial%", path.string()}));
+        ASSERT_EQ(info.size(), 4u) << c.name;
+        EXPECT_EQ(*picture.height, (std::stoul(info[0]) + 15) / 16 * 16) << c.name;
+        EXPECT_EQ(picture.frame_layout == "SeparateFields", info[1] == "Interlaced") << c.name;
+        EXPECT_NEAR(*picture.sample_rate, std::stod(info[2]), 0.0005) << c.name;
+        if (!c.mediainfo_names_it) continue;
+        if (class_number(c.codec) == 0)
+            EXPECT_EQ(info[3], c.codec) << c.name;
+        else  // mediainfo rounds the bit rate itself: 116 where editing systems say 115
+            EXPECT_LE(std::abs(class_number(info[3]) - class_number(c.codec)), 1) << c.name << ": " << info[3];
+    }
 }
 
 // ---- the Labels register ----------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "core/naming/naming_engine.h"
+#include "core/naming/placeholders.h"
 
 #include <gtest/gtest.h>
 
@@ -366,7 +367,37 @@ INSTANTIATE_TEST_SUITE_P(
                       SanitizeCase{"A001\nC003\t\r\x01\x1b[1m\x1f\x7f.V01", "A001_C003____[1m__.V01"},
                       // Kept: spaces, leading dots, non-ASCII (also its continuation bytes).
                       SanitizeCase{" ..x \u00E9\u6F22\u0080 ", " ..x \u00E9\u6F22\u0080 "},
-                      SanitizeCase{"", ""}));
+                      SanitizeCase{"", ""},
+                      // Written in NFC: composed where a composed form exists, singletons mapped,
+                      // bytes that are not UTF-8 kept (and not composed across).
+                      SanitizeCase{"Cafe\u0301_V01.mxf", "Caf\u00E9_V01.mxf"},
+                      SanitizeCase{"\u212B_A01", "\u00C5_A01"},
+                      SanitizeCase{"\u1100\u1161\u11A8", "\uAC01"},
+                      SanitizeCase{"e\xff\u0301", "e\xff\u0301"},
+                      SanitizeCase{"x\u0323\u0307y", "\u1E8B\u0323y"},
+                      SanitizeCase{"s\u0307\u0323", "\u1E69"}));
+
+}  // namespace
+}  // namespace vesk
+
+namespace vesk {
+namespace {
+
+// The window's help and pattern warnings read the same table the engine replaces from: every
+// placeholder listed is replaced in a name (whatever its value, nothing of it is left), and
+// the warnings know exactly these.
+TEST(Placeholders, EveryListedPlaceholderIsReplacedByTheEngineAndKnownToTheWarnings) {
+    const MxfFile file = make_file("/media/A001/A001C003_240314_R1AB.V01.4F2A11C0.mxf", "A001C003_240314_R1AB",
+                                   TrackType::Video, 1);
+    for (const Placeholder& p : listed_placeholders()) {
+        const std::string pattern = "x" + std::string(p.text) + "y";
+        auto name = engine_with(variables(pattern)).generate_filename(file, Resolution::HiRes);
+        ASSERT_TRUE(name) << p.text;
+        EXPECT_EQ(name->find(p.text), std::string::npos) << p.text << " -> " << *name;
+        EXPECT_TRUE(pattern_problems(pattern).empty()) << p.text;
+    }
+    EXPECT_FALSE(pattern_problems("{camra}").empty());
+}
 
 }  // namespace
 }  // namespace vesk

@@ -102,6 +102,17 @@ PlanItem item(const fs::path& source, const fs::path& target) {
     return PlanItem{make_file(source, "P"), target};
 }
 
+// Two package names that are canonically equivalent (composed and decomposed "é") look the same
+// in every listing; their targets are written in NFC, so they are one target and a conflict.
+TEST(CheckConflicts, CanonicallyEquivalentPackageNamesGiveOneTarget) {
+    const std::vector<FileGroup> groups = {make_group({make_file("/card/A001C003_240314_R1AB.V01.DF338FB9.mxf", "Caf\u00E9")}),
+                                           make_group({make_file("/card/A001C004_240314_R1AB.V01.4B3C2D8E.mxf", "Cafe\u0301")})};
+    auto plan = build_plan(groups, package_engine(), fs::path("/out"), false);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ((*plan)[1].target, fs::path("/out/Caf\u00E9_V01.mxf"));
+    EXPECT_EQ(check_conflicts(*plan), std::vector<std::string>{"duplicate target: /out/Caf\u00E9_V01.mxf"});
+}
+
 TEST(CheckConflicts, ExistingTargetsAndDuplicatesInPlanOrder) {
     test::TempDir dir;
     test::write_file(dir / "taken.mxf", "x");

@@ -62,6 +62,9 @@ TEST(SafeToFormat, EachShortcomingIsNamed) {
              f.files[7].unchanged = false;
          },
          {"2 source files changed since the analysis"}},
+        // Copied and verified like any other file, but it stopped short on the card already.
+        {"an incomplete source file", [](OffloadFacts& f) { f.files[5].complete = false; },
+         {"1 incomplete source file"}},
         {"three copies asked for, two made", [](OffloadFacts& f) { f.safe_copies = 3; },
          {"only 2 verified copies of 12 files"}},
         {"nothing copied", [](OffloadFacts& f) { f.files.clear(); }, {"no files were copied"}},

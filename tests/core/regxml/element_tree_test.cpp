@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/mxf/regxml/element_tree.h"
+#include "core/mxf/regxml/xml_text.h"
 #include "core/mxf/regxml/embedded_registers.h"
 
 namespace vesk {
@@ -18,7 +19,7 @@ std::string dump(const ElementTree& tree) {
         const auto& e = tree[i];
         out += std::string(e.qname) + "|" + std::string(e.name) + " p" + std::to_string(e.parent) + " c" +
                std::to_string(e.first_child) + " s" + std::to_string(e.next_sibling) + " e" + std::to_string(e.end) +
-               " [" + std::string(e.value) + "]\n";
+               " [" + std::string(e.value) + "]" + (e.escaped ? " escaped" : "") + "\n";
     }
     return out;
 }
@@ -43,6 +44,26 @@ TEST(ElementTree, EmbeddedRegistersAreReadDirectlyToTheLibrarysTree) {
         ASSERT_TRUE(plain) << static_cast<int>(r);
         EXPECT_EQ(*plain, library_dump(text)) << static_cast<int>(r);
     }
+}
+
+// Both readers mark an element whose value is in the escaped form, whatever the attribute's
+// prefix, and only when it says "true"; the value reads back as the text it stands for.
+TEST(ElementTree, EscapedElementsAreMarkedAndUnescaped) {
+    const std::string xml = decl + "<a xmlns:reg=\"urn:r\"><b reg:escape=\"true\">A001$#x1B;C003$#x24;#x1B;</b>"
+                                   "<c escape=\"true\">x$#x7f;</c><d reg:escape=\"false\">$#x1B;</d></a>";
+    for (auto tree : {ElementTree::read_with_library(xml), Result<ElementTree>(*ElementTree::read_plain(xml))}) {
+        ASSERT_TRUE(tree);
+        EXPECT_TRUE((*tree)[1].escaped);
+        EXPECT_TRUE((*tree)[2].escaped);
+        EXPECT_FALSE((*tree)[3].escaped);
+    }
+    struct Case {
+        std::string in, out;
+    };
+    for (const Case& c : std::vector<Case>{{"A001$#x1B;C003$#x24;#x1B;", "A001\x1b" "C003$#x1B;"},
+                                           {"$#x1;$#xe9;$#x1F600;", "\x01\u00e9\U0001F600"},
+                                           {"$#x;$#xZZ;$#x1B$#xD800;$#x110000;$", "$#x;$#xZZ;$#x1B$#xD800;$#x110000;$"}})
+        EXPECT_EQ(regxml::unescape_xml_text(c.in), c.out) << c.in;
 }
 
 TEST(ElementTree, PlainDocumentsLikeTheLibrary) {

@@ -75,6 +75,49 @@ TEST(RegxmlRealFiles, VideoFileHasPackagesTimecodeAndPictureDescriptor) {
               2);
 }
 
+// Every object that has an instance identifier carries it in a reg:uid attribute as well,
+// the Preface included; nothing else does.
+TEST(RegxmlRealFiles, ObjectsCarryTheirInstanceIdentifierAsUid) {
+    for (const auto& [folder, prefix] : {std::pair{"card", "A001C003_V01"}, std::pair{"slash", "CLIP1_A01"}}) {
+        Converted c;
+        convert_file(fixture(folder, prefix), c);
+        ASSERT_TRUE(c.ok && c.well_formed) << c.error;
+        const pugi::xml_node root = c.doc.document_element();
+        EXPECT_STREQ(root.attribute("xmlns:reg").value(), "http://sandflow.com/ns/SMPTEST2001-1/baseline");
+        std::vector<pugi::xml_node> elements{root};
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            for (pugi::xml_node child : elements[i].children())
+                if (child.type() == pugi::node_element) elements.push_back(child);
+        int objects = 0;
+        for (const pugi::xml_node& node : elements) {
+            const pugi::xml_attribute uid = node.attribute("reg:uid");
+            const std::string instance = child_text(node, "InstanceID");
+            EXPECT_EQ(std::string(uid.value()), instance) << folder << ": " << node.name();
+            if (uid) ++objects;
+        }
+        EXPECT_GT(objects, 15) << folder;
+        EXPECT_EQ(std::string(root.attribute("reg:uid").value()).substr(0, 9), "urn:uuid:");
+    }
+}
+
+// A set or array without items is written as an empty element.
+TEST(RegxmlRealFiles, EmptySetsAreEmptyElements) {
+    Converted c;
+    convert_file(fixture("card", "A001C003_V01"), c);
+    ASSERT_TRUE(c.ok && c.well_formed) << c.error;
+    EXPECT_NE(c.xml.find("<r7:DescriptiveSchemes/>"), std::string::npos);
+    EXPECT_EQ(c.xml.find("<r7:DescriptiveSchemes>"), std::string::npos);
+    EXPECT_TRUE(find(c.doc, "DescriptiveSchemes"));
+    // A strong-reference set: the file package's user comments, which ffmpeg writes empty.
+    Converted slash;
+    convert_file(fixture("slash", "CLIP1_A01"), slash);
+    ASSERT_TRUE(slash.ok && slash.well_formed) << slash.error;
+    const pugi::xml_node comments = find(find(slash.doc, "SourcePackage"), "PackageUserComments");
+    ASSERT_TRUE(comments);
+    EXPECT_FALSE(comments.first_child());
+    EXPECT_NE(slash.xml.find("<r7:PackageUserComments/>"), std::string::npos);
+}
+
 TEST(RegxmlRealFiles, SoundFileHasWavePcmDescriptor) {
     Converted c;
     convert_file(fixture("card", "A001C003_A01"), c);

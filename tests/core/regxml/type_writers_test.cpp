@@ -86,8 +86,9 @@ const TextCase kTextCases[] = {
          return r;
      }()},
     {"xml markup escaped", [](std::string& o) { append_xml_text(o, "a<b>&c\rd", false); }, "a&lt;b&gt;&amp;c&#xD;d"},
-    {"xml forbidden characters escaped", [](std::string& o) { append_xml_text(o, "a\x01$b\x1f", true); },
-     "a$#x1;$#x24;b$#x1F;"},
+    // Hex digits in lower case, as the reference implementation writes them.
+    {"xml forbidden characters escaped", [](std::string& o) { append_xml_text(o, "a\x01$b\x1f\xef\xbf\xbf", true); },
+     "a$#x1;$#x24;b$#x1f;$#xffff;"},
 };
 
 class RegxmlTypeText : public ::testing::TestWithParam<TextCase> {};
@@ -163,6 +164,8 @@ TEST_F(RegxmlTypedProperties, TextWithControlCharactersStaysWellFormed) {
     pugi::xml_node name = find(c.doc, "PackageName");
     EXPECT_STREQ(name.text().get(), "A<&>$#x1;$#x8;B");
     EXPECT_STREQ(name.attribute("reg:escape").value(), "true");
+    // The attribute in the namespace the reference implementation gives it.
+    EXPECT_STREQ(c.doc.document_element().attribute("xmlns:reg").value(), "http://sandflow.com/ns/SMPTEST2001-1/baseline");
 }
 
 TEST_F(RegxmlTypedProperties, InvalidUtf8TextBecomesReplacementCharacters) {

@@ -90,7 +90,7 @@ TEST(CrossDeviceMove, MovesTheFileWholeWithItsOwnerPermissionsAndTimes) {
     ::chmod(source.c_str(), 0640);
     const struct timespec times[2] = {{1710400000, 0}, {1710412345, 678000000}};
     ::utimensat(AT_FDCWD, source.c_str(), times, 0);
-    EXPECT_EQ(rename_no_replace(source, raid / "CLIP_V01.mxf"), EXDEV);
+    EXPECT_EQ(rename_no_replace(source, raid / "CLIP_V01.mxf").error().os_error(), EXDEV);
 
     auto moved = execute_file_operation(source, raid / "CLIP_V01.mxf", Operation::Move);
     ASSERT_TRUE(moved) << moved.error();
@@ -107,7 +107,7 @@ TEST(CrossDeviceMove, MovesTheFileWholeWithItsOwnerPermissionsAndTimes) {
     write_file(card / "second.mxf", "second");
     auto refused = execute_file_operation(card / "second.mxf", raid / "CLIP_V01.mxf", Operation::Move);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "File exists (os error 17)");
+    EXPECT_EQ(refused.error().payload(), "File exists (os error 17)");
     EXPECT_TRUE(same_content(card / "reference", raid / "CLIP_V01.mxf"));
     EXPECT_EQ(read_file(card / "second.mxf"), "second");
 }
@@ -154,7 +154,7 @@ TEST(CrossDeviceMove, AFullDestinationKeepsNoPartialFileAndTheSourceStays) {
     for (Operation operation : {Operation::Move, Operation::Copy}) {
         auto result = execute_file_operation(card / "big.mxf", raid / "BIG_V01.mxf", operation);
         ASSERT_FALSE(result) << to_text(operation);
-        EXPECT_EQ(result.error(), "No space left on device (os error 28)") << to_text(operation);
+        EXPECT_EQ(result.error().payload(), "No space left on device (os error 28)") << to_text(operation);
         EXPECT_TRUE(names_in(raid.path()).empty()) << to_text(operation);
         EXPECT_TRUE(same_content(card / "reference", card / "big.mxf")) << to_text(operation);
     }
@@ -174,7 +174,7 @@ TEST(CrossDeviceMove, ASourceThatCannotBeRemovedKeepsTheMoveFromHappening) {
     ASSERT_TRUE(card.set_read_only(true));
     auto result = execute_file_operation(card / "clip.mxf", raid / "CLIP_V01.mxf", Operation::Move);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "Read-only file system (os error 30)");
+    EXPECT_EQ(result.error().payload(), "Read-only file system (os error 30)");
     EXPECT_EQ(names_in(raid.path()), std::vector<std::string>{"reference"});
     EXPECT_TRUE(same_content(raid / "reference", card / "clip.mxf"));
     ASSERT_TRUE(card.set_read_only(false));
@@ -198,7 +198,7 @@ TEST(CrossDeviceMove, ASourceChangingDuringTheCopyIsNotRemovedAndBytesAreReporte
         reports.emplace_back(copied, total);
     });
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().text, (card / "growing.mxf").string() + " changed while it was being copied to " +
+    EXPECT_EQ(result.error().payload(), (card / "growing.mxf").string() + " changed while it was being copied to " +
                                        (raid / "GROWING_V01.mxf").string() +
                                        "; the copy was removed and the file left where it was");
     EXPECT_TRUE(names_in(raid.path()).empty());

@@ -100,7 +100,7 @@ TEST(ExecutePlan, ItemsWhoseTargetIsTheirOwnPathSucceedWithoutTouchingTheFile) {
     // Undoing those runs must not delete (copy) or refuse (move) the file: nothing was done.
     auto outcomes = rollback::execute_from(dir.path(), 0);
     ASSERT_TRUE(outcomes);
-    ASSERT_EQ(outcomes->size(), 2u);
+    ASSERT_EQ(outcomes->size(), 1u);  // one file, in both runs
     for (const auto& o : *outcomes) EXPECT_TRUE(o.outcome) << o.outcome.error();
     EXPECT_EQ(read_file(dir / "a.mxf"), "keep");
 }

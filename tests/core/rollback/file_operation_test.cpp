@@ -56,7 +56,7 @@ TEST(FileOperation, NeitherOperationEverReplacesAnExistingFile) {
         write_file(dir / "taken.mxf", "someone else's media");
         auto result = execute_file_operation(dir / "source.mxf", dir / "taken.mxf", operation);
         ASSERT_FALSE(result) << to_text(operation);
-        EXPECT_EQ(result.error(), "File exists (os error 17)");
+        EXPECT_EQ(result.error().payload(), "File exists (os error 17)");
         EXPECT_EQ(read_file(dir / "taken.mxf"), "someone else's media") << to_text(operation);
         EXPECT_EQ(read_file(dir / "source.mxf"), "source") << to_text(operation);
     }
@@ -84,7 +84,7 @@ TEST(FileOperation, ATargetThatIsTheSourceItselfIsLeftAlone) {
     EXPECT_TRUE(execute_file_operation(dir / "a.mxf", other_spelling, Operation::Move));
     auto copied = execute_file_operation(dir / "a.mxf", other_spelling, Operation::Copy);
     ASSERT_FALSE(copied);
-    EXPECT_EQ(copied.error(), "File exists (os error 17)");
+    EXPECT_EQ(copied.error().payload(), "File exists (os error 17)");
     EXPECT_EQ(read_file(dir / "a.mxf"), "keep me");
 }
 
@@ -104,20 +104,9 @@ TEST(FileOperation, FailuresAreTheSystemsText) {
     for (const auto& c : cases) {
         auto result = execute_file_operation(c.source, c.target, c.operation);
         ASSERT_FALSE(result) << to_text(c.operation) << " " << c.target;
-        EXPECT_EQ(result.error(), c.text);
+        EXPECT_EQ(result.error().payload(), c.text);
     }
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a"});
-}
-
-TEST(FileOperation, LinkFallbackRefusesATakenNameAndKeepsTheSource) {
-    TempDir dir;
-    write_file(dir / "a", "a");
-    write_file(dir / "b", "b");
-    EXPECT_EQ(rename_by_link(dir / "a", dir / "b"), EEXIST);
-    EXPECT_EQ(read_file(dir / "a"), "a");
-    EXPECT_EQ(read_file(dir / "b"), "b");
-    EXPECT_EQ(rename_by_link(dir / "a", dir / "c"), 0);
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"b", "c"}));
 }
 
 // A copy that fails part way must not leave a truncated file under the new name, where it
@@ -133,7 +122,7 @@ TEST(FileOperation, AFailedCopyRemovesItsPartialTarget) {
         rlimit limit{64 << 10, 64 << 10};
         setrlimit(RLIMIT_FSIZE, &limit);
         auto result = execute_file_operation(dir / "big.mxf", dir / "copy.mxf", Operation::Copy);
-        _exit(!result && result.error() == "File too large (os error 27)" ? 0 : 1);
+        _exit(!result && result.error().payload() == "File too large (os error 27)" ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -149,11 +138,11 @@ TEST(FileOperation, ASourceSwappedForALinkToItsTargetNeverReplacesTheTarget) {
     TempDir dir;
     write_file(dir / "A001C003_240314_R1AB.V01.mxf", "the only copy of the media");
     fs::create_symlink("A001C003_240314_R1AB.V01.mxf", dir / "clip_A01.mxf");
-    EXPECT_EQ(rename_no_replace(dir / "clip_A01.mxf", dir / "A001C003_240314_R1AB.V01.mxf"), EEXIST);
+    EXPECT_EQ(rename_no_replace(dir / "clip_A01.mxf", dir / "A001C003_240314_R1AB.V01.mxf").error().os_error(), EEXIST);
     for (Operation operation : {Operation::Move, Operation::Copy}) {
         auto result = execute_file_operation(dir / "clip_A01.mxf", dir / "A001C003_240314_R1AB.V01.mxf", operation);
         ASSERT_FALSE(result) << to_text(operation);
-        EXPECT_EQ(result.error(), (dir / "clip_A01.mxf").string() +
+        EXPECT_EQ(result.error().payload(), (dir / "clip_A01.mxf").string() +
                                       " is no longer a regular file (it is a symbolic link); left untouched");
         EXPECT_FALSE(fs::is_symlink(dir / "A001C003_240314_R1AB.V01.mxf")) << to_text(operation);
         EXPECT_EQ(read_file(dir / "A001C003_240314_R1AB.V01.mxf"), "the only copy of the media") << to_text(operation);
@@ -182,7 +171,7 @@ TEST(FileOperation, ASourceThatChangedKindIsRefused) {
         for (Operation operation : {Operation::Move, Operation::Copy}) {
             auto result = execute_file_operation(dir / c.name, dir / "NEW_V01.mxf", operation);
             ASSERT_FALSE(result) << c.name << " " << to_text(operation);
-            EXPECT_EQ(result.error(), (dir / c.name).string() + " is no longer a regular file (it is " + c.kind +
+            EXPECT_EQ(result.error().payload(), (dir / c.name).string() + " is no longer a regular file (it is " + c.kind +
                                           "); left untouched");
             EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "NEW_V01.mxf"))) << c.name << " " << to_text(operation);
             EXPECT_TRUE(fs::exists(fs::symlink_status(dir / c.name))) << c.name << " " << to_text(operation);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/rollback/history_file.h"
 #include "core/rollback/history_json.h"
+#include "tests/support/test_support.h"
 
 namespace vesk::rollback {
 namespace {
@@ -140,6 +142,66 @@ TEST(HistoryJson, TheOlderLayoutIsOneRunAtTopLevel) {
     EXPECT_EQ(run->operation, "rename");
     EXPECT_EQ(run->entries.size(), 1u);
     EXPECT_FALSE(run_from_json(R"({"runs": []})"));
+}
+
+}  // namespace
+}  // namespace vesk::rollback
+
+namespace vesk::rollback {
+namespace {
+
+// The journal read from a file run by run must accept and refuse exactly what the reading of the
+// whole text does, with the same first error, also when the chunks of the file split a key.
+TEST(HistoryJson, ReadingRunByRunAgreesWithReadingTheWholeText) {
+    const std::string run = R"({"created_utc": "t", "operation": "copy", "entries": [
+        {"original_path": "/m/a.mxf", "new_path": "/d/b.mxf", "status": "Done", "original_identity": "1:2:3:4"}]})";
+    const std::string long_name(3 << 20, 'x');  // a key across the reader's 1 MiB chunks
+    const std::string cases[] = {
+        R"({"runs": [)" + run + "," + run + "]}",
+        R"({"runs": []})",
+        R"({"other": {"deep": [1, 2]}, "runs": [)" + run + "]}",
+        R"({"runs": [)" + run + R"(, {"created_utc": "t", "entries": [{"original_path": "/a", "new_path": "/b", "status": "Gone"}]}]})",
+        R"({"runs": [)" + run + R"(], "runs": []})",
+        R"({"runs": {}})",
+        R"({"runs": [)" + run + "]",
+        R"({"run": []})",
+        R"({")" + long_name + R"(": 1, "runs": [)" + run + "]}",
+        "",
+    };
+    test::TempDir dir;
+    for (const std::string& text : cases) {
+        const auto whole = history_from_json(text);
+        const auto path = dir / "rollback.vesk";
+        test::write_file(path, text);
+        RollbackHistory streamed;
+        auto file = open_history_file(path);
+        ASSERT_TRUE(file);
+        std::vector<std::string> texts;
+        auto read = read_history_runs(file->get(), [&](RollbackRecord&& r, std::size_t begin, std::size_t end) -> Result<void> {
+            streamed.runs.push_back(std::move(r));
+            texts.push_back(text.substr(begin, end - begin));
+            return {};
+        });
+        const std::string shown = text.substr(0, 60);
+        ASSERT_EQ(bool(read), bool(whole)) << shown << (whole ? "" : whole.error().display());
+        if (!whole) {
+            EXPECT_EQ(read.error().display(), whole.error().display()) << shown;
+            continue;
+        }
+        EXPECT_EQ(streamed, *whole) << shown;
+        // Each run's offsets give its object, readable alone; and written back piece by piece, the
+        // runs make the same text as the whole history written at once.
+        for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(run_from_json(texts[i]).value(), whole->runs[i]);
+        std::string pieces;
+        auto written = write_history_runs(
+            whole->runs.size(), [&](std::size_t i) -> Result<RollbackRecord> { return whole->runs[i]; },
+            [&](std::string_view piece) -> Result<void> {
+                pieces += piece;
+                return {};
+            });
+        ASSERT_TRUE(written);
+        EXPECT_EQ(pieces, history_to_json(*whole).value()) << shown;
+    }
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             if (!unnamed_files) ::setenv("VESK_TEST_NO_UNNAMED_FILES", "1", 1);
-            ::_exit(copy_file_exclusive(fifo, target));
+            auto copied = copy_file_exclusive(fifo, target);
+            ::_exit(copied ? 0 : copied.error().os_error());
         }
         writer_ = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // blocks until the child opens it
     }

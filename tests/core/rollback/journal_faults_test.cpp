@@ -12,7 +12,9 @@
 
 #include "core/rollback/execute_plan.h"
 #include "core/rollback/history_file.h"
+#include "core/rollback/history_json.h"
 #include "core/rollback/journal_lock.h"
+#include "core/rollback/journal_reservation.h"
 #include "core/rollback/undo.h"
 #include "tests/core/rollback/rollback_test_support.h"
 
@@ -123,6 +125,33 @@ TEST(FullDrive, CopiesThatFillTheDestinationAreAllRecorded) {
     EXPECT_EQ(names_in(source.path()).size(), plan.size());
 }
 
+// Copies that filled the destination to the last block: their undo only frees room, so it
+// needs none to start (the journal's room is taken once the first copies are gone).
+TEST(FullDrive, AnUndoThatDeletesCopiesRunsOnAFullDrive) {
+    SmallDrive drive("512k");
+    REQUIRE_SMALL_DRIVE(drive);
+    TempDir source;
+    std::vector<PlanItem> plan;
+    for (int i = 0; i < 6; ++i) {
+        const fs::path from = source / ("A001C00" + std::to_string(i) + "_240314_R1AB.V01.mxf");
+        write_file(from, std::string(48 * 1024, static_cast<char>('a' + i)));
+        plan.push_back(plan_item(from, drive / ("DAY1_C" + std::to_string(i) + ".V01.mxf")));
+    }
+    auto report = execute_plan(plan, Operation::Copy, drive.path(), {});
+    ASSERT_TRUE(report) << report.error().display();
+    ASSERT_EQ(report->succeeded.size(), plan.size());
+    drive.fill();
+
+    auto outcomes = rollback::execute_from(drive.path(), 0);
+    ASSERT_TRUE(outcomes) << outcomes.error().display();
+    EXPECT_EQ(outcomes->size(), plan.size());
+    for (const auto& o : *outcomes) EXPECT_TRUE(o.outcome) << o.outcome.error();
+    EXPECT_TRUE(media_names(drive.path()).empty());
+    EXPECT_EQ(names_in(source.path()).size(), plan.size());
+    const RollbackHistory history = rollback::load_history(drive.path()).value();
+    EXPECT_EQ(history.runs[0].count_status(EntryStatus::RolledBack), plan.size());
+}
+
 TEST(FullDrive, AnUndoOnAFullDriveLeavesFilesAndJournalAgreeing) {
     SmallDrive drive("256k");
     REQUIRE_SMALL_DRIVE(drive);
@@ -171,6 +200,23 @@ TEST(JournalLock, ASecondRunWaitsAndKeepsTheFirstRunsRecord) {
     EXPECT_FALSE(fs::exists(dir / ".rollback.vesk.lock"));
 }
 
+// A lock moved onto another lets go of the one it held (its file gone, its folder free for the
+// next run) and keeps the moved one until it ends.
+TEST(JournalLock, MoveAssignmentReleasesTheLockItHeldAndKeepsTheMovedOne) {
+    TempDir first_dir, second_dir;
+    auto held = rollback::JournalLock::acquire(first_dir.path());
+    auto moved = rollback::JournalLock::acquire(second_dir.path());
+    ASSERT_TRUE(held && moved);
+    *held = std::move(*moved);
+    EXPECT_FALSE(fs::exists(first_dir / ".rollback.vesk.lock"));
+    EXPECT_TRUE(rollback::JournalLock::acquire(first_dir.path(), 0ms));
+    EXPECT_TRUE(fs::exists(second_dir / ".rollback.vesk.lock"));
+    EXPECT_FALSE(rollback::JournalLock::acquire(second_dir.path(), 0ms));
+    { auto ended = std::move(*held); }
+    EXPECT_FALSE(fs::exists(second_dir / ".rollback.vesk.lock"));
+    EXPECT_TRUE(rollback::JournalLock::acquire(second_dir.path(), 0ms));
+}
+
 // Another process holds the journal: a run and an undo give up after a short wait with a text
 // that says why, touching nothing.
 TEST(JournalLock, ARunOrUndoWhileAnotherProcessHoldsTheJournalFailsClearly) {
@@ -215,11 +261,11 @@ TEST(JournalLock, ARunOrUndoWhileAnotherProcessHoldsTheJournalFailsClearly) {
 TEST(JournalSize, AJournalOverTheLimitIsRefusedUnread) {
     TempDir dir;
     write_file(dir / "rollback.vesk", "{\"runs\": [");
-    fs::resize_file(dir / "rollback.vesk", (std::uintmax_t{64} << 20) + 1);  // sparse: no time, no space
+    fs::resize_file(dir / "rollback.vesk", (std::uintmax_t{192} << 20) + 1);  // sparse: no time, no space
     write_file(dir / "A.mxf", "a");
-    const std::string expected = "IO error: " + (dir / "rollback.vesk").string() +
-                                 " is larger than 64 MiB, the most a rollback file may hold; move it out of the "
-                                 "folder to start a new one";
+    const std::string expected = (dir / "rollback.vesk").string() +
+                                 " is larger than 192 MiB, the most a rollback file may hold to be read; move it "
+                                 "out of the folder to start a new one";
     auto history = rollback::load_history(dir.path());
     ASSERT_FALSE(history);
     EXPECT_EQ(history.error().display(), expected);
@@ -234,15 +280,39 @@ TEST(JournalSize, ARunThatWouldOutgrowTheLimitIsRefusedBeforeItStarts) {
     write_file(dir / "A.mxf", "a");
     std::vector<PlanItem> plan{plan_item(dir / "A.mxf", dir / "B.mxf")};
     const std::string deep = (dir / std::string(200, 'd')).string();
-    for (int i = 0; plan.size() < 40000; ++i)  // 40,000 entries of two 420-byte paths each
+    for (int i = 0; plan.size() < 80000; ++i)  // 80,000 entries of two 420-byte paths each
         plan.push_back(plan_item(deep + "/" + std::string(200, 'x') + std::to_string(i) + ".mxf",
                                  deep + "/" + std::string(200, 'y') + std::to_string(i) + ".mxf"));
     auto run = execute_plan(plan, Operation::Move, dir.path(), {});
     ASSERT_FALSE(run);
-    EXPECT_EQ(run.error().display(), "IO error: a run of 40000 files could make " + (dir / "rollback.vesk").string() +
-                                         " larger than 64 MiB, the most a rollback file may hold; move it out of the "
-                                         "folder to start a new one, or process fewer files");
+    const std::string journal = (dir / "rollback.vesk").string();
+    EXPECT_EQ(run.error().display(), "a run of 80000 files would make " + journal +
+                                         " about 74.1 MiB (it holds 0.0 MiB now), more than the 64.0 MiB a rollback "
+                                         "file may hold; process the folders in smaller jobs of fewer files each, or "
+                                         "move " + journal + " out of the folder to start a new one");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"A.mxf"});
+}
+
+// The limit is checked against the journal the run really makes, not a worst case: 100,000
+// camera files in one run fit, as a journal of some 30 MB.
+TEST(JournalSize, ARunOfAHundredThousandCameraFilesFits) {
+    TempDir dir;
+    std::vector<std::pair<fs::path, fs::path>> pairs;
+    const fs::path card = "/media/SHUTTLE_01/Avid MediaFiles/MXF/1";
+    for (int i = 0; i < 100000; ++i) {
+        const std::string n = std::to_string(100000 + i).substr(1);
+        pairs.emplace_back(card / ("A001C" + n + "_240314_R1AB.V01.6C3F1A2B.mxf"),
+                           card / ("DAY1_A001C" + n + "_SC12_T3.V01.mxf"));
+    }
+    std::vector<RollbackRecord> runs{rollback::planned_run(pairs, "move", card)};
+    for (auto& e : runs[0].entries) e.original_identity = FileIdentity{66306, 1234567, 123456789, 1710410400123456789};
+    EXPECT_TRUE(rollback::check_new_run_fits(runs, card / "rollback.vesk"));
+    for (auto& e : runs[0].entries) e.status = EntryStatus::Done;
+    const std::uint64_t size = rollback::journal_size(runs);
+    EXPECT_LT(size, std::uint64_t{40} << 20);
+    const std::uint64_t written = rollback::history_to_json(RollbackHistory{runs}).value().size();
+    EXPECT_GE(size, written);
+    EXPECT_LE(size, written + 64);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ RollbackEntry planned(const fs::path& o, const fs::path& n) {
 
 std::vector<std::string> failures(const std::vector<UndoOutcome>& outcomes) {
     std::vector<std::string> texts;
-    for (const auto& o : outcomes) texts.push_back(o.outcome ? "ok" : o.outcome.error());
+    for (const auto& o : outcomes) texts.push_back(o.outcome ? "ok" : o.outcome.error().display());
     return texts;
 }
 
@@ -81,10 +81,10 @@ TEST(Undo, RunsAreUndoneNewestFirstDownToThePoint) {
     ThreeRuns f;
     auto outcomes = execute_from(f.dir.path(), 1);
     ASSERT_TRUE(outcomes) << outcomes.error().display();
-    ASSERT_EQ(outcomes->size(), 2u);
+    // One file, w -> z -> y: listed once, from the name it is back under to the one it had.
+    ASSERT_EQ(outcomes->size(), 1u);
     EXPECT_EQ((*outcomes)[0].entry,
-              (RollbackEntry{f.dir / "z.mxf", f.dir / "w.mxf", EntryStatus::RolledBack, {}}));
-    EXPECT_EQ((*outcomes)[1].entry.new_path, f.dir / "z.mxf");
+              (RollbackEntry{f.dir / "y.mxf", f.dir / "w.mxf", EntryStatus::RolledBack, {}}));
     EXPECT_EQ(names_in(f.dir.path()), (std::vector<std::string>{"rollback.vesk", "y.mxf"}));
     auto history = load_history(f.dir.path()).value();
     EXPECT_EQ(history.runs[0].entries[0].status, EntryStatus::Done);
@@ -111,7 +111,7 @@ TEST(Undo, APointThatIsNotARunIsAnErrorAndWritesNothing) {
     for (std::size_t point : {4u, 5u, 100u}) {
         auto result = execute_from(f.dir.path(), point);
         ASSERT_FALSE(result);
-        EXPECT_EQ(result.error().display(), "IO error: there is no rename point " + std::to_string(point) + " in " +
+        EXPECT_EQ(result.error().display(), "there is no rename point " + std::to_string(point) + " in " +
                                                 (f.dir / "rollback.vesk").string() + ": it records runs 0 to 3");
     }
     EXPECT_EQ(names_in(f.dir.path()), (std::vector<std::string>{"rollback-old.vesk", "rollback.vesk", "w.mxf"}));

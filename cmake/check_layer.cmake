@@ -1,0 +1,77 @@
+# Refuses an include that runs against the layers of the tree (see cmake/Layers.cmake):
+#   cmake -DROOT=<source root> -DLAYER=<folder> -DFILES=<a|b|…> -DLAYERS=<folder|…>
+#         -DMAY_INCLUDE=<folder|…> [-DTOOLKIT=ON] [-DSTAMP=<file>] -P check_layer.cmake
+#
+# Every include is first resolved the way the compiler finds it: a quoted name beside the file
+# that names it when such a file exists, otherwise from the source root; "." and ".." are folded
+# away. So "../components/root.h" and "gui/app/../components/root.h" are judged by the folder
+# they land in, not by how they are spelt. The folder's layer is the longest entry of LAYERS
+# that holds it; it must be LAYER itself or one of MAY_INCLUDE. A name that lands in the tree
+# (core/, gui/, tools/, tests/, bench/) outside every layer is refused too. Without TOOLKIT, GTK,
+# GLib, WebKit and libsoup headers are refused as well.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" files "${FILES}")
+string(REPLACE "|" ";" layers "${LAYERS}")
+string(REPLACE "|" ";" allowed "${MAY_INCLUDE}")
+list(APPEND allowed "${LAYER}")
+set(problems "")
+
+# Sets <out> to the layer holding the root-relative path, or to "" when none does.
+function(layer_of path out)
+  set(best "")
+  set(best_length 0)
+  foreach(candidate IN LISTS layers)
+    string(FIND "${path}/" "${candidate}/" at)
+    string(LENGTH "${candidate}" length)
+    if(at EQUAL 0 AND length GREATER best_length)
+      set(best "${candidate}")
+      set(best_length ${length})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+foreach(file IN LISTS files)
+  get_filename_component(file_dir "${file}" DIRECTORY)
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS includes)
+    if(NOT line MATCHES "#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(quote "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_2}")
+    set(resolved "")
+    if(quote STREQUAL "\"" AND EXISTS "${file_dir}/${name}")
+      cmake_path(ABSOLUTE_PATH name BASE_DIRECTORY "${file_dir}" NORMALIZE OUTPUT_VARIABLE resolved)
+    elseif(name MATCHES "^(core|gui|tools|tests|bench|\\.\\.?)/" OR quote STREQUAL "\"")
+      cmake_path(ABSOLUTE_PATH name BASE_DIRECTORY "${ROOT}" NORMALIZE OUTPUT_VARIABLE resolved)
+    endif()
+    if(resolved)
+      cmake_path(RELATIVE_PATH resolved BASE_DIRECTORY "${ROOT}" OUTPUT_VARIABLE relative)
+      if(relative MATCHES "^(core|gui|tools|tests|bench)(/|$)")
+        layer_of("${relative}" target)
+        if(NOT target)
+          list(APPEND problems "${file}: ${line}  (${relative} lies outside every layer)")
+        elseif(NOT target IN_LIST allowed)
+          list(APPEND problems "${file}: ${line}  (${LAYER} may include only {${MAY_INCLUDE}}, not ${target})")
+        endif()
+        continue()
+      elseif(relative MATCHES "^\\.\\./")
+        list(APPEND problems "${file}: ${line}  (names a file outside the source tree)")
+        continue()
+      endif()
+    endif()
+    if(NOT TOOLKIT AND line MATCHES "<(gtk|gdk|gdk-pixbuf|glib|gio|webkit2?|libsoup)[-/.0-9a-z]*")
+      list(APPEND problems "${file}: ${line}  (only gui/host uses the toolkit)")
+    endif()
+  endforeach()
+endforeach()
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "Include against the layers:\n  ${text}")
+endif()
+if(STAMP)
+  get_filename_component(stamp_dir "${STAMP}" DIRECTORY)
+  file(MAKE_DIRECTORY "${stamp_dir}")
+  file(TOUCH "${STAMP}")
+endif()

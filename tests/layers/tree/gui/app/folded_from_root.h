@@ -1,0 +1,1 @@
+#include "gui/app/../components/root.h"

@@ -1,0 +1,2 @@
+// Stands for a view the behaviour layer must not reach.
+#pragma once
