@@ -190,7 +190,7 @@ describe('variables-help dialog', () => {
     assert.deepEqual(rows, ['{prefix}', '{date}', '{timecode_in}', '{camera}', '{project}', '{series}', '{rx}', '{group}',
       '{package_prefix}', '{take}', '{original_8}', '{resolution}', '{track}', '{package_name}', '{uuid}']);
     await field.fill('A_');
-    await help.locator('.learn-channel-row', { hasText: '{take}' }).getByRole('button', { name: 'Insert' }).click();
+    await help.locator('.learn-channel-row', { hasText: '{take}' }).getByRole('button', { name: 'Insert {take}', exact: true }).click();
     await page.waitForFunction(() => document.querySelector('.modal-overlay .learn-field input')?.value === 'A_{take}', null, { timeout: 5000 });
     await app.screenshot('variables-help-dialog.png');
 
@@ -203,7 +203,7 @@ describe('variables-help dialog', () => {
     await openHelp();
     assert.equal(await field.inputValue(), original);
     await field.fill('A_');
-    await help.locator('.learn-channel-row', { hasText: '{take}' }).getByRole('button', { name: 'Insert' }).click();
+    await help.locator('.learn-channel-row', { hasText: '{take}' }).getByRole('button', { name: 'Insert {take}', exact: true }).click();
     await page.waitForFunction(() => document.querySelector('.modal-overlay .learn-field input')?.value === 'A_{take}', null, { timeout: 5000 });
     await help.getByRole('button', { name: 'OK', exact: true }).click();
     await waitForTitles(page, []);
