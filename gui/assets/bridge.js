@@ -12,6 +12,8 @@
 // Keyboard use, from attributes the views write:
 //   role="button" tabindex="0"     a clickable block that cannot be a <button> (it holds other
 //                                  buttons or block content): Enter and Space click it
+//   role="radio" tabindex="0"      one of a choice of blocks: Space picks it, Enter goes to the
+//                                  dialog
 //   data-dialog-key="Enter Escape" in a dialog, the button that key presses (its own click, so a
 //                                  disabled one does nothing); the one nearest the focus wins.
 //                                  A button that has the focus only because it was clicked
@@ -431,11 +433,18 @@
     if (!button.disabled && button.getAttribute('aria-disabled') !== 'true') button.click();
   }
 
-  // Enter and Space on a focused role="button" block click it, as they would a <button>.
+  // Enter and Space on a focused role="button" block click it, as they would a <button>; Space
+  // on a role="radio" block picks it (Enter is the dialog's, as for a radio button).
   function onRoleButtonKey(event) {
     const target = event.target;
-    if (!(target instanceof HTMLElement) || target.getAttribute('role') !== 'button') return false;
-    if (target instanceof HTMLButtonElement) return false;
+    if (!(target instanceof HTMLElement) || target instanceof HTMLButtonElement) return false;
+    const role = target.getAttribute('role');
+    if (role === 'radio' && event.key === ' ') {
+      event.preventDefault();
+      target.click();
+      return true;
+    }
+    if (role !== 'button') return false;
     if (event.key !== 'Enter' && event.key !== ' ') return false;
     if (event.key === 'Enter' && topDialog() && focusedByPointer(target)) return false;
     event.preventDefault();

@@ -73,7 +73,7 @@ std::string click_problem(const Node& n) {
     const std::string* action = attr(n, "data-on-click");
     if (!action) return {};
     if (n.tag() == "button" || n.tag() == "input" || n.tag() == "select") return {};
-    if (has_attr(n, "role", "button") && has_attr(n, "tabindex", "0")) return {};
+    if ((has_attr(n, "role", "button") || has_attr(n, "role", "radio")) && has_attr(n, "tabindex", "0")) return {};
     const std::string* args = attr(n, "data-args");
     bool same_button = any_descendant(n, [&](const Node& c) {
         return c.tag() == "button" && has_attr(c, "data-on-click", *action) && args && has_attr(c, "data-args", *args);
