@@ -163,6 +163,7 @@ std::optional<std::string_view> process_disabled_reason(const AppState& state, c
     if (job->state.is<JobState::RolledBack>()) return "rolled back — the files have their old names again";
     if (!job->state.is<JobState::Ready>()) return "job is not ready";
     if (holds_no_media(*job)) return "no MXF media files in this folder";
+    if (state.settings.in_place && job->unwritable) return *job->unwritable;
     // Without a destination the plan cannot be built at all (its error is the banner's only
     // line), so the missing folder is named before the empty plan it causes.
     if (!state.settings.destination && !state.settings.in_place) return "choose a destination folder";

@@ -41,6 +41,7 @@ ui::Node job_card(const Job& job, bool selected) {
     // The chip only says Failed; the card says why (the path and the system's words).
     if (const auto* failed = job.state.get_if<JobState::Failed>(); failed && !job.report)
         card.add(el("div").cls("job-error").text(failed->text));
+    if (job.unwritable) card.add(el("div").cls("job-error").text(*job.unwritable));
     if (!job.state.is<JobState::Processing>()) {
         const std::string label = fmt::format("Remove job {}", title);
         card.add(el("button").cls("job-remove").title(label).on("click", "remove_job", {job.id}).attr("aria-label", label).text("✕"));
