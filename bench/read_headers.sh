@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Header reading of a large folder, with the floor side by side in one run:
 #   - warm page cache: `vesk-cli analyze` of FILES files against the floor of any reader,
-#     `bench_read_floor -b 8192` (open, read 8 KiB, close each file) (target: within 2x);
+#     `bench_read_floor -b 8192` (open, read 8 KiB, close each file) (target: within 2x), by wall
+#     time and by CPU time (user + system of the process, which a loaded machine disturbs less);
 #   - cold cache, every file's pages dropped with posix_fadvise(POSIX_FADV_DONTNEED) before each
 #     round: analyze with the default pool of readers against one reader at a time
 #     (bench_read_headers_bench; target: at least 3x faster), and the warm figures in-process.
@@ -61,15 +62,27 @@ ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 cat "${files[@]}" >/dev/null  # warm the page cache
+# Runs a command (its output dropped) and prints the user + system seconds it used.
+cpu_of() {
+  python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+r = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(r.ru_utime + r.ru_stime)' "$@"
+}
 best_vesk=999999 best_floor=999999 best_before=999999
+cpu_vesk=999999 cpu_floor=999999 cpu_before=999999
+smaller() { calc "$1 < $2 ? $1 : $2"; }
 for ((i = 0; i < rounds; i++)); do
   t0=$(now); "$cli" analyze "$media" >/dev/null 2>&1; t1=$(now)
-  best_vesk=$(calc "($t1 - $t0) < $best_vesk ? ($t1 - $t0) : $best_vesk")
+  best_vesk=$(smaller "($t1 - $t0)" "$best_vesk")
   t0=$(now); "$floor" -b 8192 "${files[@]}" 2>/dev/null; t1=$(now)
-  best_floor=$(calc "($t1 - $t0) < $best_floor ? ($t1 - $t0) : $best_floor")
+  best_floor=$(smaller "($t1 - $t0)" "$best_floor")
+  cpu_vesk=$(smaller "$(cpu_of "$cli" analyze "$media")" "$cpu_vesk")
+  cpu_floor=$(smaller "$(cpu_of "$floor" -b 8192 "${files[@]}")" "$cpu_floor")
   if [ -n "$before" ]; then
     t0=$(now); "$before/vesk-cli" analyze "$media" >/dev/null 2>&1; t1=$(now)
-    best_before=$(calc "($t1 - $t0) < $best_before ? ($t1 - $t0) : $best_before")
+    best_before=$(smaller "($t1 - $t0)" "$best_before")
+    cpu_before=$(smaller "$(cpu_of "$before/vesk-cli" analyze "$media")" "$cpu_before")
   fi
 done
 printf '%-52s %10s ms\n' "vesk-cli analyze, warm, whole process" "$(ms "$best_vesk")"
@@ -77,6 +90,11 @@ printf '%-52s %10s ms\n' "vesk-cli analyze, warm, whole process" "$(ms "$best_ve
 printf '%-52s %10s ms\n' "read floor (open, read 8 KiB, close), warm" "$(ms "$best_floor")"
 echo "vesk-cli analyze: $(ratio "$best_vesk" "$best_floor")x the floor (target: within 2x)"
 [ -z "$before" ] || echo "BEFORE's vesk-cli analyze: $(ratio "$best_before" "$best_floor")x the floor"
+printf '%-52s %10s ms\n' "vesk-cli analyze, warm, CPU (user + system)" "$(ms "$cpu_vesk")"
+[ -z "$before" ] || printf '%-52s %10s ms\n' "the same with BEFORE's vesk-cli" "$(ms "$cpu_before")"
+printf '%-52s %10s ms\n' "read floor, warm, CPU (user + system)" "$(ms "$cpu_floor")"
+echo "vesk-cli analyze CPU: $(ratio "$cpu_vesk" "$cpu_floor")x the floor's (target: within 2x)"
+[ -z "$before" ] || echo "BEFORE's vesk-cli analyze CPU: $(ratio "$cpu_before" "$cpu_floor")x the floor's"
 
 evict() {
   python3 -c 'import os, sys

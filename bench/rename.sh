@@ -3,8 +3,10 @@
 # (100 files each; 10,000 files in 100 folders unless told). Reported per round: the whole
 # command, `vesk-cli plan` on the same folders (the reading and planning part), their
 # difference (execution: journal written before and after, the renames, verification), the
-# undo of the run, and the time per file of the rename.
-#   bench/rename.sh BUILD [ROUNDS] [FOLDER] [FILES]
+# undo of the run, and the time per file of the rename. Beside them, in the same round, the
+# floor (bench_rename_floor: rename() of the same files to the same names, one fsync per folder,
+# and the same back), and, with BEFORE=path/to/another/vesk-cli, that binary's rename and undo.
+#   [BEFORE=CLI] bench/rename.sh BUILD [ROUNDS] [FOLDER] [FILES]
 # FOLDER is where the media goes (default: the build folder): a mounted exFAT, FAT32 or NTFS
 # drive or a network share measures the rename there. The clips are made on the build's disk
 # and copied into FOLDER.
@@ -15,6 +17,8 @@ place=$(cd "${3:-$build}" && pwd)
 files=${4:-10000}
 folders=$(( (files + 99) / 100 ))
 cli="$build/vesk-cli"
+floor="$build/bench/bench_rename_floor"
+before=${BEFORE:-}
 here=$(cd "$(dirname "$0")" && pwd)
 made=$(mktemp -d "$build/bench-rename-clips.XXXXXX")
 work=$(mktemp -d "$place/bench-rename.XXXXXX")
@@ -32,14 +36,33 @@ now() { date +%s.%N; }
 minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
 echo "files: $count in $folders folders, $(df -T "$work" | awk 'NR==2 { print $2 }') at $place"
 "$cli" plan "$root" >/dev/null  # warm the page cache
-for ((r = 1; r <= rounds; r++)); do
-  t0=$(now); "$cli" plan "$root" >/dev/null; t1=$(now)
-  "$cli" rename "$root" >"$work/report.json"; t2=$(now)
-  "$cli" undo "$root" --to 0 >/dev/null; t3=$(now)
-  plan=$(minus "$t1" "$t0") whole=$(minus "$t2" "$t1") undo=$(minus "$t3" "$t2")
-  per_file=$(awk -v t="$whole" -v n="$count" 'BEGIN { printf "%.2f", t * 1000 / n }')
-  echo "round $r: rename ${whole} s (plan ${plan} s, execution + journal $(minus "$whole" "$plan") s; ${per_file} ms per file), undo ${undo} s, journal $(stat -c %s "$root/rollback.vesk") bytes"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", (b > 0 ? a / b : 0) }'; }
+# One rename and undo by the CLI given; prints "plan execution undo journal-bytes".
+measure() {
+  local t0 t1 t2 t3 bytes
+  t0=$(now); "$1" plan "$root" >/dev/null; t1=$(now)
+  "$1" rename "$root" >"$work/report.json"; t2=$(now)
+  "$1" undo "$root" --to 0 >/dev/null; t3=$(now)
+  bytes=$(stat -c %s "$root/rollback.vesk")
   rm "$root/rollback.vesk"
+  echo "$(minus "$t1" "$t0") $(minus "$t2" "$t1") $(minus "$t3" "$t2") $bytes"
+}
+for ((r = 1; r <= rounds; r++)); do
+  read -r plan whole undo bytes < <(measure "$cli")
+  execution=$(minus "$whole" "$plan")
+  per_file=$(awk -v t="$whole" -v n="$count" 'BEGIN { printf "%.2f", t * 1000 / n }')
+  echo "round $r: rename ${whole} s (plan ${plan} s, execution + journal ${execution} s; ${per_file} ms per file), undo ${undo} s, journal ${bytes} bytes"
+  if [ -x "$floor" ]; then
+    jq -r '.succeeded[] | "\(.source)\t\(.target)"' "$work/report.json" >"$work/pairs.tsv"
+    f0=$(now); "$floor" <"$work/pairs.tsv"; f1=$(now); "$floor" -r <"$work/pairs.tsv"; f2=$(now)
+    forward=$(minus "$f1" "$f0") backward=$(minus "$f2" "$f1")
+    echo "  floor: rename ${forward} s, back ${backward} s; execution + journal $(ratio "$execution" "$forward") the floor, undo $(ratio "$undo" "$backward")"
+  fi
+  if [ -n "$before" ]; then
+    read -r b_plan b_whole b_undo b_bytes < <(measure "$before")
+    b_execution=$(minus "$b_whole" "$b_plan")
+    echo "  before: rename ${b_whole} s (plan ${b_plan} s, execution + journal ${b_execution} s), undo ${b_undo} s, journal ${b_bytes} bytes"
+  fi
 done
 [ "$count" -eq 10000 ] && echo "target: rename under 2 s including the journal"
 exit 0

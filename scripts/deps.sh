@@ -30,7 +30,7 @@ with_tests=1
 for group in "$@"; do
   case $group in
     build) with_tests=0 ;;
-    bench) packages+=(time hyperfine) ;;
+    bench) packages+=(time hyperfine jq) ;;
     fuzz) packages+=(clang-16 libclang-rt-16-dev llvm-16) ;;  # llvm-16: the symbolizer for crash reports
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac

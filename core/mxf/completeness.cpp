@@ -58,18 +58,22 @@ public:
 private:
     static constexpr std::size_t kTail = 4096, kHead = 128, kNear = 1024;
 
+    // Each piece in place, on the stack: every file read asks for all three, and neither a
+    // heap block nor zeroed bytes are needed for what a read fills at once.
     struct Piece {
         std::uint64_t start = 0;
-        std::vector<std::uint8_t> bytes;
+        std::size_t length = 0;
+        std::array<std::uint8_t, kTail> bytes;
         bool holds(std::uint64_t offset, std::size_t size) const {
-            return offset >= start && offset - start + size <= bytes.size();
+            return offset >= start && offset - start + size <= length;
         }
     };
+    static_assert(kHead <= kTail && kNear <= kTail);
 
     void load(Piece& piece, std::uint64_t start, std::size_t wanted) const {
         piece.start = start;
-        piece.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, size_ > start ? size_ - start : 0)));
-        if (!vesk::read_at(fd_, start, piece.bytes.data(), piece.bytes.size())) piece.bytes.clear();
+        piece.length = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, size_ > start ? size_ - start : 0));
+        if (!vesk::read_at(fd_, start, piece.bytes.data(), piece.length)) piece.length = 0;
     }
 
     int fd_;

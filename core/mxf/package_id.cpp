@@ -51,15 +51,17 @@ PackageId& PackageId::operator=(const PackageId& other) {
 
 std::string PackageId::text() const {
     if (other_) return *other_;
-    std::string text;
-    text.reserve(kTextSize);
-    text.append(kPrefix);
+    // Written into a buffer of the text's fixed size first: one allocation, no growth checks
+    // (every record's identifiers are written out for each file listed).
+    std::array<char, kTextSize> text;
+    kPrefix.copy(text.data(), kPrefix.size());
+    std::size_t at = kPrefix.size();
     for (std::size_t byte = 0; byte < umid_.size(); ++byte) {
-        if (byte > 0 && byte % 4 == 0) text.push_back('.');
-        text.push_back(kDigits[umid_[byte] >> 4]);
-        text.push_back(kDigits[umid_[byte] & 0x0f]);
+        if (byte > 0 && byte % 4 == 0) text[at++] = '.';
+        text[at++] = kDigits[umid_[byte] >> 4];
+        text[at++] = kDigits[umid_[byte] & 0x0f];
     }
-    return text;
+    return std::string(text.data(), at);
 }
 
 std::ostream& operator<<(std::ostream& out, const PackageId& id) { return out << id.text(); }

@@ -48,7 +48,8 @@ std::optional<std::string> folder_gone(const RollbackEntry& entry, RunFolders& f
     if (target && !(*target)->still_in_place())
         return std::string(in_place ? "the folder " : "the destination ") + path_text((*target)->path()) +
                " is no longer the folder the run started with";
-    if (source && !(*source)->still_in_place())
+    // Renamed in place: one folder, asked once.
+    if (source && !in_place && !(*source)->still_in_place())
         return "the source folder " + path_text((*source)->path()) + " is no longer the folder the run started with";
     return std::nullopt;
 }

@@ -134,6 +134,8 @@ Result<void> remove_absorbed_history_files(const fs::path& folder, const fs::pat
 }
 
 fs::path journal_path(const fs::path& p) {
+    // Most paths of a run are absolute already: no need to ask for the working folder each time.
+    if (p.is_absolute()) return p.lexically_normal();
     std::error_code ec;
     fs::path absolute = fs::absolute(p, ec);
     return (ec ? p : absolute).lexically_normal();

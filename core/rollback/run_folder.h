@@ -60,6 +60,7 @@ public:
 
 private:
     std::map<std::filesystem::path, std::unique_ptr<RunFolder>> folders_;
+    RunFolder* last_ = nullptr;  // the folder asked for last
 };
 
 }  // namespace vesk

@@ -365,7 +365,7 @@ private:
         if (original.kind != Found::Missing) return refusal();
         // Refuses also a file that appears at the original path between the check and the rename.
         // Back the way it came: a move between file systems is undone by a move between them.
-        auto back = move_file(p.target, p.original);
+        auto back = move_file(p.target, p.original, {}, folders_);
         if (!back && back.error().os_error() == EEXIST) return refusal();
         if (!back) {
             // A failed call is about the file; a refusal (no longer a regular file) names it already.
@@ -375,11 +375,10 @@ private:
         return undone(moved.st.st_dev != original_drive(p.original));
     }
 
-    // The drive a file moved back to `original` lands on.
+    // The drive a file moved back to `original` lands on: its folder's, opened for the move.
     dev_t original_drive(const fs::path& original) {
-        struct stat st {};
-        if (::stat(original.parent_path().c_str(), &st) != 0) return 0;
-        return st.st_dev;
+        auto folder = folders_.folder_of(original);
+        return folder ? (*folder)->device() : 0;
     }
 
     // Whether the file recorded as `id`, expected back at `name` after run r's undo, is already
@@ -437,6 +436,8 @@ private:
     const RollbackRecord* current_ = nullptr;
     UndoProgress progress_;
     std::set<fs::path> noted_;
+    // The folders files go back in, each opened once for the whole undo rather than once per file.
+    RunFolders folders_;
     std::optional<std::unordered_map<std::string, std::vector<OlderEntry>>> by_target_;
     std::unordered_map<std::string, std::size_t> targets_ahead_;
     PerFile files_;
@@ -488,6 +489,32 @@ public:
     std::size_t size() const override { return places_.size(); }
 
     Result<RollbackRecord> load(std::size_t r) const override {
+        RollbackRecord run = VESK_TRY(parse(r));
+        for (const Change& c : changes_[r]) {
+            if (c.entry >= run.entries.size()) continue;
+            run.entries[c.entry].status = c.status;
+            run.entries[c.entry].error = c.error;
+        }
+        return run;
+    }
+
+    void store(std::size_t r, RollbackRecord&& run, const std::vector<std::size_t>& changed) override {
+        for (std::size_t i : changed) changes_[r].push_back({i, run.entries[i].status, run.entries[i].error});
+        keep(r, std::move(run));
+    }
+
+private:
+    struct Place {
+        fs::path file;
+        bool whole;  // an older per-run file: the run is the whole file
+        std::size_t begin = 0, end = 0;
+    };
+
+    // The run as read, from the one kept in memory where it is that run: the newest run read
+    // and then each run as its undo stored it. An undo of the last run (the usual one) thus
+    // reads the journal's text once, not again for the undo and again for the save.
+    Result<RollbackRecord> parse(std::size_t r) const {
+        if (kept_ && kept_->first == r) return kept_->second;
         const Place& place = places_[r];
         std::string text;
         if (place.whole) {
@@ -504,31 +531,18 @@ public:
                 got += static_cast<std::size_t>(n);
             }
         }
-        RollbackRecord run = VESK_TRY(named(run_from_json(text), place.file));
-        for (const Change& c : changes_[r]) {
-            if (c.entry >= run.entries.size()) continue;
-            run.entries[c.entry].status = c.status;
-            run.entries[c.entry].error = c.error;
-        }
-        return run;
+        return named(run_from_json(text), place.file);
     }
 
-    void store(std::size_t r, RollbackRecord&& run, const std::vector<std::size_t>& changed) override {
-        for (std::size_t i : changed) changes_[r].push_back({i, run.entries[i].status, run.entries[i].error});
-    }
-
-private:
-    struct Place {
-        fs::path file;
-        bool whole;  // an older per-run file: the run is the whole file
-        std::size_t begin = 0, end = 0;
-    };
+    // One run at most, so that memory still holds a single run whatever the journal's size.
+    void keep(std::size_t r, RollbackRecord&& run) { kept_.emplace(r, std::move(run)); }
 
     Result<void> add_runs_file(const fs::path& file, const RunVisitor& visit) {
         auto opened = VESK_TRY(open_history_file(file));
         return named(read_history_runs(opened.get(),
                                        [&](RollbackRecord&& run, std::size_t begin, std::size_t end) {
                                            visit(places_.size(), run);
+                                           keep(places_.size(), std::move(run));
                                            places_.push_back({file, false, begin, end});
                                            return Result<void>{};
                                        }),
@@ -538,12 +552,14 @@ private:
     Result<void> add_per_run_file(const fs::path& file, const RunVisitor& visit) {
         RollbackRecord run = VESK_TRY(named(run_from_json(VESK_TRY(read_history_file(file))), file));
         visit(places_.size(), run);
+        keep(places_.size(), std::move(run));
         places_.push_back({file, true, 0, 0});
         return {};
     }
 
     std::vector<Place> places_;
     std::vector<std::vector<Change>> changes_;
+    std::optional<std::pair<std::size_t, RollbackRecord>> kept_;
 };
 
 // The undo of the runs from the point on, read and written one run at a time: the journal is

@@ -14,6 +14,7 @@
 #include "gui/state/history_entry.h"
 #include "gui/state/job.h"
 #include "gui/state/rollback_views.h"
+#include "gui/state/undo_progress.h"
 
 namespace vesk {
 
@@ -54,7 +55,11 @@ struct ProcessingProgress {
 struct ProcessingDone {
     JobId job = 0;
     std::expected<ExecutionReport, std::string> result;
+    // The run found, once it held the journal's lock, that files of its plan had been renamed or
+    // moved meanwhile: nothing was done, and the error says so.
+    bool folder_changed = false;
 };
+
 
 // Sent by the preview worker: the job's plan view for the inputs `key`; for a Process check
 // also the checked plan, when nothing stands in its way.
@@ -66,6 +71,12 @@ struct PreviewReady {
     bool for_process = false;
 };
 
+// Sent by the rollback threads while they work: after every file, and while a large copy is
+// compared with its original.
+struct RollbackProgress {
+    JobId job = 0;
+    UndoProgressView progress;
+};
 // Sent by the rollback threads: the outcome of undoing runs, for the job's message.
 struct RollbackDone {
     JobId job = 0;
@@ -132,6 +143,7 @@ struct AppEvent {
     using ProcessingDone = app_events::ProcessingDone;
     using PreviewReady = app_events::PreviewReady;
     using RollbackDone = app_events::RollbackDone;
+    using RollbackProgress = app_events::RollbackProgress;
     using RollbackViewsRead = app_events::RollbackViewsRead;
     using UndoneJobsRead = app_events::UndoneJobsRead;
     using RollbackPreviewRead = app_events::RollbackPreviewRead;
@@ -143,7 +155,7 @@ struct AppEvent {
 
     using Value = std::variant<AnalysisProgress, AnalysisDone, ProcessingProgress, ProcessingDone, PreviewReady, RollbackDone,
                                RollbackViewsRead, UndoneJobsRead, RollbackPreviewRead, HistoryLoaded, ProjectLoaded, ProjectListLoaded, DatabaseFailed,
-                               DatabaseRecovered>;
+                               DatabaseRecovered, RollbackProgress>;
 
     template <typename T>
         requires std::is_constructible_v<Value, T&&>

@@ -103,8 +103,11 @@ PlanView plan_view_rows(const Analysis& analysis, const GroupedAnalysis& grouped
     for (const FileGroup& group : grouped.groups) {
         GroupView g;
         g.items.reserve(group.files.size());
-        for (const FileRecord& file : group.files)
-            g.items.push_back(PlanItemView{.track = file->track.track_identifier(), .original_name = file->file_name});
+        for (const FileRecord& file : group.files) {
+            PlanItemView row{.track = file->track.track_identifier(), .original_name = file->file_name};
+            if (file->incomplete_reason) row.incomplete = utf8_lossy(*file->incomplete_reason);
+            g.items.push_back(std::move(row));
+        }
         g.missing = missing_text(group, grouped.gaps);
         g.package_name = group.package_name;
         g.resolution = std::string(group.resolution.display());

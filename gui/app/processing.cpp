@@ -1,5 +1,7 @@
 #include "gui/app/processing.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -10,6 +12,8 @@
 #include "core/naming/unicode_text.h"
 #include "core/project_database/memory_store.h"
 #include "core/rollback/execute_plan.h"
+#include "core/rollback/history_file.h"
+#include "core/rollback/journal_lock.h"
 #include "core/utf8.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/projects.h"
@@ -43,17 +47,45 @@ private:
     std::uint64_t first_bytes_ = 0;
 };
 
+// Every file the plan moves is still a file under the name it was planned from. A plan is made
+// before the run waits for the journal's lock; another run that held the lock meanwhile (another
+// window, vesk-cli, another workstation) may have renamed or moved those files, and carrying the
+// plan out would fail each of them and record the failures.
+bool plan_still_holds(const std::vector<PlanItem>& plan) {
+    for (const PlanItem& item : plan) {
+        struct stat st {};
+        if (::lstat(item.file->path.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    }
+    return true;
+}
+
 void run_processing(const EventSender& sender, JobId job, const std::vector<PlanItem>& plan,
                     Operation operation, const std::filesystem::path& destination) {
     try {
         // The count is known before the first file is done: "0/3", not "0/0", while it runs.
         sender.send(AppEvent::ProcessingProgress{job, 0, plan.size()});
+        // Locked before the plan is trusted: from here on no other run changes these files until
+        // this one has recorded its outcomes.
+        auto lock = rollback::JournalLock::acquire(rollback::journal_path(destination));
+        if (!lock) {
+            sender.send(AppEvent::ProcessingDone{job, std::unexpected(lock.error().display())});
+            return;
+        }
+        if (!plan_still_holds(plan)) {
+            AppEvent::ProcessingDone stale{job, std::unexpected(std::string(folder_changed_text))};
+            stale.folder_changed = true;
+            sender.send(std::move(stale));
+            return;
+        }
         CopyRate rate;
-        auto result = execute_plan(plan, operation, destination, [&](const FileProgress& progress) {
-            AppEvent::ProcessingProgress event{job, progress.done, progress.total};
-            if (progress.copying) event.copying = rate.measure(progress);
-            sender.send(std::move(event));
-        });
+        auto result = execute_plan(
+            plan, operation, destination,
+            [&](const FileProgress& progress) {
+                AppEvent::ProcessingProgress event{job, progress.done, progress.total};
+                if (progress.copying) event.copying = rate.measure(progress);
+                sender.send(std::move(event));
+            },
+            *lock);
         if (result) {
             sender.send(AppEvent::ProcessingDone{job, std::move(*result)});
         } else {
@@ -106,12 +138,23 @@ void start_processing(EventSender sender, JobId job, std::vector<PlanItem> plan,
 }
 
 void apply_processing_progress(AppState& state, const AppEvent::ProcessingProgress& event) {
-    if (Job* job = state.find_job(event.job)) job->state = JobState::Processing{event.done, event.total, event.copying};
+    Job* job = state.find_job(event.job);
+    if (!job) return;
+    job->state = JobState::Processing{event.done, event.total, event.copying};
+    job->notice.reset();
 }
 
 void apply_processing_done(AppState& state, AppEvent::ProcessingDone& event) {
     Job* job = state.find_job(event.job);
     if (!job) return;  // removed while processing: nothing is remembered for it
+    if (event.folder_changed) {
+        // Nothing was run: the folder is read again so that the preview shows the names on disk
+        // now, and the user decides again.
+        job->notice = std::move(event.result.error());
+        job->state = JobState::Analyzing{0, 0};
+        state.ask_job_run({JobRun::Kind::Analyse, job->id});
+        return;
+    }
     if (!event.result) {
         job->state = JobState::Failed{std::move(event.result.error())};
         return;

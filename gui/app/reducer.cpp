@@ -72,6 +72,7 @@ void apply_event(AppState& state, AppEvent event) {
             else if constexpr (std::is_same_v<T, AppEvent::ProcessingDone>) apply_processing_done(state, e);
             else if constexpr (std::is_same_v<T, AppEvent::PreviewReady>) apply_preview_ready(state, e);
             else if constexpr (std::is_same_v<T, AppEvent::RollbackDone>) apply_rollback_done(state, e);
+            else if constexpr (std::is_same_v<T, AppEvent::RollbackProgress>) apply_rollback_progress(state, e);
             else if constexpr (std::is_same_v<T, AppEvent::RollbackViewsRead>) apply_rollback_views_read(state, e);
             else if constexpr (std::is_same_v<T, AppEvent::UndoneJobsRead>) apply_undone_jobs_read(state, e);
             else if constexpr (std::is_same_v<T, AppEvent::RollbackPreviewRead>) apply_rollback_preview_read(state, e);

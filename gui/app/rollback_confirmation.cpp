@@ -9,7 +9,8 @@ namespace vesk {
 void request_job_rollback(StateCell& cell, JobId id, const EventSender& sender, const ThreadStarter& start_thread) {
     const AppState& state = cell.read();
     const Job* job = state.find_job(id);
-    if (!job || !job->report || !job->state.is<JobState::Done>() || state.rollback_confirmation) return;
+    if (!job || !job->report || !job->state.is<JobState::Done>() || job->undo_progress || state.rollback_confirmation)
+        return;
     std::filesystem::path rollback_path = job->report->rollback_path;
     cell.write([&](AppState& s) {
         s.rollback_confirmation =
@@ -66,6 +67,7 @@ void apply_rollback_preview_read(AppState& state, AppEvent::RollbackPreviewRead&
     if (event.error) {
         // The journal cannot be read: the rollback itself reports why.
         state.rollback_confirmation.reset();
+        job->undo_progress = UndoProgressView{};
         state.ask_job_run({JobRun::Kind::Rollback, job->id});
         return;
     }
@@ -111,8 +113,14 @@ void confirm_rollback(StateCell& cell, const EventSender& sender, const ThreadSt
     const AppState& state = cell.read();
     if (confirmation.source == RollbackConfirmation::Source::Card) {
         const Job* job = state.find_job(confirmation.job);
-        if (!job || !job->report || !job->state.is<JobState::Done>()) return;
-        start_rollback(sender, job->id, job->report->rollback_path, start_thread);
+        if (!job || !job->report || !job->state.is<JobState::Done>() || job->undo_progress) return;
+        const JobId id = job->id;
+        const std::filesystem::path journal = job->report->rollback_path;
+        // The card shows the rollback from now on, and offers no second one while it runs.
+        cell.write([&](AppState& s) {
+            if (Job* j = s.find_job(id)) j->undo_progress = UndoProgressView{};
+        });
+        start_rollback(sender, id, journal, start_thread);
         return;
     }
     if (state.rollback_dialog && state.rollback_dialog->job == confirmation.job)

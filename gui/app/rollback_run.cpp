@@ -13,6 +13,7 @@
 #include "gui/app/history.h"
 #include "gui/app/projects.h"
 #include "gui/app/rollback_preview.h"
+#include "gui/app/undo_progress_relay.h"
 
 namespace vesk {
 
@@ -84,9 +85,10 @@ void dialog_rollback_thread(const EventSender& sender, JobId job, const std::vec
                             const std::vector<std::filesystem::path>& folders) {
     UndoCounts counts;
     std::optional<std::string> kept_error;
+    const rollback::UndoEvents events = undo_progress_events(sender, job);
     for (const RollbackFolderView& view : views) {
         if (!view.selected_point) continue;
-        auto outcomes = rollback::execute_from(view.path, *view.selected_point);
+        auto outcomes = rollback::execute_from(view.path, *view.selected_point, events);
         if (outcomes) {
             count(*outcomes, counts);
         } else {
@@ -187,7 +189,7 @@ void forget_rollback_waits(AppState& state, JobId job) {
 void start_rollback(EventSender sender, JobId job, std::filesystem::path rollback_file,
                     const ThreadStarter& start_thread) {
     auto work = [sender, job, rollback_file] {
-        auto outcomes = rollback::execute(rollback_file);
+        auto outcomes = rollback::execute(rollback_file, undo_progress_events(sender, job));
         if (!outcomes) {
             sender.send(AppEvent::RollbackDone{job, true, outcomes.error().display()});
             return;
@@ -275,8 +277,9 @@ void rollback_dialog_rollback(StateCell& cell, const EventSender& sender, const 
     cell.write([&](AppState& s) {
         std::optional<RollbackDialog> taken = take_rollback_dialog(s);
         // A job removed while its dialog was open has nothing left to roll back for.
-        if (const Job* job = s.find_job(taken->job)) {
+        if (Job* job = s.find_job(taken->job)) {
             rollback = Rollback{job->id, std::move(taken->folders), job->folders};
+            job->undo_progress = UndoProgressView{};
         }
     });
     if (rollback) {
@@ -305,9 +308,14 @@ void start_undone_checks(StateCell& cell, const EventSender& sender, const Threa
 
 void apply_undone_jobs_read(AppState& state, AppEvent::UndoneJobsRead& event) { mark_undone_jobs(state, event); }
 
+void apply_rollback_progress(AppState& state, const AppEvent::RollbackProgress& event) {
+    if (Job* job = state.find_job(event.job)) job->undo_progress = event.progress;
+}
+
 void apply_rollback_done(AppState& state, AppEvent::RollbackDone& event) {
     std::string by = "a rollback";
     if (Job* job = state.find_job(event.job)) {
+        job->undo_progress.reset();
         by = fmt::format("the rollback of {}", job->title());
         if (event.failed) {
             job->message = fmt::format("Rollback failed: {}", event.message);

@@ -63,7 +63,10 @@ void rollback_dialog_continue(StateCell& cell);
 void rollback_dialog_rollback(StateCell& cell, const EventSender& sender,
                               const ThreadStarter& start_thread = detached_thread_starter());
 
-// The reducer's rule: the job's message (and RolledBack unless it failed), a read of the processed
+// The reducer's rule for RollbackProgress: the job's card shows how far its rollback has got.
+void apply_rollback_progress(AppState& state, const AppEvent::RollbackProgress& event);
+
+// The reducer's rule: the job's progress ends, its message (and RolledBack unless it failed), a read of the processed
 // jobs' rollback files asked for (UndoneJobsRead answers it); the loaded history
 // of the project in use is dropped so that it loads again.
 void apply_rollback_done(AppState& state, AppEvent::RollbackDone& event);

@@ -82,6 +82,7 @@ ProcessedItem processed_item(const Job& job) {
         .chip_label = chip.label,
         .chip_class = std::string(chip.css_class),
         .message = job.message,
+        .undo_progress = job.undo_progress,
         .job = job.id,
     };
     if (const auto* p = job.state.get_if<JobState::Processing>()) {
@@ -136,6 +137,33 @@ std::string copy_progress_text(const job_states::FileCopy& copy) {
     return text;
 }
 
+std::vector<std::string> undo_progress_text(const UndoProgressView& progress) {
+    std::vector<std::string> lines;
+    lines.push_back(progress.total == 0 ? std::string("Rolling back…")
+                                        : fmt::format("Rolling back: {} / {} files", progress.done, progress.total));
+    if (progress.comparing) {
+        std::string compare = fmt::format("Comparing a copy with its original: {} of {}", size_text(progress.bytes_compared),
+                                          size_text(progress.bytes_total));
+        if (progress.bytes_total > 0) compare += fmt::format(" ({}%)", progress.bytes_compared * 100 / progress.bytes_total);
+        lines.push_back(std::move(compare));
+    }
+    return lines;
+}
+
+ui::Node undo_progress_block(const UndoProgressView& progress) {
+    ui::Node block = el("div").cls("undo-progress").attr("role", "status");
+    block.add(el("div").cls("progress-track").add(
+        el("div").cls("progress-fill").style(progress_width(progress.done, progress.total))));
+    const std::vector<std::string> lines = undo_progress_text(progress);
+    block.add(el("div").cls("summary-line undo-files").text(lines[0]));
+    if (progress.comparing) {
+        block.add(el("div").cls("progress-track file").add(
+            el("div").cls("progress-fill").style(progress_width(progress.bytes_compared, progress.bytes_total))));
+        block.add(el("div").cls("summary-line undo-compare").text(lines[1]));
+    }
+    return block;
+}
+
 std::string progress_width(std::uint64_t done, std::uint64_t total) {
     if (total == 0) return "width: 0%;";
     std::string percent = fmt::format("{:.1f}", static_cast<double>(done) / static_cast<double>(total) * 100.0);
@@ -178,9 +206,10 @@ ui::Node processed_card(const ProcessedItem& item, bool collapsed) {
         card.add(el("div").cls("banner amber").add(el("div").cls("banner-title").text("Verification discrepancies")).add(std::move(list)));
     }
     if (item.message) card.add(el("div").cls("summary-line").text(*item.message));
+    if (item.undo_progress) card.add(undo_progress_block(*item.undo_progress));
     if (item.rollback_path) {
         card.add(el("div").cls("rollback-path").text("Rollback file: " + *item.rollback_path));
-        if (item.chip_class == "done") {
+        if (item.chip_class == "done" && !item.undo_progress) {
             // The page names only the job; the file undone is the one its report recorded.
             card.add(el("div").cls("result-actions").add(
                 el("button").cls("btn danger").on("click", "start_rollback", {item.job}).text("Rollback")));

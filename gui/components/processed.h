@@ -28,6 +28,7 @@ struct ProcessedItem {
     std::optional<std::string> rollback_path;
     std::optional<std::string> message;
     std::optional<std::string> failure;
+    std::optional<UndoProgressView> undo_progress;  // a rollback under way
     JobId job = 0;
 };
 
@@ -38,6 +39,13 @@ ProcessedItem processed_item(const Job& job);
 
 // "412 MB of 910 MB (45%) · 110 MB/s · 5 s left"; the rate and time only once a rate is known.
 std::string copy_progress_text(const job_states::FileCopy& copy);
+
+// "Rolling back: 3 / 10 files", and while a copy is compared before it is deleted
+// "Comparing a copy with its original: 412 MB of 910 MB (45%)".
+std::vector<std::string> undo_progress_text(const UndoProgressView& progress);
+
+// A rollback under way, on the card of its job: a bar of the files and the lines above.
+ui::Node undo_progress_block(const UndoProgressView& progress);
 
 // Processing, Done, RolledBack or Failed.
 bool shows_in_processed(const Job& job);

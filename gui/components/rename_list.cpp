@@ -20,14 +20,25 @@ ui::Node card_header(const GroupView& group) {
     return header;
 }
 
+// A file that stopped short of what its header promises is still renamed, but the row says why
+// it may not play: the reason in full on hover and to screen readers, cut to the row's width.
+ui::Node incomplete_warning(const std::string& reason) {
+    const std::string text = "Incomplete file: " + reason;
+    return el("span").cls("incomplete-warning").title(text).attr("aria-label", text).text("⚠ " + reason);
+}
+
 ui::Node rename_row(const PlanItemView& item, std::string id) {
-    return el("div")
-        .id(std::move(id))
-        .cls(item.conflict ? "rename-row conflict" : "rename-row")
-        .add(el("span").cls("track").text(item.track))
-        .add(middle_cut("old-name", item.original_name))
-        .add(el("span").cls("arrow").text("→"))
-        .add(middle_cut("new-name", item.new_name));
+    std::string classes = item.conflict ? "rename-row conflict" : "rename-row";
+    if (item.incomplete) classes += " incomplete";
+    ui::Node row = el("div")
+                       .id(std::move(id))
+                       .cls(classes)
+                       .add(el("span").cls("track").text(item.track))
+                       .add(middle_cut("old-name", item.original_name))
+                       .add(el("span").cls("arrow").text("→"))
+                       .add(middle_cut("new-name", item.new_name));
+    if (item.incomplete) row.add(incomplete_warning(*item.incomplete));
+    return row;
 }
 
 ui::Node card_shell(const GroupView& group, std::string_view key) {

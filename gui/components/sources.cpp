@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "gui/components/processed.h"
 #include "gui/state/job_chip.h"
 #include "gui/state/job_title.h"
 
@@ -42,6 +43,9 @@ ui::Node job_card(const Job& job, bool selected) {
     if (const auto* failed = job.state.get_if<JobState::Failed>(); failed && !job.report)
         card.add(el("div").cls("job-error").text(failed->text));
     if (job.unwritable) card.add(el("div").cls("job-error").text(*job.unwritable));
+    if (job.notice) card.add(el("div").cls("job-notice").attr("role", "status").text(*job.notice));
+    // The rollback dialog's undo runs before the job is analysed: its card shows how far it is.
+    if (job.undo_progress && !shows_in_processed(job)) card.add(undo_progress_block(*job.undo_progress));
     if (!job.state.is<JobState::Processing>()) {
         const std::string label = fmt::format("Remove job {}", title);
         card.add(el("button").cls("job-remove").title(label).on("click", "remove_job", {job.id}).attr("aria-label", label).text("✕"));

@@ -11,6 +11,7 @@
 #include "gui/state/job_analysis.h"
 #include "gui/state/job_preview.h"
 #include "gui/state/job_state.h"
+#include "gui/state/undo_progress.h"
 #include "core/naming/slash_choice.h"
 #include "gui/state/view_records.h"
 
@@ -24,6 +25,10 @@ struct Job {
     JobAnalysis analysis;  // the last successful analysis
     std::optional<ExecutionReport> report;  // the last successful processing run
     std::optional<std::string> message;  // last rollback outcome shown for the job
+    std::optional<UndoProgressView> undo_progress;  // while a rollback of the job runs
+    // Why the last Process ran nothing although it started (its card in the Jobs column says so
+    // until the next run starts).
+    std::optional<std::string> notice;
     SlashChoices slash_choices;  // per-package '/' overrides from the slash dialog
     std::vector<EssenceGapView> essence_gaps;
     JobPreview preview;  // the proposed names the Analysis column shows

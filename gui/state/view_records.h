@@ -15,6 +15,9 @@ struct PlanItemView {
     std::string original_name;  // the file's current name
     std::string new_name;       // file-name part of the planned target
     bool conflict = false;
+    // Why the file's end does not hold what its header promises (a copy that stopped half-way);
+    // absent for a complete file. Such a file is still planned and renamed as any other.
+    std::optional<std::string> incomplete;
 
     bool operator==(const PlanItemView&) const = default;
 };

@@ -108,14 +108,14 @@ export async function waitForLive(page) {
   await page.waitForFunction(() => window.vesk && typeof window.vesk.drop === 'function' && window.vesk.patchCount > 0);
 }
 
-// The application in a browser page of the window's size.
-export async function startApp({ pick, viewport = { width: 1440, height: 900 } } = {}) {
+// The application in a browser page of the window's size; env adds to the web host's environment.
+export async function startApp({ pick, viewport = { width: 1440, height: 900 }, env = {} } = {}) {
   const home = scratchDir('vesk-e2e-home-');
   mkdirSync(path.join(home, '.config'), { recursive: true });
   let server;
   let browser;
   try {
-    server = await startWebhost({ home, pick });
+    server = await startWebhost({ home, pick, env });
     browser = await launchBrowser();
     const context = await browser.newContext({ viewport });
     const page = await context.newPage();

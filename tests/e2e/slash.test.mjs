@@ -56,15 +56,18 @@ async function newNames(page) {
   return names.map(unmarked).sort();
 }
 
-// The names are previewed on a worker after the dialog's choice: waits until they are the
-// expected ones (or the time runs out), then compares, so a failure shows what was there.
+// The preview is computed off the window's thread, so the rows of a choice just made arrive a
+// moment later: wait until the settled rows are `want` (or time out), then compare them.
 async function expectNames(page, want) {
-  await page.waitForFunction((w) => {
-    const names = [...document.querySelectorAll('#analysis .rename-row .new-name')]
-      .map((n) => n.textContent.replace(/_(Hi|Lo)_/, '_')).sort();
-    return JSON.stringify(names) === JSON.stringify(w);
-  }, want, { timeout: 10000 }).catch(() => {});
-  assert.deepEqual(await newNames(page), want);
+  const deadline = Date.now() + 10000;
+  let got = [];
+  while (Date.now() < deadline) {
+    await page.waitForFunction(() => !document.querySelector('#analysis[aria-busy]'), null, { timeout: 10000 });
+    got = await newNames(page);
+    if (JSON.stringify(got) === JSON.stringify(want)) break;
+    await page.waitForTimeout(50);
+  }
+  assert.deepEqual(got, want);
 }
 
 async function click(page, name) {

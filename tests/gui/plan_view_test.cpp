@@ -54,6 +54,22 @@ std::vector<bool> flags(const PlanView& view) {
     return out;
 }
 
+// A copy that stopped half-way is still planned like its complete neighbours; its row carries
+// the reason the analysis gave, the others carry none.
+TEST(PlanViewRows, AnIncompleteFileKeepsItsNewNameAndCarriesTheReason) {
+    Analysis analysis;
+    analysis.files = {make_file("/m/A001C003_240314_R1AB.V01.5A3C1B2D.mxf", "A001C003"),
+                      make_file("/m/A001C003_240314_R1AB.A01.5A3C1B2E.mxf", "A001C003", TrackType::Audio)};
+    analysis.files[1].incomplete_reason = "the file ends without its random index pack";
+    PlanView view = compute_plan_view(analysis, plain_settings(), {}, false);
+    EXPECT_EQ(new_names(view), (std::vector<std::string>{"A001C003_V01.mxf", "A001C003_A01.mxf"}));
+    EXPECT_TRUE(view.conflicts.empty());
+    EXPECT_TRUE(view.errors.empty());
+    ASSERT_EQ(view.groups.size(), 1u);
+    EXPECT_EQ(view.groups[0].items[0].incomplete, std::nullopt);
+    EXPECT_EQ(view.groups[0].items[1].incomplete, "the file ends without its random index pack");
+}
+
 TEST(MakeNamingEngine, TakesThePatternOnlyInVariablesMode) {
     MxfFile file = make_file("/m/a.mxf", "CLIP");
     Settings s = plain_settings();

@@ -4,16 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "core/project_database/memory_store.h"
 #include "core/rollback/journal_lock.h"
 #include "gui/app/plan_view.h"
 #include "gui/app/reducer.h"
+#include "gui/components/sources.h"
+#include "gui/ui/render.h"
 #include "tests/gui/database_steps.h"
 #include "tests/support/test_support.h"
+
+extern char** environ;
 
 namespace vesk {
 namespace {
@@ -152,6 +164,90 @@ TEST_F(Processing, AFolderWhoseJournalIsInUseFailsTheJobWithTheReason) {
                                 "; try again when it has finished");
     EXPECT_TRUE(fs::exists(plan[0].file->path.path()));
     EXPECT_FALSE(fs::exists(card / "rollback.vesk"));
+}
+
+// vesk-cli renaming `folder` in place, slowed down per file so that it holds the journal's lock
+// for a while; its output goes nowhere.
+pid_t start_slow_cli_rename(const fs::path& folder, int delay_ms) {
+    std::string cli = test::cli_path().string(), command = "rename", where = folder.string();
+    char* argv[] = {cli.data(), command.data(), where.data(), nullptr};
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
+    env_text.push_back("VESK_TEST_FILE_DELAY_MS=" + std::to_string(delay_ms));
+    std::vector<char*> env;
+    for (auto& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, env.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The window planned the card, then vesk-cli took the journal's lock and renamed the card while
+// the window's run waited for it. The window's run must not carry out its plan of names that
+// are gone: no Failed entries, nothing of its own in the journal, and the card is read again.
+TEST_F(Processing, ARunThatWaitedForAnotherProcessesLockDoesNotCarryOutItsStalePlan) {
+    fs::copy(test::fixtures_dir() / "two", card, fs::copy_options::recursive);
+    std::vector<PlanItem> plan;
+    for (const auto& entry : fs::directory_iterator(card)) {
+        MxfFile f;
+        f.path = entry.path();
+        f.file_name = entry.path().filename().string();
+        plan.push_back(PlanItem{f, card / ("WINDOW_" + f.file_name)});
+    }
+    ASSERT_FALSE(plan.empty());
+    AppState s = state_with_job(plan);
+
+    const pid_t other = start_slow_cli_rename(card, 300);
+    ASSERT_GT(other, 0);
+    // The other run holds the lock once it has journalled its run.
+    for (int i = 0; i < 500 && !fs::exists(card / "rollback.vesk"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(fs::exists(card / "rollback.vesk"));
+    start_processing(rx.sender(), 3, plan, Operation::Move, card, inline_starter());
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    apply_all(s);
+
+    const auto journal = nlohmann::json::parse(test::read_file(card / "rollback.vesk"));
+    ASSERT_EQ(journal["runs"].size(), 1u) << journal.dump();  // the other process's run alone
+    for (const auto& run : journal["runs"])
+        for (const auto& entry : run["entries"]) EXPECT_NE(entry["status"], "Failed") << entry.dump();
+    for (const PlanItem& item : plan) EXPECT_FALSE(fs::exists(item.target.path())) << item.target.path();
+    const Job& job = s.jobs[0];
+    EXPECT_TRUE(job.state.is<JobState::Analyzing>());
+    EXPECT_EQ(job.notice, std::string(folder_changed_text));
+    EXPECT_FALSE(job.report);
+    ASSERT_EQ(s.job_runs.size(), 1u);
+    EXPECT_EQ(s.job_runs[0].kind, JobRun::Kind::Analyse);
+}
+
+// Whatever moved a file of the plan away (another tool, the user in a file manager), the whole
+// plan is refused before the first file is touched: a half-run of a plan the folder no longer
+// matches would leave names the preview never showed.
+TEST_F(Processing, APlanWithAFileRenamedAwayTouchesNothing) {
+    auto plan = plan_of(3);
+    AppState s = state_with_job(plan);
+    fs::rename(plan[1].file->path.path(), card / "renamed_by_hand.mxf");
+    start_processing(rx.sender(), 3, plan, Operation::Move, card, inline_starter());
+    apply_all(s);
+    EXPECT_TRUE(fs::exists(plan[0].file->path.path()));
+    EXPECT_TRUE(fs::exists(plan[2].file->path.path()));
+    for (const PlanItem& item : plan) EXPECT_FALSE(fs::exists(item.target.path()));
+    EXPECT_FALSE(fs::exists(card / "rollback.vesk"));
+    EXPECT_FALSE(fs::exists(card / rollback::lock_file_name));
+    EXPECT_TRUE(s.jobs[0].state.is<JobState::Analyzing>());
+    EXPECT_TRUE(folders_of("_default").empty());
+    // The Jobs column says why nothing ran; the next run's start takes the notice away.
+    const std::string html = ui::render_html(components::job_card(s.jobs[0], true));
+    EXPECT_NE(html.find("Files of this plan were renamed or moved before it could start"), std::string::npos) << html;
+    apply_event(s, AppEvent::ProcessingProgress{3, 0, 2});
+    EXPECT_FALSE(s.jobs[0].notice);
 }
 
 TEST_F(Processing, AJobRemovedWhileProcessingIgnoresItsMessagesAndLeavesNoMemory) {

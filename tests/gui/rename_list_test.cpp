@@ -40,6 +40,20 @@ std::vector<std::string> row_ids(const ui::Node& list) {
     return out;
 }
 
+// The reason comes from the file's bytes as the analysis described them; whatever it holds, the
+// row shows it as text (and in its tooltip), never as markup, and keeps the row's fixed height.
+TEST(RenameList, AnIncompleteRowShowsItsReasonAsText) {
+    GroupView g = group(2);
+    g.items[1].incomplete = "the essence holds <img src=x onerror=alert(1)> & less";
+    const std::string html = ui::render_html(group_card(g, "group-1-0"));
+    EXPECT_EQ(html.find("<img"), std::string::npos) << html;
+    EXPECT_NE(html.find(">⚠ the essence holds &lt;img src=x onerror=alert(1)&gt; &amp; less<"), std::string::npos) << html;
+    EXPECT_NE(html.find("title=\"Incomplete file: the essence holds &lt;img"), std::string::npos) << html;
+    EXPECT_NE(html.find("class=\"rename-row incomplete\""), std::string::npos) << html;
+    EXPECT_EQ(html.find("incomplete-warning"), html.rfind("incomplete-warning"));  // the other row has none
+    EXPECT_EQ(card_height(g), card_height(group(2)));
+}
+
 TEST(RenameList, CardsAreLaidOutFromTheirContents) {
     std::vector<GroupView> groups{group(3), group(2, true), group(1)};
     RenameListLayout layout = layout_rename_list(groups);

@@ -281,7 +281,10 @@ TEST_F(RollbackDialogs, RollingBackToAPointRestoresTheNamesThenAnalyses) {
     rollback_dialog_rollback(cell, rx.sender(), queue_work);
     start_job_runs(cell, rx.sender(), queue_work);
     EXPECT_FALSE(cell.read().rollback_dialog);
+    // The job's card shows the rollback from the moment it is asked for until it has ended.
+    EXPECT_EQ(job(0).undo_progress, UndoProgressView{});
     run_work_and_apply();
+    EXPECT_FALSE(job(0).undo_progress);
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"a.1.mxf", "b.1.mxf"}));
     EXPECT_EQ(job(0).message, "Rollback complete: 2 restored, 0 failed");
     // RolledBack, then the analysis of the restored names ends it Ready.

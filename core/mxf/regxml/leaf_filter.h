@@ -4,6 +4,7 @@
 // and a reader of a few fields needs few of them: the walk passes over the others without
 // writing their text. Elements with children are always handed over, so every ancestor,
 // descendant and sibling relation among the leaves kept stays as the document has it.
+#include <bitset>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ private:
     const Dictionary& dictionary_;
     std::vector<std::string> names_;
     std::vector<std::string> suffixes_;
+    // The lengths of `names_` (those below kShortName): most names asked about are record
+    // members and array items of other lengths, answered without comparing any text.
+    static constexpr std::size_t kShortName = 128;
+    std::bitset<kShortName> name_lengths_;
     std::vector<char> elements_;
 };
 
