@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <optional>
 
@@ -12,6 +13,8 @@
 #include "core/analysis/analysis.h"
 #include "core/error.h"
 #include "core/rollback/path_text.h"
+#include "core/utf8.h"
+#include "core/writable_folder.h"
 #include "gui/state/grouped_analysis.h"
 
 namespace vesk {
@@ -31,6 +34,18 @@ std::optional<std::string> folder_problem(const std::filesystem::path& folder) {
     return std::nullopt;
 }
 
+// Renaming in place writes the journal beside the media, so a folder that takes no new file
+// (a write-protected card, a read-only share) is found now rather than once Process has begun.
+std::optional<std::string> unwritable_folder(const std::vector<std::filesystem::path>& folders) {
+    for (const auto& folder : folders) {
+        auto writable = check_writable_folder(folder);
+        if (!writable)
+            return fmt::format("{} cannot be written: {}", utf8_lossy(folder.native()),
+                               std::strerror(writable.error().os_error()));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void run_analysis(const EventSender& sender, JobId job, const std::vector<std::filesystem::path>& folders) {
@@ -45,7 +60,7 @@ void run_analysis(const EventSender& sender, JobId job, const std::vector<std::f
             sender.send(AppEvent::AnalysisProgress{job, done, total});
         });
         auto grouped = std::make_shared<const GroupedAnalysis>(group_analysis(result));
-        sender.send(AppEvent::AnalysisDone{job, std::move(result), std::move(grouped)});
+        sender.send(AppEvent::AnalysisDone{job, std::move(result), std::move(grouped), unwritable_folder(folders)});
     } catch (const std::exception& e) {
         // The driver does not fail as a whole; an exception here (out of memory, a file system
         // surprise) must still end the job instead of ending the program.

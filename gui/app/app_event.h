@@ -41,6 +41,8 @@ struct AnalysisDone {
     // The result's grouping, made by the worker so the window's thread need not; when absent
     // the job groups the result on first use.
     std::shared_ptr<const GroupedAnalysis> grouped;
+    // The first of the job's folders that takes no new files, said as the job shows it.
+    std::optional<std::string> unwritable;
 };
 // Sent once per plan item after its file operation, and while a large file is copied.
 struct ProcessingProgress {

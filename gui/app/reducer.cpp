@@ -46,6 +46,7 @@ void analysis_done(AppState& state, AppEvent::AnalysisDone& e) {
         e.grouped ? std::move(e.grouped) : std::make_shared<const GroupedAnalysis>(group_analysis(*e.result));
     job->essence_gaps = essence_gap_views(grouped->gaps);
     job->analysis = JobAnalysis(std::move(*e.result), std::move(grouped));
+    job->unwritable = std::move(e.unwritable);
     job->state = JobState::Ready{};
     // The '/' dialog, unless the show remembers its choice.
     open_slash_after_analysis(state, job->id, std::move(slash_names));

@@ -12,10 +12,20 @@
 // Keyboard use, from attributes the views write:
 //   role="button" tabindex="0"     a clickable block that cannot be a <button> (it holds other
 //                                  buttons or block content): Enter and Space click it
+//   role="radio" tabindex="0"      one of a choice of blocks: Space picks it, Enter goes to the
+//                                  dialog
 //   data-dialog-key="Enter Escape" in a dialog, the button that key presses (its own click, so a
-//                                  disabled one does nothing); the one nearest the focus wins
+//                                  disabled one does nothing); the one nearest the focus wins.
+//                                  A button that has the focus only because it was clicked
+//                                  (no focus ring) leaves Enter to the dialog, as in a desktop
+//                                  dialog: click a choice, then Enter for OK
 //   data-autofocus                 takes the focus when it appears (a rename field, the safe
 //                                  button of a confirmation)
+//   data-shortcut="Ctrl+?"         clicked by that key combination while no dialog is open (the
+//                                  window's own shortcuts; the control shows where they lead)
+//   data-reveal="<stage>" (+ id)   scrolled into its column's view when it first appears and
+//                                  when its stage changes (a new job; a run's result, once as it
+//                                  starts and again when it ends), so what the user did is seen
 // The topmost dialog takes the focus when it opens, keeps Tab inside itself, and hands the focus
 // back to what had it when the last dialog closes.
 (function () {
@@ -144,9 +154,23 @@
     // The highlight is the page's own state; a morph of the column must not drop it.
     setDragging(dragging);
     settleFocus(focusBefore);
+    revealNew();
     scheduleViewport();
     patches += 1;
     return true;
+  }
+
+  // The stage each data-reveal element was last shown at, by id; those in the document as it
+  // loaded count as shown, so a reload scrolls nothing.
+  const revealed = new Map();
+
+  function revealNew(initial) {
+    document.querySelectorAll('[data-reveal][id]').forEach((element) => {
+      const stage = element.getAttribute('data-reveal');
+      if (revealed.get(element.id) === stage) return;
+      revealed.set(element.id, stage);
+      if (!initial) element.scrollIntoView({ block: 'nearest' });
+    });
   }
 
   // ---- Windowed lists --------------------------------------------------------------------
@@ -246,15 +270,17 @@
     if (element) element.focus();
   }
 
-  // After a dialog closes: what opened it, else the selected job, else the drop zone.
+  // After a dialog closes: what opened it, else the selected job, else the drop zone. The
+  // columns stay where they are scrolled: a job that arrived while the dialog was open has been
+  // scrolled to, and handing the focus back must not scroll it away again.
   function restoreFocus() {
     const target = opener;
     opener = null;
-    if (isFocusable(target)) return focusElement(target);
-    focusElement([
-      document.querySelector('#sources .job-card.selected'),
+    const element = isFocusable(target) ? target : [
+      document.querySelector('#sources .job-card.selected .job-select'),
       dropZone(),
-    ].find(isFocusable));
+    ].find(isFocusable);
+    if (element) element.focus({ preventScroll: true });
   }
 
   // What has the focus before a patch, so that a control the patch replaced (a role button whose
@@ -373,29 +399,80 @@
     return null;
   }
 
+  // How the focus arrived: with a pointer (a click, or the page moving it on after a click) or
+  // from the keyboard. The engines' :focus-visible cannot tell once a key is down (any key makes
+  // the focused element show its ring), so the page keeps its own record.
+  let pointerInput = false;
+  const pointerFocus = new WeakSet();
+  const NAVIGATION_KEYS = ['Tab', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown'];
+
+  function noteInput(event) {
+    if (event.type === 'pointerdown' || event.type === 'mousedown') pointerInput = true;
+    else if (NAVIGATION_KEYS.indexOf(event.key) >= 0) pointerInput = false;
+  }
+
+  function noteFocus(event) {
+    if (!(event.target instanceof Element)) return;
+    if (pointerInput) pointerFocus.add(event.target);
+    else pointerFocus.delete(event.target);
+  }
+
+  // A button (or button-like block) focused by a click rather than reached from the keyboard.
+  function focusedByPointer(element) {
+    return element.matches('button, [role="button"], [role="radio"]') && pointerFocus.has(element);
+  }
+
   function onDialogKey(event, dialog) {
     const target = event.target instanceof Element ? event.target : null;
     if (target && ownsKey(target, event.key)) return;
-    if (event.key === 'Enter' && target && target.closest(ENTER_OWNERS)) return;
+    const owner = target && target.closest(ENTER_OWNERS);
+    if (event.key === 'Enter' && owner && !focusedByPointer(owner)) return;
     const button = dialogButton(dialog, target, event.key);
     if (!button) return;
     event.preventDefault();
     if (!button.disabled && button.getAttribute('aria-disabled') !== 'true') button.click();
   }
 
-  // Enter and Space on a focused role="button" block click it, as they would a <button>.
+  // Enter and Space on a focused role="button" block click it, as they would a <button>; Space
+  // on a role="radio" block picks it (Enter is the dialog's, as for a radio button).
   function onRoleButtonKey(event) {
     const target = event.target;
-    if (!(target instanceof HTMLElement) || target.getAttribute('role') !== 'button') return false;
-    if (target instanceof HTMLButtonElement) return false;
+    if (!(target instanceof HTMLElement) || target instanceof HTMLButtonElement) return false;
+    const role = target.getAttribute('role');
+    if (role === 'radio' && event.key === ' ') {
+      event.preventDefault();
+      target.click();
+      return true;
+    }
+    if (role !== 'button') return false;
     if (event.key !== 'Enter' && event.key !== ' ') return false;
+    if (event.key === 'Enter' && topDialog() && focusedByPointer(target)) return false;
     event.preventDefault();
     target.click();
     return true;
   }
 
+  // "Ctrl+?" for a key with Control held: the key as typed, so that the shifted "?" of any
+  // layout is matched, not a physical key.
+  function combination(event) {
+    return (event.ctrlKey ? 'Ctrl+' : '') + (event.altKey ? 'Alt+' : '') + event.key;
+  }
+
+  function onShortcut(event) {
+    if (!event.ctrlKey || event.isComposing || topDialog()) return false;
+    const wanted = combination(event);
+    const control = [...document.querySelectorAll('[data-shortcut]')].find((element) =>
+      element.getAttribute('data-shortcut') === wanted && !element.disabled && !element.closest('[inert]'));
+    if (!control) return false;
+    event.preventDefault();
+    control.click();
+    return true;
+  }
+
   function onKeyboard(event) {
-    if (event.defaultPrevented || event.isComposing || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.defaultPrevented) return;
+    if (onShortcut(event)) return;
+    if (event.isComposing || event.altKey || event.ctrlKey || event.metaKey) return;
     const dialog = topDialog();
     if (event.key === 'Tab') {
       if (dialog) trapTab(event, dialog);
@@ -449,6 +526,10 @@
     setDragging(false);
   });
 
+  document.addEventListener('pointerdown', noteInput, true);
+  document.addEventListener('mousedown', noteInput, true);
+  document.addEventListener('keydown', noteInput, true);
+  document.addEventListener('focusin', noteFocus, true);
   document.addEventListener('keydown', onKeyboard);
   document.addEventListener('focusin', keepFocusInDialog);
   // Scrolling of any element (scroll events do not bubble, so they are caught on the way down).
@@ -457,5 +538,6 @@
 
   applyStyles();
   settleFocus(null);
+  revealNew(true);
   send({ event: 'ready' });
 })();

@@ -4,7 +4,8 @@
 
 #include "core/naming/placeholders.h"
 #include "core/naming/unicode_text.h"
-#include "core/utf8.h"
+#include "gui/state/job_chip.h"
+#include "gui/state/job_title.h"
 #include "gui/components/icons.h"
 #include "gui/components/rename_list.h"
 
@@ -113,11 +114,7 @@ ui::Node settings_bar(const Settings& s) {
 }
 
 ui::Node job_heading(const Job& job) {
-    std::string folders;
-    for (const auto& folder : job.folders) {
-        if (!folders.empty()) folders += '\n';
-        folders += utf8_lossy(folder.native());
-    }
+    std::string folders = folder_paths_text(job.folders);
     return el("div")
         .cls("job-heading")
         .add(el("div").cls("job-heading-title").add(el("b").text(job.title())))
@@ -160,7 +157,13 @@ ui::Node column(ui::Node body) {
 std::optional<std::string_view> process_disabled_reason(const AppState& state, const PlanView* view, bool checking) {
     const Job* job = state.selected_job();
     if (!job || (!view && !checking)) return "no job selected";
+    // After a run the line says what comes next rather than that the job is not ready.
+    if (job->state.is<JobState::Done>())
+        return "done — drop the next folder, or undo this run with Rollback in the Processed column";
+    if (job->state.is<JobState::RolledBack>()) return "rolled back — the files have their old names again";
     if (!job->state.is<JobState::Ready>()) return "job is not ready";
+    if (holds_no_media(*job)) return "no MXF media files in this folder";
+    if (state.settings.in_place && job->unwritable) return *job->unwritable;
     // Without a destination the plan cannot be built at all (its error is the banner's only
     // line), so the missing folder is named before the empty plan it causes.
     if (!state.settings.destination && !state.settings.in_place) return "choose a destination folder";

@@ -17,11 +17,15 @@ bool wizard_enabled(const AppState& state) { return learn_enabled(state) && stat
 namespace {
 
 ui::Node brand_row(const AppState& state) {
+    // The application's name is the page's one top-level heading, which is where a screen
+    // reader's heading navigation starts.
     ui::Node row = el("div")
         .cls("brand-row")
-        .add(el("span").cls("brand-quorel").text("Quorel"))
-        .add(el("span").cls("brand-separator").text("|"))
-        .add(el("span").cls("brand-app").text("Vesk"))
+        .add(el("h1")
+                 .cls("brand-name")
+                 .add(el("span").cls("brand-quorel").text("Quorel"))
+                 .add(el("span").cls("brand-separator").text("|"))
+                 .add(el("span").cls("brand-app").text("Vesk")))
         .add(el("span").cls("brand-separator").text("|"))
         .add(el("button")
                  .cls("project-display")

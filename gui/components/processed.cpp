@@ -175,6 +175,7 @@ ui::Node processed_card(const ProcessedItem& item, bool collapsed) {
     ui::Node card = el("div")
                         .id(fmt::format("processed-{}", item.job))
                         .cls("job-card " + item.chip_class)
+                        .attr("data-reveal", item.processing ? "running" : "finished")
                         .add(el("div")
                                  .cls("processed-header")
                                  .add(el("div").cls("job-title").text(item.title))

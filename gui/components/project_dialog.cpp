@@ -52,26 +52,34 @@ ui::Node confirm_row(std::string question, const char* confirm_label, std::strin
                  .text("Cancel"));
 }
 
-ui::Node option_row(const std::string& name) {
-    // Symbol buttons: the title is also their name for assistive technology.
-    auto symbol_button = [&](const char* classes, const char* title, const char* action, const char* symbol) {
-        return el("button").cls(classes).title(title).on("click", action, {name}).attr("aria-label", title).text(symbol);
+// The plain row: the project's name is the button that switches to it (its click area
+// stretched over the row by the style sheet), with the row's other buttons beside it rather
+// than inside it. Every button says which project it acts on.
+ui::Node option_row(const std::string& name, bool current) {
+    const std::string label = project_label(name);
+    // The hover text says what a symbol does; the name a screen reader reads says to which project.
+    auto symbol_button = [&](const char* classes, const char* title, std::string name_read, const char* action) {
+        return el("button").cls(classes).title(title).on("click", action, {name}).attr("aria-label", std::move(name_read));
     };
     ui::Node actions = el("div").cls("project-actions").add(
-        symbol_button("btn icon", "Reset settings to defaults", "project_dialog_start_reset", "↺"));
+        symbol_button("btn icon", "Reset settings to defaults", "Reset " + label + " to defaults",
+                      "project_dialog_start_reset")
+            .text("↺"));
     if (name != "_default") {
-        actions.add(symbol_button("btn icon", "Rename project", "project_dialog_start_rename", "✎"));
+        actions.add(symbol_button("btn icon", "Rename project", "Rename project " + label, "project_dialog_start_rename")
+                        .text("✎"));
         // The icon font, not an emoji: a machine without an emoji font would show an empty box.
-        actions.add(el("button")
-                        .cls("btn icon danger")
-                        .title("Delete project")
-                        .on("click", "project_dialog_start_delete", {name})
-                        .attr("aria-label", "Delete project")
+        actions.add(symbol_button("btn icon danger", "Delete project", "Delete project " + label,
+                                  "project_dialog_start_delete")
                         .add(icon("delete", 16)));
     }
     return el("div")
         .cls("project-option-row")
-        .add(el("span").cls("project-option-name").text(project_label(name)))
+        .add(el("button")
+                 .cls("project-switch")
+                 .on("click", "switch_project", {name})
+                 .attr("aria-pressed", current ? "true" : "false")
+                 .add(el("span").cls("project-option-name").text(label)))
         .add(std::move(actions));
 }
 
@@ -89,12 +97,7 @@ ui::Node project_row(const AppState& state, const ProjectDialog& dialog, const s
         return row.add(confirm_row("Reset " + label + " to defaults?", "Reset", "project_dialog_confirm_reset", name,
                                    "project_dialog_cancel_reset"));
     }
-    // The row holds its own buttons, so it is a block with a button's keys rather than a <button>.
-    return row.on("click", "switch_project", {name})
-        .attr("role", "button")
-        .attr("tabindex", "0")
-        .attr("aria-pressed", current ? "true" : "false")
-        .add(option_row(name));
+    return row.add(option_row(name, current));
 }
 
 }  // namespace

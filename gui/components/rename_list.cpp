@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "gui/components/middle_cut.h"
+
 namespace vesk::components {
 
 using ui::el;
@@ -32,9 +34,9 @@ ui::Node rename_row(const PlanItemView& item, std::string id) {
                        .id(std::move(id))
                        .cls(classes)
                        .add(el("span").cls("track").text(item.track))
-                       .add(el("span").cls("old-name").text(item.original_name))
+                       .add(middle_cut("old-name", item.original_name))
                        .add(el("span").cls("arrow").text("→"))
-                       .add(el("span").cls("new-name").text(item.new_name));
+                       .add(middle_cut("new-name", item.new_name));
     if (item.incomplete) row.add(incomplete_warning(*item.incomplete));
     return row;
 }

@@ -15,7 +15,12 @@ ui::Node placeholder_row(const Placeholder& entry) {
         .cls("learn-channel-row")
         .add(el("code").text(placeholder))
         .add(el("span").cls("learn-hint").text(std::string(entry.description)))
-        .add(el("button").cls("btn").on("click", "variables_help_insert", {placeholder}).text("Insert"));
+        // Fifteen buttons all read "Insert"; each says which placeholder it inserts.
+        .add(el("button")
+                 .cls("btn")
+                 .on("click", "variables_help_insert", {placeholder})
+                 .attr("aria-label", "Insert " + placeholder)
+                 .text("Insert"));
 }
 
 }  // namespace

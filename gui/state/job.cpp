@@ -1,22 +1,12 @@
 #include "gui/state/job.h"
 
-#include "core/naming/unicode_text.h"
-#include "core/utf8.h"
+#include "gui/state/job_title.h"
 
 namespace vesk {
 
 std::string Job::title() const {
     if (folders.empty()) return "Job";
-    // The last real component: "/media/CARD_01/" and "/media/CARD_01/." are both CARD_01, while
-    // "/", "." and "media/.." name no folder of their own.
-    std::string last;
-    for (const auto& part : folders.front()) {
-        const std::string& bytes = part.native();
-        if (bytes.empty() || bytes == ".") continue;
-        last = bytes;
-    }
-    if (last.empty() || last == "/" || last == "..") return "Job";
-    return utf8_lossy(last);
+    return job_title(folders.front());
 }
 
 PreviewKey preview_key(const Job& job, const Settings& settings) {

@@ -32,9 +32,12 @@ struct Job {
     SlashChoices slash_choices;  // per-package '/' overrides from the slash dialog
     std::vector<EssenceGapView> essence_gaps;
     JobPreview preview;  // the proposed names the Analysis column shows
+    // Set by the analysis when a folder of the job takes no new files (a write-protected card):
+    // renaming there cannot even start its journal. "/media/CARD_A cannot be written: …"
+    std::optional<std::string> unwritable;
     JobId id = 0;
 
-    // The last component of the first folder, invalid UTF-8 replaced; "Job" when there is none.
+    // job_title of the first folder; "Job" when there is none.
     std::string title() const;
 };
 

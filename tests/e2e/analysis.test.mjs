@@ -142,9 +142,10 @@ describe('analysis column', () => {
       assert.equal(names.length, count);
       assert.ok(names.every((n) => /^shot[0-9A-F]{8}_A01\.mxf$/.test(n)), names.slice(0, 3).join());
       assert.ok(existsSync(path.join(folder, 'rollback.vesk')));
-      // Done: the names stay listed, nothing flagged, Process no longer offered.
+      // Done: the names stay listed, nothing flagged, Process no longer offered, and the line
+      // under them says what comes next.
       assert.equal((await rows(app.page)).length, count);
-      assert.equal(await reason(app.page), 'job is not ready');
+      assert.equal(await reason(app.page), 'done — drop the next folder, or undo this run with Rollback in the Processed column');
       assert.deepEqual(app.pageErrors, []);
     } finally {
       await app.close();

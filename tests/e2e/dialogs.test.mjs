@@ -3,11 +3,11 @@
 // missing essence stepped through one OK at a time; placeholders inserted into the pattern with
 // Cancel and OK.
 import assert from 'node:assert/strict';
-import { cpSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, readdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { closeProjectPrompt, fixture, scratchDir, startApp, waitForReady } from './harness.mjs';
+import { closeProjectPrompt, fixture, referenceMissingEssence, scratchDir, startApp, waitForReady } from './harness.mjs';
 
 function modal(page, text) {
   return page.locator('.modal-overlay .modal', { hasText: text });
@@ -25,22 +25,6 @@ async function waitForTitles(page, titles) {
 
 function newNames(page) {
   return page.$$eval('#analysis .rename-row .new-name', (cells) => cells.map((cell) => cell.textContent).sort());
-}
-
-// ffmpeg writes every OP-Atom file as a package of its own, so no fixture misses an essence
-// file. This makes one: in the file's material package, the source clip's reference to its file
-// package (local tag 11.01, length 32, a UMID beginning 06.0A.2B.34) gets a different last
-// byte, so the clip now names an essence file that is nowhere in the folder.
-function referenceMissingEssence(file) {
-  const bytes = readFileSync(file);
-  const pattern = Buffer.from([0x11, 0x01, 0x00, 0x20, 0x06, 0x0a, 0x2b, 0x34]);
-  let patched = 0;
-  for (let at = bytes.indexOf(pattern); at >= 0; at = bytes.indexOf(pattern, at + 1)) {
-    bytes[at + 4 + 31] ^= 0xff;
-    patched += 1;
-  }
-  assert.ok(patched > 0, `no source clip reference in ${file}`);
-  writeFileSync(file, bytes);
 }
 
 // A copy of the road/ clip (V01, A01, A02) in which `missing` of the files reference essence
@@ -206,7 +190,7 @@ describe('variables-help dialog', () => {
     assert.deepEqual(rows, ['{prefix}', '{date}', '{timecode_in}', '{camera}', '{project}', '{series}', '{rx}', '{group}',
       '{package_prefix}', '{take}', '{original_8}', '{resolution}', '{track}', '{package_name}', '{uuid}']);
     await field.fill('A_');
-    await help.locator('.learn-channel-row', { hasText: '{take}' }).getByRole('button', { name: 'Insert' }).click();
+    await help.locator('.learn-channel-row', { hasText: '{take}' }).getByRole('button', { name: 'Insert {take}', exact: true }).click();
     await page.waitForFunction(() => document.querySelector('.modal-overlay .learn-field input')?.value === 'A_{take}', null, { timeout: 5000 });
     await app.screenshot('variables-help-dialog.png');
 
@@ -219,7 +203,7 @@ describe('variables-help dialog', () => {
     await openHelp();
     assert.equal(await field.inputValue(), original);
     await field.fill('A_');
-    await help.locator('.learn-channel-row', { hasText: '{take}' }).getByRole('button', { name: 'Insert' }).click();
+    await help.locator('.learn-channel-row', { hasText: '{take}' }).getByRole('button', { name: 'Insert {take}', exact: true }).click();
     await page.waitForFunction(() => document.querySelector('.modal-overlay .learn-field input')?.value === 'A_{take}', null, { timeout: 5000 });
     await help.getByRole('button', { name: 'OK', exact: true }).click();
     await waitForTitles(page, []);

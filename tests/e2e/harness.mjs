@@ -7,7 +7,8 @@
 //
 // Each app gets its own temporary HOME and project database, so tests run in parallel.
 import { spawn } from 'node:child_process';
-import { accessSync, constants, copyFileSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import assert from 'node:assert/strict';
+import { accessSync, constants, copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -232,4 +233,20 @@ export function copyClip(sourceDir, outDir, copies) {
     }
   }
   return outDir;
+}
+
+// ffmpeg writes every OP-Atom file as a package of its own, so no fixture misses an essence
+// file. This makes one: in the file's material package, the source clip's reference to its file
+// package (local tag 11.01, length 32, a UMID beginning 06.0A.2B.34) gets a different last
+// byte, so the clip now names an essence file that is nowhere in the folder.
+export function referenceMissingEssence(file) {
+  const bytes = readFileSync(file);
+  const pattern = Buffer.from([0x11, 0x01, 0x00, 0x20, 0x06, 0x0a, 0x2b, 0x34]);
+  let patched = 0;
+  for (let at = bytes.indexOf(pattern); at >= 0; at = bytes.indexOf(pattern, at + 1)) {
+    bytes[at + 4 + 31] ^= 0xff;
+    patched += 1;
+  }
+  assert.ok(patched > 0, `no source clip reference in ${file}`);
+  writeFileSync(file, bytes);
 }

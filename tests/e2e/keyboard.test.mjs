@@ -153,17 +153,17 @@ describe('keyboard alone', () => {
     const { page } = app;
     // The last job added is selected; the first is not.
     assert.equal(await page.locator('#sources .job-card.selected .job-title').textContent(), 'KB_B');
-    await tabTo(page, '#sources .job-card', { text: 'KB_A' });
+    await tabTo(page, '#sources .job-card .job-select', { text: 'KB_A' });
     assertRing(await focusRing(page), 'job card');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.querySelector('#sources .job-card.selected .job-title')?.textContent === 'KB_A');
-    assert.equal(await page.locator('#sources .job-card', { hasText: 'KB_A' }).getAttribute('aria-pressed'), 'true');
+    assert.equal(await page.locator('#sources .job-card', { hasText: 'KB_A' }).locator('.job-select').getAttribute('aria-pressed'), 'true');
     assert.equal(await page.locator('#analysis .job-heading b').textContent(), 'KB_A');
     // Space does the same.
-    await tabTo(page, '#sources .job-card', { text: 'KB_B' });
+    await tabTo(page, '#sources .job-card .job-select', { text: 'KB_B' });
     await page.keyboard.press(' ');
     await page.waitForFunction(() => document.querySelector('#sources .job-card.selected .job-title')?.textContent === 'KB_B');
-    await tabTo(page, '#sources .job-card', { text: 'KB_A', back: true });
+    await tabTo(page, '#sources .job-card .job-select', { text: 'KB_A', back: true });
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.querySelector('#sources .job-card.selected .job-title')?.textContent === 'KB_A');
   });
@@ -244,7 +244,7 @@ describe('keyboard alone', () => {
 
   test('the wizard by keyboard: Enter on a role button cycles it and keeps the focus there; Escape skips', async () => {
     const { page } = app;
-    await tabTo(page, '#sources .job-card', { text: 'KB_B' });
+    await tabTo(page, '#sources .job-card .job-select', { text: 'KB_B' });
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.querySelector('#sources .job-card.selected .job-title')?.textContent === 'KB_B');
     await tabTo(page, '#naming-mode');

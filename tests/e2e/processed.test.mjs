@@ -179,14 +179,18 @@ describe('processed column', () => {
       selected: o.classList.contains('selected'),
     })));
     assert.equal(options.length, 2);
-    assert.match(options[0].label, /^Before \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ — original names$/);
+    // In local time, as the History and the confirmation show it.
+    assert.match(options[0].label, /^Before \d{1,2} [A-Z][a-z]{2} \d{4}, \d\d:\d\d — original names$/);
     // The run was undone already: it says so, and rolling back to it is not the default.
     assert.equal(options[0].selected, false);
     assert.equal(options[0].sub, '3 files (move) · undone already');
     assert.deepEqual(options[1], { label: "Don't roll back", sub: 'Keep the current names', selected: true });
     assert.equal(await modal.locator('.rollback-folder-dir').textContent(), folder);
 
-    await modal.getByRole('button', { name: 'Continue', exact: true }).click();
+    // "Don't roll back" is chosen, so Continue is the highlighted button, and Enter presses it.
+    const primary = () => modal.locator('.modal-actions .btn.primary').textContent();
+    assert.equal(await primary(), 'Continue');
+    await app.page.keyboard.press('Enter');
     await waitForJobReady(app.page, 1);
     assert.equal(await app.page.locator('.modal-overlay', { hasText: dialogTitle }).count(), 0);
   });
@@ -206,6 +210,8 @@ describe('processed column', () => {
     // Newest first: the second run is the one to undo.
     await modal.locator('.slash-option').first().click();
     await app.page.waitForFunction(() => document.querySelector('.modal .slash-option')?.classList.contains('selected'));
+    // With a point chosen, Roll Back is the highlighted button.
+    assert.equal(await modal.locator('.modal-actions .btn.primary').textContent(), 'Roll Back');
     await modal.getByRole('button', { name: 'Roll Back', exact: true }).click();
     // The question lists the run; Escape goes back to the dialog, Roll Back undoes it.
     const confirm = app.page.locator('.modal-overlay .modal.rollback-confirm');

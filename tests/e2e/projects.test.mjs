@@ -150,7 +150,8 @@ describe('projects', () => {
     await waitForRows(app.page, ['Show A']);
     assert.deepEqual(await rows(app.page), [{
       label: 'Show A', mode: 'project-option-row', selected: true,
-      buttons: ['Reset settings to defaults', 'Rename project', 'Delete project'],
+      // The name switches to the project; the other buttons sit beside it.
+      buttons: ['Show A', 'Reset settings to defaults', 'Rename project', 'Delete project'],
     }]);
     await createProject(app.page, 'Show B');
     await waitForHeader(app.page, 'Show B');

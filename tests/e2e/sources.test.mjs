@@ -110,24 +110,30 @@ describe('jobs column', () => {
       await app.drop([empty, missing, file, locked]);
       await app.page.waitForFunction(() => {
         const chips = [...document.querySelectorAll('#sources .job-card .chip')].slice(1);
-        return chips.length === 4 && chips.every((c) => c.textContent === 'Ready' || c.textContent === 'Failed');
+        return chips.length === 4 && chips.every((c) => ['No media', 'Failed'].includes(c.textContent));
       }, null, { timeout: 30000 });
       const cards = await app.page.$$eval('#sources .job-card', (list) => list.slice(1).map((card) => ({
         sub: card.querySelector('.job-sub')?.textContent ?? '',
         chip: card.querySelector('.chip')?.textContent ?? '',
         error: card.querySelector('.job-error')?.textContent ?? null,
       })));
-      assert.deepEqual(cards[0], { sub: 'No MXF media files in this folder', chip: 'Ready', error: null });
+      assert.deepEqual(cards[0], { sub: 'No MXF media files in this folder', chip: 'No media', error: null });
       assert.equal(cards[1].chip, 'Failed');
       assert.match(cards[1].error, new RegExp(`^${missing.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}: No such file or directory`));
       assert.equal(cards[2].error, `${file}: Not a folder`);
       if (asRoot) {
         assert.equal(cards[3].sub, 'No MXF media files in this folder');
+        assert.equal(cards[3].chip, 'No media');
       } else {
         assert.match(cards[3].error, /locked: Permission denied/);
       }
       console.log(`screenshot: ${await app.screenshot('sources-path-errors.png')}`);
       await closeProjectPrompt(app.page);
+      // Nothing to process there, and the window says so.
+      await app.page.locator('#sources .job-card').nth(1).locator('.job-select').click();
+      await app.page.waitForFunction(() => document.querySelector('#analysis .action-bar .summary-line')?.textContent ===
+        'no MXF media files in this folder', null, { timeout: 5000 });
+      assert.equal(await app.page.locator('#analysis #process').isDisabled(), true);
     } finally {
       chmodSync(locked, 0o755);
       rmSync(empty, { recursive: true, force: true });

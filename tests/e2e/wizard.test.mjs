@@ -210,3 +210,32 @@ describe('wizard angle step', () => {
     assert.deepEqual(view.roles, ['Project', 'Camera', 'Date']);
   });
 });
+
+describe('wizard keys', () => {
+  let app;
+  let scratch;
+  before(async () => {
+    scratch = scratchDir('vesk-e2e-wizard-keys-');
+    const folder = path.join(scratch, 'unreadable');
+    await makeMedia(folder, 'SHOW-S02-RX14-0314-C2', 'SHWA_', ['-a', '1']);
+    await makeMedia(folder, 'SHOW-S02-RX15-0315-C2', 'SHWB_', ['-a', '1']);
+    app = await variablesApp();
+    await app.drop([folder]);
+    await waitForReady(app.page, 2);
+    await waitForWizard(app.page, () => document.querySelector('.modal-overlay .wizard-sample')?.textContent === 'SHOW-S02-RX14-0314-C2', 'first sample');
+  });
+  after(async () => {
+    await app?.close();
+    rmSync(scratch, { recursive: true, force: true });
+  });
+
+  test('after a click on a role, Enter presses OK rather than the clicked role again', async () => {
+    await cycleRole(app.page, 4);
+    assert.equal((await wizardView(app.page)).roles[4], 'RX/EP');
+    await app.page.keyboard.press('Enter');
+    await waitForWizard(app.page, () => document.querySelector('.modal-overlay .wizard-sample')?.textContent === 'SHOW-S02-RX15-0315-C2', 'second sample');
+    // OK carried the clicked role over, once.
+    assert.equal((await wizardView(app.page)).roles[4], 'RX/EP');
+    assert.deepEqual(app.pageErrors, []);
+  });
+});

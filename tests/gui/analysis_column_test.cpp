@@ -81,6 +81,8 @@ Job ready_job(JobId id = 0) {
     job.folders = {"/media/CARD_01"};
     job.state = JobState::Ready{};
     job.analysis = Analysis{};
+    // One file read: the folder holds media (the plan view says what became of it).
+    job.analysis->files.emplace_back().file_name = "A001C003_240314_R1AB.V01.DF338FB9.mxf";
     return job;
 }
 
@@ -202,8 +204,33 @@ TEST(AnalysisColumn, ProcessDisabledReasonsFirstMatchWins) {
          [](AppState& s, PlanView&) { s.jobs[0].state = JobState::Analyzing{1, 2}; }, false, "no job selected"},
         {"processing", [](AppState& s, PlanView&) { s.jobs[0].state = JobState::Processing{0, 0}; }, true,
          "job is not ready"},
-        {"done", [](AppState& s, PlanView&) { s.jobs[0].state = JobState::Done{}; }, true, "job is not ready"},
+        {"done", [](AppState& s, PlanView&) { s.jobs[0].state = JobState::Done{}; }, true,
+         "done — drop the next folder, or undo this run with Rollback in the Processed column"},
+        {"rolled back", [](AppState& s, PlanView&) { s.jobs[0].state = JobState::RolledBack{}; }, true,
+         "rolled back — the files have their old names again"},
+        {"failed", [](AppState& s, PlanView&) { s.jobs[0].state = JobState::Failed{"/media/CARD_01: Permission denied"}; },
+         true, "job is not ready"},
         {"no groups", [](AppState&, PlanView& v) { v.groups.clear(); }, true, "no usable MXF files"},
+        {"a folder without MXF files",
+         [](AppState& s, PlanView& v) {
+             s.jobs[0].analysis->files.clear();
+             v.groups.clear();
+         },
+         true, "no MXF media files in this folder"},
+        {"a folder without MXF files, to be copied nowhere yet",
+         [](AppState& s, PlanView& v) {
+             s.jobs[0].analysis->files.clear();
+             s.settings.in_place = false;
+             v.groups.clear();
+         },
+         true, "no MXF media files in this folder"},
+        {"a folder of unreadable MXF files",
+         [](AppState& s, PlanView& v) {
+             s.jobs[0].analysis->files.clear();
+             s.jobs[0].analysis->failures.emplace_back("/media/CARD_01/A001.V01.mxf", "not an MXF file");
+             v.groups.clear();
+         },
+         true, "no usable MXF files"},
         {"conflicts", [](AppState&, PlanView& v) { v.conflicts = {"duplicate target: /m/x.mxf"}; }, true,
          "naming conflicts must be resolved"},
         {"copy without destination",
@@ -286,10 +313,14 @@ TEST(AnalysisColumn, GroupCardShowsBadgesWarningAndRows) {
               "<span class=\"res-badge codec\">DNxHD 145</span><span class=\"res-badge sound\">48 kHz 24-bit</span>"
               "<span class=\"res-badge lores\">LoRes</span></div>"
               "<div class=\"essence-warning\">⚠ 1 of 3 essences missing — the package may be incomplete</div>"
-              "<div id=\"group-0-1-0\" class=\"rename-row\"><span class=\"track\">V01</span><span class=\"old-name\">a.mxf</span>"
-              "<span class=\"arrow\">→</span><span class=\"new-name\">A001_C003_Lo_V01.mxf</span></div>"
-              "<div id=\"group-0-1-1\" class=\"rename-row conflict\"><span class=\"track\">A01</span><span class=\"old-name\">b.mxf</span>"
-              "<span class=\"arrow\">→</span><span class=\"new-name\">A001_C003_Lo_A01.mxf</span></div></div>");
+              "<div id=\"group-0-1-0\" class=\"rename-row\"><span class=\"track\">V01</span>"
+              "<span class=\"old-name middle-cut\" title=\"a.mxf\">a.mxf</span><span class=\"arrow\">→</span>"
+              "<span class=\"new-name middle-cut\" title=\"A001_C003_Lo_V01.mxf\"><span class=\"cut-start\">A001</span>"
+              "<span class=\"cut-end\">_C003_Lo_V01.mxf</span></span></div>"
+              "<div id=\"group-0-1-1\" class=\"rename-row conflict\"><span class=\"track\">A01</span>"
+              "<span class=\"old-name middle-cut\" title=\"b.mxf\">b.mxf</span><span class=\"arrow\">→</span>"
+              "<span class=\"new-name middle-cut\" title=\"A001_C003_Lo_A01.mxf\"><span class=\"cut-start\">A001</span>"
+              "<span class=\"cut-end\">_C003_Lo_A01.mxf</span></span></div></div>");
     g.codec.reset();
     g.sound.reset();
     g.missing.reset();
@@ -539,7 +570,7 @@ TEST_F(ProcessAction, APlanThatCannotRunStaysReadyAndTheColumnSaysWhy) {
         const char* shown;
     };
     const Case cases[] = {
-        {"empty plan", [](AppState& s) { s.jobs[0].analysis->files.clear(); }, "no usable MXF files"},
+        {"no media", [](AppState& s) { s.jobs[0].analysis->files.clear(); }, "no MXF media files in this folder"},
         {"plan error", [](AppState& s) { s.jobs[0].analysis->files[0].path = "/"; },
          "Naming conflicts — resolve before processing"},
         {"conflicts",

@@ -74,7 +74,7 @@ std::string click_problem(const Node& n) {
     const std::string* action = attr(n, "data-on-click");
     if (!action) return {};
     if (n.tag() == "button" || n.tag() == "input" || n.tag() == "select") return {};
-    if (has_attr(n, "role", "button") && has_attr(n, "tabindex", "0")) return {};
+    if ((has_attr(n, "role", "button") || has_attr(n, "role", "radio")) && has_attr(n, "tabindex", "0")) return {};
     const std::string* args = attr(n, "data-args");
     bool same_button = any_descendant(n, [&](const Node& c) {
         return c.tag() == "button" && has_attr(c, "data-on-click", *action) && args && has_attr(c, "data-args", *args);
@@ -156,7 +156,7 @@ TEST(Keyboard, TheMainWindowIsReachableNamedAndLabelled) {
     }
 }
 
-TEST(Keyboard, ClickableBlocksAreFocusableButtonsThatSayWhetherTheyAreChosen) {
+TEST(Keyboard, JobCardsAreButtonsThatSayWhetherTheyAreChosen) {
     AppState s = busy_window(NamingMode::PackageName, true);
     Node sources = components::sources_column(s);
     std::vector<const Node*> cards;
@@ -164,6 +164,7 @@ TEST(Keyboard, ClickableBlocksAreFocusableButtonsThatSayWhetherTheyAreChosen) {
         if (attr(n, "data-on-click") && *attr(n, "data-on-click") == "select_job") cards.push_back(&n);
     });
     ASSERT_EQ(cards.size(), 3u);
+    for (const Node* card : cards) EXPECT_EQ(card->tag(), "button");
     EXPECT_TRUE(has_attr(*cards[0], "aria-pressed", "true"));
     EXPECT_TRUE(has_attr(*cards[1], "aria-pressed", "false"));
     bool zone = false;

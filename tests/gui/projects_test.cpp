@@ -430,16 +430,21 @@ TEST(ProjectDialogView, RowsModesAndTheNewProjectLine) {
     d.new_name = "New";
     std::string html = dialog_html(s);
     // The default row is current when no project is, reads "Default" and can only be reset.
-    EXPECT_NE(html.find("<div class=\"slash-option project-option selected\" data-on-click=\"switch_project\" "
-                        "data-args=\"[&quot;_default&quot;]\" role=\"button\" tabindex=\"0\" aria-pressed=\"true\">"
-                        "<div class=\"project-option-row\"><span "
-                        "class=\"project-option-name\">Default</span><div class=\"project-actions\"><button "
-                        "class=\"btn icon\" title=\"Reset settings to defaults\""),
+    // Its name is the button that switches to it, the row's other buttons beside it, each
+    // naming the project it acts on.
+    EXPECT_NE(html.find("<div class=\"slash-option project-option selected\"><div class=\"project-option-row\">"
+                        "<button class=\"project-switch\" data-on-click=\"switch_project\" "
+                        "data-args=\"[&quot;_default&quot;]\" aria-pressed=\"true\"><span "
+                        "class=\"project-option-name\">Default</span></button><div class=\"project-actions\"><button "
+                        "class=\"btn icon\" title=\"Reset settings to defaults\" data-on-click=\"project_dialog_start_reset\" "
+                        "data-args=\"[&quot;_default&quot;]\" aria-label=\"Reset Default to defaults\""),
               std::string::npos)
         << html;
     EXPECT_NE(html.find("<span class=\"project-option-name\">Show &lt;A&gt;</span>"), std::string::npos);
-    EXPECT_EQ(count_titles(html, "Rename project"), 1);  // Show <A>; Show B renames, Show C deletes
+    // Show <A> only: Show B is being renamed, Show C deleted.
+    EXPECT_EQ(count_titles(html, "Rename project"), 1);
     EXPECT_EQ(count_titles(html, "Delete project"), 1);
+    EXPECT_NE(html.find("aria-label=\"Delete project Show &lt;A&gt;\""), std::string::npos);
     // Rename row: the field carries its keys, Save is disabled for a blank value.
     EXPECT_NE(html.find("data-keys=\"Enter,Escape\""), std::string::npos);
     EXPECT_NE(html.find("<button class=\"btn icon success\" title=\"Save rename\" disabled"), std::string::npos);
@@ -457,8 +462,9 @@ TEST(ProjectDialogView, RowsModesAndTheNewProjectLine) {
     d.resetting = "Show C";
     d.new_name = " ";
     html = dialog_html(s);
-    EXPECT_NE(html.find("<div class=\"slash-option project-option selected\" data-on-click=\"switch_project\" "
-                        "data-args=\"[&quot;Show &lt;A&gt;&quot;]\" role=\"button\" tabindex=\"0\" aria-pressed=\"true\">"),
+    EXPECT_NE(html.find("<div class=\"slash-option project-option selected\"><div class=\"project-option-row\">"
+                        "<button class=\"project-switch\" data-on-click=\"switch_project\" "
+                        "data-args=\"[&quot;Show &lt;A&gt;&quot;]\" aria-pressed=\"true\">"),
               std::string::npos);
     EXPECT_NE(html.find("These files look different from what Default has processed before. Create a new project to "
                         "keep its naming settings separate."),

@@ -11,6 +11,7 @@
 #include "gui/app/reducer.h"
 #include "gui/app/rollback_run.h"
 #include "gui/components/rollback_dialog.h"
+#include "gui/state/local_time.h"
 #include "gui/ui/render.h"
 #include "tests/gui/database_steps.h"
 #include "tests/gui/held_window_work.h"
@@ -180,14 +181,28 @@ TEST_F(RollbackDialogs, ThreeRunsGiveThreePointsNewestFirstOldestPreselected) {
     EXPECT_EQ(*folders, std::vector<fs::path>{folder});
 
     std::string html = ui::render_html(components::rollback_dialog_view(s));
-    std::string p0 = "Before " + view.points[0].created_utc + " — original names";
-    auto newest = html.find("Before " + view.points[2].created_utc);
+    // Times in the local zone, as the window shows them everywhere.
+    std::string p0 = "Before " + local_time_text(view.points[0].created_utc) + " — original names";
+    auto newest = html.find("Before " + local_time_text(view.points[2].created_utc));
     auto oldest = html.find(p0);
     ASSERT_NE(oldest, std::string::npos);
     EXPECT_LT(newest, oldest);
     EXPECT_NE(html.find("<div class=\"slash-option selected\" data-on-click=\"rollback_dialog_select\" data-args=\"[0,0]\" "
-                        "role=\"button\" tabindex=\"0\" aria-pressed=\"true\" data-autofocus=\"\">"),
+                        "role=\"radio\" tabindex=\"0\" aria-checked=\"true\" data-autofocus=\"\">"),
               std::string::npos);
+    // A point is chosen: Roll Back is the highlighted button, the one Enter presses.
+    EXPECT_NE(html.find("<button class=\"btn primary\" data-on-click=\"rollback_dialog_rollback\" data-args=\"[]\" "
+                        "data-dialog-key=\"Enter\">Roll Back</button>"),
+              std::string::npos);
+    AppState keeping = s;
+    keeping.rollback_dialog->folders[0].selected_point.reset();
+    html = ui::render_html(components::rollback_dialog_view(keeping));
+    // "Don't roll back": Continue is, and Roll Back is a plain button.
+    EXPECT_NE(html.find("<button class=\"btn primary\" data-on-click=\"rollback_dialog_continue\" data-args=\"[]\" "
+                        "data-dialog-key=\"Enter Escape\">Continue</button><button class=\"btn option\" "
+                        "data-on-click=\"rollback_dialog_rollback\" data-args=\"[]\">Roll Back</button>"),
+              std::string::npos)
+        << html;
     EXPECT_NE(html.find("2 files (move, 2 undoable) · restores e.g. a.mxf (currently a.1.2.3.mxf)"), std::string::npos);
     EXPECT_NE(html.find(ui::escape_html("Don't roll back")), std::string::npos);
     EXPECT_EQ(html.find("more job(s)"), std::string::npos);

@@ -103,8 +103,9 @@ TEST_F(VariablesHelp, ViewListsEveryPlaceholderInOrderWithItsInsertButton) {
         const std::string_view placeholder = p.text, description = p.description;
         std::string row = fmt::format(
             "<div class=\"learn-channel-row\"><code>{}</code><span class=\"learn-hint\">{}</span>"
-            "<button class=\"btn\" data-on-click=\"variables_help_insert\" data-args=\"[&quot;{}&quot;]\">Insert</button>",
-            placeholder, ui::escape_html(description), placeholder);
+            "<button class=\"btn\" data-on-click=\"variables_help_insert\" data-args=\"[&quot;{}&quot;]\" "
+            "aria-label=\"Insert {}\">Insert</button>",
+            placeholder, ui::escape_html(description), placeholder, placeholder);
         std::size_t found = html.find(row, at);
         ASSERT_NE(found, std::string::npos) << row << "\n" << html;
         at = found + row.size();

@@ -76,8 +76,8 @@ TEST(Header, BrandRowAndProjectButton) {
     std::string html = html_of(components::header_view(s));
     EXPECT_NE(html.find("<img src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
     EXPECT_NE(html.find("alt=\"Vesk\""), std::string::npos);
-    EXPECT_NE(html.find("<span class=\"brand-quorel\">Quorel</span><span class=\"brand-separator\">|</span>"
-                        "<span class=\"brand-app\">Vesk</span><span class=\"brand-separator\">|</span>"),
+    EXPECT_NE(html.find("<h1 class=\"brand-name\"><span class=\"brand-quorel\">Quorel</span><span class=\"brand-separator\">|</span>"
+                        "<span class=\"brand-app\">Vesk</span></h1><span class=\"brand-separator\">|</span>"),
               std::string::npos);
     EXPECT_NE(html.find("class=\"project-display\" title=\"Switch project\""), std::string::npos);
     EXPECT_NE(html.find(">Default<span class=\"material-icons icon-13 project-caret\" aria-hidden=\"true\">expand_more</span>"),
@@ -91,12 +91,15 @@ TEST(Sources, CardClassesSubLineChipAndRemoveButton) {
     ready.analysis = Analysis{};
     ready.analysis->files.resize(12);
     std::string html = html_of(components::job_card(ready, true));
+    // Two controls side by side in a plain block: the select button holding what the card says,
+    // and the remove button naming the job it removes.
     EXPECT_EQ(html,
-              "<div id=\"job-3\" class=\"job-card selectable ready selected\" data-on-click=\"select_job\" "
-              "data-args=\"[3]\" role=\"button\" tabindex=\"0\" aria-pressed=\"true\"><div class=\"job-title\">"
-              "CARD_01</div><div class=\"job-sub\">12 files</div><span class=\"chip ready\">Ready</span>"
-              "<button class=\"job-remove\" title=\"Remove job\" data-on-click=\"remove_job\" data-args=\"[3]\" "
-              "aria-label=\"Remove job\">✕</button></div>");
+              "<div id=\"job-3\" class=\"job-card selectable ready selected\" data-reveal=\"\"><button id=\"job-3-select\" "
+              "class=\"job-select\" data-on-click=\"select_job\" data-args=\"[3]\" aria-pressed=\"true\">"
+              "<span class=\"job-title\" title=\"/media/CARD_01\">CARD_01</span><span class=\"job-sub\">12 files</span>"
+              "<span class=\"chip ready\">Ready</span></button>"
+              "<button class=\"job-remove\" title=\"Remove job CARD_01\" data-on-click=\"remove_job\" data-args=\"[3]\" "
+              "aria-label=\"Remove job CARD_01\">✕</button></div>");
 
     Job processing = make_job(4, JobState::Processing{3, 10}, {"/m/A", "/m/B"});
     std::string p = html_of(components::job_card(processing, false));
@@ -179,8 +182,14 @@ TEST(Escaping, HostileFolderNamesAppearAsTextInTheWholePage) {
     std::string doc = page.document_html({});
     EXPECT_EQ(doc.find("<img src=x"), std::string::npos);
     EXPECT_EQ(doc.find("<script>alert"), std::string::npos);
-    EXPECT_NE(doc.find("<div class=\"job-title\">&quot;&gt;&lt;img src=x onerror=alert(1)&gt;</div>"), std::string::npos);
-    EXPECT_NE(doc.find("<div class=\"job-title\">&lt;script&gt;alert(1)&lt;\\script&gt;</div>"), std::string::npos);
+    EXPECT_NE(doc.find("<span class=\"job-title\" title=\"/media/&quot;&gt;&lt;img src=x onerror=alert(1)&gt;\">"
+                       "&quot;&gt;&lt;img src=x onerror=alert(1)&gt;</span>"),
+              std::string::npos);
+    EXPECT_NE(doc.find("<span class=\"job-title\" title=\"/media/&lt;script&gt;alert(1)&lt;\\script&gt;\">"
+                       "&lt;script&gt;alert(1)&lt;\\script&gt;</span>"),
+              std::string::npos);
+    // The remove button's name carries the title too, escaped as every attribute is.
+    EXPECT_NE(doc.find("aria-label=\"Remove job &lt;script&gt;alert(1)&lt;\\script&gt;\""), std::string::npos);
 }
 
 }  // namespace

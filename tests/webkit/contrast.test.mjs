@@ -15,7 +15,7 @@ import {
 import { decodePng, encodePngCrop } from './png.mjs';
 import { newSession, startDriver, startXvfb } from './webdriver.mjs';
 
-const palette = { bg: parseHex('#1a1a1a'), muted: parseHex('#888890'), tick: parseHex('#3a9aa7') };
+const palette = { bg: parseHex('#1a1a1a'), muted: parseHex('#a6a6ae'), tick: parseHex('#3a9aa7') };
 
 // ---- Page-side functions (run in either engine) ---------------------------------------------
 
