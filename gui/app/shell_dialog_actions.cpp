@@ -1,6 +1,7 @@
 #include "gui/app/shell_dialog_actions.h"
 
 #include "gui/app/essence_dialog.h"
+#include "gui/app/info_window.h"
 #include "gui/app/action_adaptors.h"
 #include "gui/app/setup_dialog.h"
 #include "gui/app/variables_help.h"
@@ -23,6 +24,10 @@ void register_shell_dialog_actions(AppActions& table) {
     add_action(table, "variables_help_insert", first_text, variables_help_insert);
     add_plain(table, "variables_help_apply", variables_help_apply);
     add_plain(table, "variables_help_cancel", variables_help_cancel);
+
+    add_plain(table, "open_about", open_about);
+    add_plain(table, "open_shortcuts", open_shortcuts);
+    add_plain(table, "close_info_window", close_info_window);
 }
 
 }  // namespace vesk

@@ -2,6 +2,7 @@
 
 #include "gui/assets/assets.h"
 #include "gui/components/icons.h"
+#include "gui/components/shortcut_list.h"
 
 namespace vesk::components {
 
@@ -49,6 +50,16 @@ ui::Node header_button(const char* title, const char* icon_name, const char* lab
         .add(el("span").text(label));
 }
 
+// A header button with an icon alone; its accessible name is the title.
+ui::Node icon_button(const char* title, const char* icon_name, const char* action) {
+    return el("button")
+        .cls("header-btn icon-only")
+        .title(title)
+        .attr("aria-label", title)
+        .on("click", action)
+        .add(icon(icon_name, 18));
+}
+
 }  // namespace
 
 ui::Node header_view(const AppState& state) {
@@ -62,7 +73,10 @@ ui::Node header_view(const AppState& state) {
                  .add(header_button("Naming convention wizard", "auto_fix_high", "Wizard", "open_wizard",
                                     wizard_enabled(state)))
                  .add(header_button("Learn audio channel labels", "audio_file", "Learn", "open_learn",
-                                    learn_enabled(state))));
+                                    learn_enabled(state)))
+                 .add(icon_button("Keyboard shortcuts", "keyboard", "open_shortcuts")
+                          .attr("data-shortcut", std::string(kShortcutsKeys)))
+                 .add(icon_button("About Vesk", "info", "open_about")));
 }
 
 }  // namespace vesk::components

@@ -1,5 +1,6 @@
 #include "gui/components/modal_layer.h"
 
+#include "gui/components/about_dialog.h"
 #include "gui/components/dialog_role.h"
 #include "gui/components/essence_dialog.h"
 #include "gui/components/learn_dialog.h"
@@ -7,6 +8,7 @@
 #include "gui/components/rollback_confirm_dialog.h"
 #include "gui/components/rollback_dialog.h"
 #include "gui/components/setup_dialog.h"
+#include "gui/components/shortcuts_dialog.h"
 #include "gui/components/slash_dialog.h"
 #include "gui/components/variables_help_dialog.h"
 #include "gui/components/wizard_dialog.h"
@@ -25,6 +27,8 @@ DialogPresence dialog_presence(const AppState& state) {
     open.project = state.project_dialog.has_value();
     open.essence = state.essence_dialog.has_value();
     open.rollback_confirm = state.rollback_confirmation.has_value();
+    open.about = state.info_window == InfoWindow::About;
+    open.shortcuts = state.info_window == InfoWindow::Shortcuts;
     return open;
 }
 
@@ -41,6 +45,10 @@ std::vector<DialogKind> visible_dialogs(const DialogPresence& open) {
     bool above_project = open.slash || open.rollback || open.wizard || open.learn;
     if (open.project && !above_project) out.push_back(DialogKind::Project);
     if (open.essence && !above_project && !open.project) out.push_back(DialogKind::Essence);
+    // The windows that only tell were asked for last (the page offers them only while no dialog
+    // is open), so they are drawn above the others.
+    if (open.about) out.push_back(DialogKind::About);
+    if (open.shortcuts) out.push_back(DialogKind::Shortcuts);
     // The question before a rollback is the answer to a click the user just made: it is drawn
     // above everything, the rollback dialog it may have come from included.
     if (open.rollback_confirm) out.push_back(DialogKind::RollbackConfirm);
@@ -61,6 +69,8 @@ ui::Node dialog_view(DialogKind kind, const AppState& state) {
         case DialogKind::Project: return project_dialog_view(state);
         case DialogKind::Essence: return essence_dialog_view(state);
         case DialogKind::RollbackConfirm: return rollback_confirm_dialog_view(state);
+        case DialogKind::About: return about_dialog_view(state);
+        case DialogKind::Shortcuts: return shortcuts_dialog_view(state);
         default: return ui::el("div");
     }
 }

@@ -9,7 +9,8 @@
 
 namespace vesk::components {
 
-enum class DialogKind { Slash, Rollback, Wizard, Learn, VariablesHelp, Setup, Project, Essence, RollbackConfirm };
+enum class DialogKind { Slash, Rollback, Wizard, Learn, VariablesHelp, Setup, Project, Essence, RollbackConfirm,
+                        About, Shortcuts };
 
 // Which dialog fields of the state are present.
 struct DialogPresence {
@@ -22,6 +23,8 @@ struct DialogPresence {
     bool project = false;
     bool essence = false;
     bool rollback_confirm = false;
+    bool about = false;
+    bool shortcuts = false;
 };
 
 DialogPresence dialog_presence(const AppState& state);

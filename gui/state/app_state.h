@@ -9,6 +9,7 @@
 
 #include "gui/state/essence_dialog.h"
 #include "gui/state/history_entry.h"
+#include "gui/state/info_window.h"
 #include "gui/state/job.h"
 #include "gui/state/job_run.h"
 #include "gui/state/learn_dialog.h"
@@ -39,6 +40,8 @@ struct AppState {
     // The variables-help dialog's working copy of the pattern; open while present.
     std::optional<std::string> variables_help;
     std::optional<WizardDialog> wizard_dialog;
+    // The About or the keyboard-shortcuts window, while one is open.
+    std::optional<InfoWindow> info_window;
     // The Processed column's history, and the project it was loaded for.
     std::optional<ProjectHistory> project_history;
     JobId next_job_id = 0;

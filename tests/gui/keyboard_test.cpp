@@ -239,6 +239,10 @@ std::vector<DialogCase> dialog_cases() {
          "Project", {"create_project"}, {"close_project_dialog"}},
         {"essence", [](AppState& s) { s.essence_dialog = EssenceDialog{.job = 0}; }, "Incomplete packages",
          {"essence_dialog_ok"}, {"essence_dialog_ok"}},
+        {"about", [](AppState& s) { s.info_window = InfoWindow::About; }, "About Vesk", {"close_info_window"},
+         {"close_info_window"}},
+        {"keyboard shortcuts", [](AppState& s) { s.info_window = InfoWindow::Shortcuts; }, "Keyboard shortcuts",
+         {"close_info_window"}, {"close_info_window"}},
     };
 }
 

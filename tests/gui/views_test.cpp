@@ -171,6 +171,10 @@ TEST(ModalLayer, StackingOrderHoldsLowerDialogsBack) {
         {"rollback holds everything below", {.rollback = true, .learn = true, .project = true, .essence = true},
          {DialogKind::Rollback}},
         {"essence alone", {.essence = true}, {DialogKind::Essence}},
+        {"about above the dialog it was opened over", {.variables_help = true, .about = true},
+         {DialogKind::VariablesHelp, DialogKind::About}},
+        {"rollback question above the shortcuts", {.rollback_confirm = true, .shortcuts = true},
+         {DialogKind::Shortcuts, DialogKind::RollbackConfirm}},
     };
     for (const Case& c : cases) EXPECT_EQ(components::visible_dialogs(c.open), c.drawn) << c.name;
 }
