@@ -119,6 +119,19 @@ describe('accessibility', () => {
     assertNoFindings();
   });
 
+  test('the About and the keyboard-shortcuts windows', async () => {
+    for (const [button, title, state] of [['About Vesk', 'About Vesk', 'about'],
+      ['Keyboard shortcuts', 'Keyboard shortcuts', 'keyboard shortcuts']]) {
+      await page.locator(`#header button[aria-label="${button}"]`).click();
+      const window = page.getByRole('dialog', { name: title, exact: true });
+      await window.waitFor({ timeout: 5000 });
+      await check(state);
+      await window.getByRole('button', { name: 'Close', exact: true }).click();
+      await waitForNoDialog(page);
+    }
+    assertNoFindings();
+  });
+
   test('the Processed card, the History and the rollback confirmation', async () => {
     await page.locator('#analysis #process').click();
     await waitForJobChip(page, 0, 'Done', '#processed');
