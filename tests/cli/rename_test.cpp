@@ -253,9 +253,24 @@ TEST(CliRename, AnUnreadableSubfolderIsNamedAndExitsWithOne) {
         if (!entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::others_read |
                                                                     fs::perms::owner_write | fs::perms::others_write);
     fs::permissions(card / "locked", fs::perms::none);
-    const auto as_user = [](std::vector<std::string> args) {
-        args.insert(args.begin(), cli_path().string());
-        if (::geteuid() == 0) args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    // The build folder may sit where nobody cannot reach (a checkout in a private temporary
+    // folder), so as root the command and its private library run from a copy beside the card.
+    fs::path program = cli_path();
+    if (::geteuid() == 0) {
+        const fs::path bin = dir / "bin";
+        fs::create_directory(bin);
+        fs::copy_file(cli_path(), bin / "vesk-cli");
+        fs::copy_file(cli_path().parent_path() / "libvesk-registers.so", bin / "libvesk-registers.so");
+        for (const auto& entry : fs::directory_iterator(bin))
+            fs::permissions(entry.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(bin, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        program = bin / "vesk-cli";
+    }
+    const auto as_user = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), program.string());
+        if (::geteuid() == 0)
+            args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                       "/usr/bin/env", "LD_LIBRARY_PATH=" + program.parent_path().string()});
         return run_command(args);
     };
     const std::string named = (card / "locked").string() + ": IO error: folder cannot be read: Permission denied (os error 13)\n";
