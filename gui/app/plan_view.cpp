@@ -1,6 +1,7 @@
 #include "gui/app/plan_view.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 #include "core/naming/plan.h"
 #include "core/naming/unicode_text.h"
 #include "core/utf8.h"
+#include "core/writable_folder.h"
 
 namespace vesk {
 
@@ -128,6 +130,12 @@ bool fill_plan_view(PlanView& view, const GroupedAnalysis& grouped, const Settin
     // disk are only known once the destination is.
     const bool in_place = settings.in_place || !settings.destination;
     if (!settings.in_place && !settings.destination) check = false;
+    view.unwritable_destination.reset();
+    if (check && !in_place) {
+        if (auto writable = check_writable_folder(*settings.destination); !writable)
+            view.unwritable_destination = fmt::format("{} cannot be written: {}", utf8_lossy(settings.destination->native()),
+                                                      std::strerror(writable.error().os_error()));
+    }
 
     std::size_t count = 0;
     for (const FileGroup& group : groups) count += group.files.size();

@@ -168,6 +168,7 @@ std::optional<std::string_view> process_disabled_reason(const AppState& state, c
     // line), so the missing folder is named before the empty plan it causes.
     if (!state.settings.destination && !state.settings.in_place) return "choose a destination folder";
     if (checking) return "checking…";
+    if (!state.settings.in_place && view->unwritable_destination) return *view->unwritable_destination;
     if (view->groups.empty()) return "no usable MXF files";
     if (!view->conflicts.empty()) return "naming conflicts must be resolved";
     return std::nullopt;

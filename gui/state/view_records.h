@@ -38,6 +38,9 @@ struct PlanView {
     std::vector<GroupView> groups;
     std::vector<std::string> conflicts;
     std::vector<std::string> errors;  // "{path}: {error text}"
+    // Copy and move write the copies and the journal there: a destination that takes no new file
+    // is said before Process. "/mnt/RAID cannot be written: Read-only file system"
+    std::optional<std::string> unwritable_destination;
 
     bool operator==(const PlanView&) const = default;
 };

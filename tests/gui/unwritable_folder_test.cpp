@@ -9,6 +9,7 @@
 
 #include "gui/app/analysis_run.h"
 #include "gui/app/event_channel.h"
+#include "gui/app/plan_view.h"
 #include "gui/app/reducer.h"
 #include "gui/components/analysis.h"
 #include "gui/state/app_state.h"
@@ -64,6 +65,39 @@ TEST(UnwritableFolder, AReadOnlyCardIsSaidOnTheJobAndStopsProcessInPlace) {
     s.settings.in_place = false;
     s.settings.destination = dir.path();
     EXPECT_EQ(components::process_disabled_reason(s, &view), std::nullopt);
+}
+
+// A write-protected destination (a read-only share, a locked drive) is seen by the preview's
+// check and named as Process's reason before any copy starts; writable again, nothing is said.
+TEST(UnwritableFolder, AReadOnlyDestinationIsProcesssReasonForCopyAndMove) {
+    test::TempDir dir;
+    const fs::path card = dir / "CARD_A", raid = dir / "RAID";
+    fs::create_directories(card);
+    fs::create_directory(raid);
+    for (const auto& entry : fs::directory_iterator(test::fixtures_dir() / "road"))
+        fs::copy_file(entry.path(), card / entry.path().filename());
+    if (::mount("tmpfs", raid.c_str(), "tmpfs", MS_RDONLY, "size=1m,mode=0777") != 0)
+        GTEST_SKIP() << "needs root to mount a write-protected destination (tmpfs): skipped";
+    Analysis analysis = analyze({card}, [](std::uint64_t, std::uint64_t) {});
+    Settings settings;
+    settings.in_place = false;
+    settings.destination = raid;
+    const PlanView read_only = compute_plan_view(analysis, settings, {}, true);
+    ::umount2(raid.c_str(), MNT_DETACH);
+    ASSERT_TRUE(read_only.unwritable_destination);
+    EXPECT_EQ(*read_only.unwritable_destination, raid.string() + " cannot be written: Read-only file system");
+    EXPECT_EQ(compute_plan_view(analysis, settings, {}, true).unwritable_destination, std::nullopt);
+
+    AppState s;
+    Job job;
+    job.id = 7;
+    job.folders = {card};
+    job.state = JobState::Ready{};
+    job.analysis = analysis;
+    s.jobs.push_back(std::move(job));
+    s.selected = 7;
+    s.settings = settings;
+    EXPECT_EQ(components::process_disabled_reason(s, &read_only), *read_only.unwritable_destination);
 }
 
 }  // namespace
