@@ -17,6 +17,7 @@
 
 #include "core/rollback/file_operation.h"
 #include "core/rollback/partial_files.h"
+#include "tests/drives/drive_test_support.h"
 #include "tests/support/mounted_drive.h"
 
 extern char** environ;
@@ -27,33 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-CommandResult cli(std::vector<std::string> args) {
-    args.insert(args.begin(), cli_path().string());
-    return run_command(args);
-}
-
-json parsed(const CommandResult& r) {
-    try {
-        return json::parse(r.out);
-    } catch (const std::exception&) {
-        ADD_FAILURE() << "not JSON: " << r.out << r.err;
-        return json::object();
-    }
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
-}
-
-std::vector<std::string> media_in(const fs::path& folder) {
-    auto names = names_in(folder);
-    std::erase_if(names, [](const std::string& n) { return !n.ends_with(".mxf"); });
-    return names;
-}
-
 // A camera card's clip under the names cameras give (the fixture media renamed), in `folder`.
 // Written plainly: std::filesystem's copy fails on FAT, which refuses chmod.
 void make_card(const fs::path& folder) {
@@ -62,16 +36,6 @@ void make_card(const fs::path& folder) {
     write_file(folder / "A001C003_240314_R1AB.V01.9F17E26A.mxf", read_file(card / "A001C003_V01.9F17E26A.mxf"));
     write_file(folder / "A001C003_240314_R1AB.A01.6B0A5105.mxf", read_file(card / "A001C003_A01.6B0A5105.mxf"));
     write_file(folder / "A001C003_240314_R1AB.A02.5D71EE9C.mxf", read_file(card / "A001C003_A02.5D71EE9C.mxf"));
-}
-
-// Byte for byte, by a second opinion.
-bool same_bytes(const fs::path& a, const fs::path& b) { return run_command({"cmp", "-s", a.string(), b.string()}).exit_status == 0; }
-
-// Every file of `expected` is in `folder` under the same name with the same bytes.
-void expect_same_media(const fs::path& expected, const fs::path& folder) {
-    EXPECT_EQ(media_in(folder), media_in(expected));
-    for (const auto& name : media_in(expected))
-        EXPECT_TRUE(same_bytes(expected / name, folder / name)) << name << " differs in " << folder;
 }
 
 // Nothing of a run's own left behind: no partial copies, no reservations, no lock files.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "tests/drives/drive_test_support.h"
 #include "tests/support/mounted_drive.h"
 
 namespace vesk::test {
@@ -14,28 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-CommandResult cli(std::vector<std::string> args) {
-    args.insert(args.begin(), cli_path().string());
-    return run_command(args);
-}
-
-json parsed(const CommandResult& r) {
-    try {
-        return json::parse(r.out);
-    } catch (const std::exception&) {
-        ADD_FAILURE() << "not JSON: " << r.out << r.err;
-        return json::object();
-    }
-}
-
-std::vector<std::string> media_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".mxf") names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
-}
 
 // A camera card's clip under the names cameras give, written plainly (FAT refuses chmod, which
 // std::filesystem's copy makes).
@@ -56,16 +35,6 @@ void copy_folder(const fs::path& from, const fs::path& to) {
         write_file(copy, read_file(entry.path()));
         fs::last_write_time(copy, fs::last_write_time(entry.path()));
     }
-}
-
-bool same_bytes(const fs::path& a, const fs::path& b) {
-    return run_command({"cmp", "-s", a.string(), b.string()}).exit_status == 0;
-}
-
-void expect_same_media(const fs::path& expected, const fs::path& folder) {
-    ASSERT_EQ(media_in(folder), media_in(expected));
-    for (const auto& name : media_in(expected))
-        EXPECT_TRUE(same_bytes(expected / name, folder / name)) << name << " differs in " << folder;
 }
 
 class UndoOnDrives : public ::testing::TestWithParam<DriveKind> {};
