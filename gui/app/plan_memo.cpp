@@ -25,6 +25,20 @@ const PlanView& PlanMemo::view(std::uint64_t job, const PreviewKey& key, const A
     // rows the analysis gave, not into a new copy of every row.
     if (!rows_made_) view_ = plan_view_rows(analysis, *grouped_);
     rows_made_ = fill_plan_view(view_, *grouped_, key.settings, key.slash_choices, key.check, &listings_);
+    // Whether the destination can be written is asked once per destination and analysis, not on
+    // every keystroke: on drives without unnamed files the probe changes the folder's times,
+    // which would make every kept listing be read again.
+    const auto destination = key.settings.in_place ? std::nullopt : key.settings.destination;
+    if (!key.check) {
+        view_.unwritable_destination.reset();
+    } else if (!destination_checked_ || destination_checked_->first != destination ||
+               destination_checked_->second != analysis_key) {
+        destination_checked_.emplace(destination, analysis_key);
+        destination_unwritable_ = unwritable_destination(key.settings);
+        view_.unwritable_destination = destination_unwritable_;
+    } else {
+        view_.unwritable_destination = destination_unwritable_;
+    }
     inputs_ = std::move(now);
     ++computations_;
     return view_;

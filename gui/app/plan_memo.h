@@ -8,6 +8,7 @@
 //   const PlanView* view = memo.view(state);   // nullptr: nothing to show
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -32,6 +33,7 @@ public:
     // was found to have changed under them).
     void forget_disk() {
         listings_ = FolderListings();
+        destination_checked_.reset();
         inputs_.reset();
     }
 
@@ -54,6 +56,10 @@ private:
     std::shared_ptr<const GroupedAnalysis> grouped_;
     bool rows_made_ = false;
     FolderListings listings_;
+    // The destination (none in place) and analysis whose writability was last asked, and its answer.
+    std::optional<std::pair<std::optional<std::filesystem::path>, std::pair<std::uint64_t, std::uint64_t>>>
+        destination_checked_;
+    std::optional<std::string> destination_unwritable_;
     PlanView view_;
     unsigned long computations_ = 0;
 };

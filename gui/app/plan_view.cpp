@@ -93,7 +93,16 @@ PlanView compute_plan_view(const Analysis& analysis, const GroupedAnalysis& grou
                            const SlashChoices& slash_choices, bool check) {
     PlanView view = plan_view_rows(analysis, grouped);
     fill_plan_view(view, grouped, settings, slash_choices, check, nullptr);
+    if (check) view.unwritable_destination = unwritable_destination(settings);
     return view;
+}
+
+std::optional<std::string> unwritable_destination(const Settings& settings) {
+    if (settings.in_place || !settings.destination) return std::nullopt;
+    auto writable = check_writable_folder(*settings.destination);
+    if (writable) return std::nullopt;
+    return fmt::format("{} cannot be written: {}", utf8_lossy(settings.destination->native()),
+                       std::strerror(writable.error().os_error()));
 }
 
 PlanView plan_view_rows(const Analysis& analysis, const GroupedAnalysis& grouped) {
@@ -130,12 +139,6 @@ bool fill_plan_view(PlanView& view, const GroupedAnalysis& grouped, const Settin
     // disk are only known once the destination is.
     const bool in_place = settings.in_place || !settings.destination;
     if (!settings.in_place && !settings.destination) check = false;
-    view.unwritable_destination.reset();
-    if (check && !in_place) {
-        if (auto writable = check_writable_folder(*settings.destination); !writable)
-            view.unwritable_destination = fmt::format("{} cannot be written: {}", utf8_lossy(settings.destination->native()),
-                                                      std::strerror(writable.error().os_error()));
-    }
 
     std::size_t count = 0;
     for (const FileGroup& group : groups) count += group.files.size();

@@ -47,6 +47,11 @@ PlanView compute_plan_view(const Analysis& analysis, const GroupedAnalysis& grou
 PlanView compute_plan_view(const Analysis& analysis, const Settings& settings, const SlashChoices& slash_choices,
                            bool check);
 
+// In Copy and Move the copies and the journal are written to the destination: the text naming
+// it when it takes no new file ("/mnt/RAID cannot be written: Read-only file system"). Asks the
+// disk (a probe file where unnamed files are not offered), so it runs on a worker.
+std::optional<std::string> unwritable_destination(const Settings& settings);
+
 // The same in two steps, for a view kept between changes of the settings: the rows as the
 // analysis alone gives them (cards, tracks, current names, errors), then the new names,
 // conflict texts and row flags the settings give, written into those rows. When the plan
